@@ -1,0 +1,44 @@
+# The two set-up commands: `make run` and `make test`. Both install what is missing from
+# Debian's archive first.
+JOBS ?= $(shell nproc)
+GAME ?= games/demo
+VERA := /usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf
+
+.PHONY: run test deps build build-test assets bench fuzz clean
+
+deps:
+	@bash cmake/install-deps.sh
+
+assets: deps
+	@for g in games/*/; do \
+	  mkdir -p $$g/configs/fonts; \
+	  [ -f $$g/configs/fonts/Vera.ttf ] || cp $(VERA) $$g/configs/fonts/Vera.ttf; \
+	done
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS) --target advengine
+
+run: build assets
+	./build/advengine $(GAME)
+
+build-test: deps assets
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DADV_SANITIZE=ON -DADV_TESTS=ON >/dev/null
+	cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@bash cmake/install-deps.sh --bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DADV_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz:
+	@bash cmake/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADV_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-test build-bench build-fuzz

@@ -1,0 +1,71 @@
+// ddString: the engine's mutable byte string. An unassigned string (null data) is distinct
+// from an assigned empty one. Capacity grows in steps of exactly 32 bytes.
+#pragma once
+
+class ddString {
+ public:
+  static constexpr int kGrowStep = 32;
+
+  ddString() = default;
+  ddString(const char* text);  // NOLINT: implicit by design, like a C string
+  ddString(const ddString& other);
+  ddString(ddString&& other) noexcept;
+  ddString& operator=(const ddString& other);
+  ddString& operator=(ddString&& other) noexcept;
+  ddString& operator=(const char* text);
+  ~ddString();
+
+  // Writing.
+  void Assign(const char* text);
+  void Assign(const ddString& other);
+  void WriteAt(int pos, const char* text);
+  void Append(const char* text);
+  void Append(char c);
+  void Append(const ddString& other);
+  // Appends `n` bytes of `text` (which need not be terminated).
+  void AppendBytes(const char* text, int n);
+  void AppendInt(int n);
+  void AppendFloat(float x);
+  void Clear();
+  void Shrink();
+  void ReplaceChar(char from, char to);
+  void Replace(const char* from, const char* to);
+  void Overwrite(int pos, const char* text);
+  void OverwriteEnd(const char* text);
+  void CutEnd(const char* s);
+  void CutEnd(const ddString& s);
+  void Trim();
+  void SetBetween(const char* left, const char* right, const char* src);
+  void SetBetween(const char* left, const char* right);
+
+  // Queries.
+  const char* CStr() const { return Data; }
+  int Length() const { return Len; }
+  int Capacity() const { return Cap; }
+  bool IsAssigned() const { return Data != nullptr; }
+  bool Equals(const char* s) const;
+  bool Equals(const ddString& other) const { return Equals(other.CStr()); }
+  bool Differs(const char* s) const { return !Equals(s); }
+  bool Differs(const ddString& other) const { return !Equals(other); }
+  int Compare(const char* s) const;
+  int Find(const char* s, int from) const;
+  int FindChar(char c, int from) const;
+  bool ContainsChar(char c) const { return FindChar(c, 0) >= 0; }
+  bool Contains(const char* s) const;
+  bool MatchAt(const char* s, int n, int pos) const;
+  bool IsBlank() const;
+  const char* Right(int n) const;
+  // The two copies below are allocated with new[]; the caller frees them with delete[].
+  char* Sub(int start, int n) const;
+  char* SubFromEnd(int back, int n) const;
+
+  // Makes the buffer exactly 32 bytes larger, keeping the text.
+  void Grow();
+
+ private:
+  void Reserve(int needed);  // grows in 32-byte steps until Capacity > needed
+
+  char* Data = nullptr;
+  int Len = 0;
+  int Cap = 0;
+};
