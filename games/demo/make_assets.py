@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Draws and synthesises the demo game's assets: the pictures, the click sound and the music.
+
+Everything here is made from code, so the game folder carries nothing copied from elsewhere.
+Run it from anywhere; it writes into the folder it lives in.
+"""
+import math
+import os
+import struct
+import wave
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write_png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a); writes an 8-bit RGBA PNG."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # filter: none
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def mix(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(len(a)))
+
+
+def background(x, y):
+    w, h = 800, 600
+    horizon = 380
+    if y < horizon:
+        # Evening sky with a low sun.
+        sky = mix((40, 60, 140), (250, 170, 110), y / horizon)
+        d = math.hypot(x - 560, y - 300)
+        if d < 60:
+            sky = mix((255, 240, 180), sky, max(0.0, (d - 40) / 20))
+        hill = horizon - 70 * math.sin(x / w * math.pi * 2.2) - 40
+        if y > hill:
+            sky = mix((60, 90, 70), (30, 60, 40), (y - hill) / max(1, horizon - hill))
+        return sky + (255,)
+    # Meadow with a path winding through it.
+    t = (y - horizon) / (h - horizon)
+    ground = mix((70, 130, 60), (40, 100, 40), t)
+    centre = 400 + 120 * math.sin(t * 3.0)
+    half = 20 + 90 * t
+    if abs(x - centre) < half:
+        ground = mix((190, 160, 110), (160, 130, 90), t)
+    if (x * 7 + y * 13) % 97 == 0:
+        ground = (230, 230, 120)
+    return ground + (255,)
+
+
+def hero(x, y):
+    # A small round-headed wanderer, 48 x 64, on a transparent ground.
+    cx = 24
+    if math.hypot(x - cx, y - 14) <= 10:
+        if math.hypot(x - cx - 4, y - 12) <= 1.5 or math.hypot(x - cx + 4, y - 12) <= 1.5:
+            return (20, 20, 20, 255)
+        return (240, 200, 160, 255)
+    if 24 <= y <= 46 and abs(x - cx) <= 4 + (y - 24) * 0.45:
+        return (180, 40, 50, 255)
+    if 46 < y <= 62 and (abs(x - cx + 6) <= 3 or abs(x - cx - 6) <= 3):
+        return (50, 50, 110, 255)
+    if math.hypot(x - cx, y - 63) < 16 and y >= 60:
+        return (0, 0, 0, 70)  # soft shadow
+    return (0, 0, 0, 0)
+
+
+def arrow(x, y):
+    # A classic pointer, 16 x 24, tip at (0, 0): white body, black outline.
+    def inside(px, py):
+        if py < 0 or px < 0:
+            return False
+        if py <= 16:
+            return px <= py * 0.62
+        if py <= 23:
+            return 4 <= px <= 7 and px >= (py - 16) * 0.5 + 3
+        return False
+
+    if inside(x, y):
+        edge = not (inside(x - 1, y) and inside(x + 1, y) and inside(x, y - 1) and inside(x, y + 1))
+        return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
+    return (0, 0, 0, 0)
+
+
+def write_wav(path, rate, samples):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(s)))) for s in samples))
+
+
+def click(rate=22050):
+    n = int(rate * 0.12)
+    return [12000 * math.sin(2 * math.pi * (880 - 3000 * i / n) * i / rate) * (1 - i / n) ** 2
+            for i in range(n)]
+
+
+def theme(rate=22050):
+    # A slow pentatonic tune over a drone; eight bars that loop seamlessly.
+    notes = [0, 2, 4, 7, 9, 7, 4, 2, 0, 4, 7, 12, 9, 7, 4, 2]
+    beat = 0.5
+    out = []
+    for k, step in enumerate(notes):
+        freq = 220 * 2 ** (step / 12)
+        n = int(rate * beat)
+        for i in range(n):
+            t = i / rate
+            env = min(1.0, i / 200) * math.exp(-3 * t)
+            drone = 0.25 * math.sin(2 * math.pi * 110 * (k * n + i) / rate)
+            out.append(7000 * (env * math.sin(2 * math.pi * freq * t) + drone))
+    return out
+
+
+def main():
+    write_png(os.path.join(HERE, "pictures", "meadow.png"), 800, 600, background)
+    write_png(os.path.join(HERE, "pictures", "hero.png"), 48, 64, hero)
+    write_png(os.path.join(HERE, "configs", "stdarrow.png"), 16, 24, arrow)
+    write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
+    write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
+
+
+if __name__ == "__main__":
+    main()
