@@ -96,6 +96,31 @@ def arrow(x, y):
     return (0, 0, 0, 0)
 
 
+def write_bmp(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a); writes a 24-bit Windows BMP (bottom-up rows)."""
+    stride = (width * 3 + 3) & ~3
+    body = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            row += bytes((b * a // 255, g * a // 255, r * a // 255))
+        body += row + b"\0" * (stride - len(row))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + body)
+
+
+def icon(x, y):
+    # The hero's head on the evening sky.
+    if math.hypot(x - 16, y - 16) <= 11:
+        if math.hypot(x - 12, y - 14) <= 1.6 or math.hypot(x - 20, y - 14) <= 1.6:
+            return (20, 20, 20, 255)
+        return (240, 200, 160, 255)
+    return mix((40, 60, 140), (250, 170, 110), y / 32) + (255,)
+
+
 def write_wav(path, rate, samples):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with wave.open(path, "wb") as w:
@@ -131,6 +156,7 @@ def main():
     write_png(os.path.join(HERE, "pictures", "meadow.png"), 800, 600, background)
     write_png(os.path.join(HERE, "pictures", "hero.png"), 48, 64, hero)
     write_png(os.path.join(HERE, "configs", "stdarrow.png"), 16, 24, arrow)
+    write_bmp(os.path.join(HERE, "configs", "icon.bmp"), 32, 32, icon)
     write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
     write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
 
