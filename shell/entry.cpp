@@ -3,34 +3,83 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include "foundation/ddbase.h"
+#include "foundation/ddstring.h"
 #include "foundation/log.h"
+#include "platform/graphapi.h"
+#include "scene/ddfont.h"
+#include "scene/scene.h"
+#include "script/asminterpreter.h"
+#include "shell/config.h"
+
+ddString ActiveGame;
+
+namespace {
+
+void SetCaptionAndIcon(const EngineConfig& config) {
+  if (!config.HasWindow) return;
+  SDL_WM_SetCaption(config.Caption.CStr(), nullptr);
+  if (!config.IconPath.IsAssigned()) return;
+  // SDL takes the icon only before the video mode is set. A missing file is a null icon,
+  // which SDL ignores.
+  SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(config.IconPath.CStr(), "rb"), 1);
+  SDL_WM_SetIcon(icon, nullptr);
+  if (icon) SDL_FreeSurface(icon);
+}
+
+void OpenDefaultFont(const EngineConfig& config) {
+  if (!DefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
+    EngineMessage("\ncannot open font %s: %s\n", config.FontPath.CStr(), TTF_GetError());
+    const char* fallback = "configs/fonts/Vera.ttf";
+    if (!config.FontPath.Equals(fallback) && !DefaultFont.Open(fallback, 12))
+      EngineMessage("\ncannot open font %s: %s\n", fallback, TTF_GetError());
+  }
+  DefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
+}
+
+// Runs one game or tool to its end. The tools that are not part of this build end the
+// sequence, as an unknown name does.
+void RunOne(const ddString& name) {
+  if (name.Equals("asmgame")) {
+    ActiveGame = "exit";
+    auto interpreter = std::make_unique<asmInterpreter>();
+    interpreter->Run();
+    return;
+  }
+  ActiveGame = "exit";
+}
+
+}  // namespace
 
 int EngineMain(int argc, char** argv) {
   if (argc > 1 && chdir(argv[1]) != 0) {
     EngineMessage("\ncannot enter game folder %s\n", argv[1]);
     return 1;
   }
+
+  ddBase config;
+  config.Load("configs/ruq_config");  // a missing file leaves every key at its default
+  EngineConfig settings;
+
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
     EngineMessage("unable to initiazlize SDL: %s\n", SDL_GetError());
     return -1;
   }
-  SDL_Surface* screen = SDL_SetVideoMode(800, 600, 0, SDL_SWSURFACE);
-  if (!screen) {
-    SDL_Quit();
-    FatalError(1, "\ncannot set the video mode: %s\n", SDL_GetError());
-  }
-  bool running = true;
-  while (running) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) EngineExit(0);
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F4 &&
-          (SDL_GetModState() & KMOD_LALT))
-        running = false;
-    }
-    SDL_Flip(screen);
-    SDL_Delay(33);
-  }
-  SDL_Quit();
+  ReadEngineConfig(config, settings);
+  SetCaptionAndIcon(settings);
+  SetFontCloser([] { DefaultFont.Close(); });
+  InitVideo(settings.Width, settings.Height, settings.Bpp, settings.Fullscreen,
+            settings.DesktopDepth);
+  OpenDefaultFont(settings);
+  ActiveGame = settings.ActiveGame;
+
+  TheScene = new Scene();
+  while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
+
+  delete TheScene;
+  TheScene = nullptr;
+  Shutdown();
   return 0;
 }

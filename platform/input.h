@@ -1,0 +1,31 @@
+// What the engine knows about the keyboard and the mouse between events. The frame loop
+// writes these globals as it polls; handlers and script objects read them.
+#pragma once
+
+#include <SDL.h>
+
+extern SDL_Event CurrentEvent;
+extern int KeyIsDown;
+extern int LeftDown;
+extern int RightDown;
+extern int MouseX;
+extern int MouseY;
+extern int MouseMoved;
+extern Uint8* KeyState;
+
+int GetMouseX();
+int GetMouseY();
+bool IsKeyPressed(int sym);
+int GetLastChar();
+bool IsEventPressed();
+void PumpKeys();
+bool IsKeyDownNow(int sym);
+int KeyStateOf(int sym);
+void SetKeyRepeat(int delay, int interval);
+void DefaultKeyRepeat();
+void HideSystemCursor();
+void ShowSystemCursor();
+
+// Key-state seam: while set, PumpKeys reads this array (SDLK_LAST entries) instead of
+// SDL's, so tests can hold keys down. Null returns to SDL.
+void SetKeyStateOverride(Uint8* keys);

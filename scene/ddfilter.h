@@ -1,0 +1,30 @@
+// ddFilter: changes how one linked image is shown. While linked, the image's Filter points
+// here, the filter draws the image and its Output is the image's public geometry.
+//
+// This holds the link and the drawing of an unrotated output; rotation, zoom, pivots, blends
+// and the script methods come with the filter's own module.
+#pragma once
+
+#include "platform/graphapi.h"
+#include "script/asmclassobj.h"
+
+class Obraz;
+
+class ddFilter : public asmClassObj {
+ public:
+  explicit ddFilter(asmClass* cls = nullptr);
+  ~ddFilter() override;
+
+  void Link(Obraz* image);
+  void Unlink();
+  // Rebuilds Output from the target (an unrotated, unzoomed borrowed copy of its placed view).
+  void Refresh();
+  // Called by the target's Draw.
+  void Draw();
+  const SurfaceView& GetView() const { return Output; }
+
+  asmWeak<Obraz> Target;
+  SurfaceView Output;
+  SurfaceView VisibleOutput;
+  int Opacity = 255;
+};

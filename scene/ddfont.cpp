@@ -1,0 +1,31 @@
+#include "scene/ddfont.h"
+
+ddFont DefaultFont;
+
+ddFont::~ddFont() {
+  // TTF_CloseFont after TTF_Quit would touch a dead library; Shutdown closes the default font
+  // first, and other fonts die before it.
+  if (Font && TTF_WasInit()) TTF_CloseFont(Font);
+  Font = nullptr;
+}
+
+bool ddFont::Open(const char* path, int size) {
+  Close();
+  if (!path || !TTF_WasInit()) return false;
+  Font = TTF_OpenFont(path, size);
+  if (!Font) return false;
+  Path = path;
+  Size = size;
+  return true;
+}
+
+void ddFont::Close() {
+  if (Font && TTF_WasInit()) TTF_CloseFont(Font);
+  Font = nullptr;
+}
+
+void ddFont::SetColour(int r, int g, int b) {
+  Colour.r = static_cast<Uint8>(r);
+  Colour.g = static_cast<Uint8>(g);
+  Colour.b = static_cast<Uint8>(b);
+}

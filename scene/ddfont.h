@@ -1,0 +1,28 @@
+// ddFont: a TrueType face at one size with a text colour. The engine's default font is
+// opened at start-up from the configuration.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include "foundation/ddstring.h"
+
+class ddFont {
+ public:
+  ddFont() = default;
+  ~ddFont();
+  ddFont(const ddFont&) = delete;
+  ddFont& operator=(const ddFont&) = delete;
+
+  // Opens `path` at `size` points, replacing the open face; false when it cannot be opened.
+  bool Open(const char* path, int size);
+  void Close();
+  void SetColour(int r, int g, int b);
+  bool IsOpen() const { return Font != nullptr; }
+
+  TTF_Font* Font = nullptr;
+  SDL_Color Colour = {250, 250, 250, 0};
+  ddString Path;
+  int Size = 0;
+};
+
+extern ddFont DefaultFont;

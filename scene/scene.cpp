@@ -1,0 +1,254 @@
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "scene/cursor.h"
+#include "platform/input.h"
+#include "scene/ddbutton.h"
+#include "scene/ddtimery.h"
+#include "scene/dzwieki.h"
+#include "scene/obraz.h"
+
+int RedrawRequested = 1;
+int ResortRequested = 1;
+int UpdateOnRedraw = 1;
+Scene* TheScene = nullptr;
+
+void RequestRedraw() { RedrawRequested = 1; }
+
+namespace {
+
+bool FirstSceneBuilt = false;
+
+template <class T>
+bool Listed(const std::vector<T*>& list, const T* p) {
+  return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+template <class T>
+bool Erase(std::vector<T*>* list, const T* p) {
+  auto it = std::find(list->begin(), list->end(), p);
+  if (it == list->end()) return false;
+  list->erase(it);
+  return true;
+}
+
+// Images draw in ascending (depth, creation serial).
+bool ImageBefore(Obraz* a, Obraz* b) {
+  const int za = a->GetZ(), zb = b->GetZ();
+  return za < zb || (za == zb && a->Id < b->Id);
+}
+
+// Buttons take the mouse in descending (SortZ, SortId).
+bool ButtonBefore(ddButton* a, ddButton* b) {
+  return a->SortZ > b->SortZ || (a->SortZ == b->SortZ && a->SortId > b->SortId);
+}
+
+// The engine's quicksort: the middle element is the pivot, moved to the front; later
+// elements that sort before it go to the low part. Kept as it is because the order of
+// buttons with equal keys follows from it.
+template <class T, class Less>
+void QuickSort(std::vector<T*>& v, int left, int right, Less less) {
+  while (left < right) {
+    std::swap(v[left], v[left + (right - left) / 2]);
+    int last = left;
+    for (int i = left + 1; i <= right; ++i)
+      if (less(v[i], v[left])) std::swap(v[++last], v[i]);
+    std::swap(v[left], v[last]);
+    // Recurse into the smaller part and loop on the larger one to bound the stack.
+    if (last - left < right - last) {
+      QuickSort(v, left, last - 1, less);
+      left = last + 1;
+    } else {
+      QuickSort(v, last + 1, right, less);
+      right = last - 1;
+    }
+  }
+}
+
+}  // namespace
+
+template <class T, class Fn>
+void Scene::Walk(const std::vector<T*>& list, Fn fn) {
+  const std::vector<T*> snapshot(list);
+  const unsigned removals = Removals;
+  for (T* p : snapshot) {
+    if (Removals != removals && !Listed(list, p)) continue;
+    fn(p);
+  }
+}
+
+Scene::Scene() {
+  if (!FirstSceneBuilt) {
+    FirstSceneBuilt = true;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SDL_EnableUNICODE(1);
+    DefaultKeyRepeat();
+  }
+  ButtonHover = 0;
+  RequestRedraw();
+  ClearChannelTable();
+  delete TheCursor;
+  TheCursor = nullptr;
+  TheCursor = new Cursor();
+}
+
+Scene::~Scene() {
+  delete TheCursor;
+  TheCursor = nullptr;
+  if (TheScene == this) TheScene = nullptr;
+}
+
+bool Scene::AddImage(Obraz* image) {
+  if (!image || HasImage(image)) return false;
+  auto at = std::find_if(Images.begin(), Images.end(),
+                         [image](Obraz* other) { return ImageBefore(image, other); });
+  Images.insert(at, image);
+  RequestRedraw();
+  return true;
+}
+
+void Scene::RemoveImage(Obraz* image) {
+  if (Erase(&Images, image)) ++Removals;
+  RequestRedraw();
+}
+
+bool Scene::HasImage(const Obraz* image) const { return Listed(Images, image); }
+
+void Scene::AddTimer(ddTimery* t) {
+  if (t && !Listed(Timers, t)) Timers.push_back(t);
+}
+
+void Scene::RemoveTimer(ddTimery* t) {
+  if (Erase(&Timers, t)) ++Removals;
+}
+
+void Scene::AddSound(Dzwieki* s) {
+  if (s && !Listed(Sounds, s)) Sounds.push_back(s);
+}
+
+void Scene::RemoveSound(Dzwieki* s) {
+  if (Erase(&Sounds, s)) ++Removals;
+}
+
+void Scene::AddButton(ddButton* b) {
+  if (!b || Listed(Buttons, b)) return;
+  Buttons.push_back(b);
+  QuickSort(Buttons, 0, ButtonCount() - 1, ButtonBefore);
+}
+
+void Scene::RemoveButton(ddButton* b) {
+  if (Erase(&Buttons, b)) ++Removals;
+}
+
+void Scene::Sort() { QuickSort(Images, 0, ImageCount() - 1, ImageBefore); }
+
+void Scene::Redraw() {
+  if (Images.empty()) return;
+  if (ResortRequested) {
+    ResortRequested = 0;
+    Sort();
+  }
+  if (UpdateOnRedraw) Walk(Images, [](Obraz* image) { image->Update(); });
+  if (ResortRequested) {
+    ResortRequested = 0;
+    Sort();
+  }
+  if (RedrawRequested) {
+    Walk(Images, [](Obraz* image) { image->Draw(); });
+    if (TheCursor) {
+      // The whole screen is presented next and was drawn afresh: no restore, no own present.
+      TheCursor->RestorePending = 0;
+      TheCursor->ClearPresent();
+      TheCursor->DrawCursor();
+    }
+    UpdateScreen();
+  } else if (MouseMoved && TheCursor) {
+    TheCursor->RequestRestore();
+    TheCursor->RequestPresent();
+    TheCursor->DrawCursor();
+  }
+  RedrawRequested = 0;
+}
+
+void Scene::TickTimers() {
+  Walk(Timers, [](ddTimery* t) { t->Update(); });
+}
+
+void Scene::UpdateSounds() {
+  Walk(Sounds, [](Dzwieki* s) {
+    if (s->FinishPending.load() && !s->IsPaused()) {
+      s->FinishPending = 0;
+      s->Finish();
+    }
+  });
+}
+
+void Scene::PauseAll() {
+  Walk(Buttons, [](ddButton* b) { b->Pause(); });
+  Walk(Sounds, [](Dzwieki* s) { s->Pause(); });
+  Walk(Timers, [](ddTimery* t) { t->Pause(); });
+  Walk(Images, [](Obraz* i) { i->Pause(); });
+}
+
+void Scene::ResumeAll() {
+  Walk(Buttons, [](ddButton* b) { b->Resume(); });
+  Walk(Sounds, [](Dzwieki* s) { s->Resume(); });
+  Walk(Timers, [](ddTimery* t) { t->Resume(); });
+  Walk(Images, [](Obraz* i) { i->Resume(); });
+}
+
+Obraz* Scene::FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int zmin, int zmax) {
+  if (Images.empty()) return nullptr;
+  Obraz* first = Images[0];
+  Obraz* candidate = first;
+  for (size_t i = 0; i < Images.size(); ++i) {
+    Obraz* image = Images[i];
+    const int z = image->GetZ();
+    if (z > zmax) break;
+    if (z >= zmin && ImageBefore(candidate, image) &&
+        image->IsIn(x, y, mustBeVisible, mustBeOpaque))
+      candidate = image;
+  }
+  if (candidate == first) {
+    const int z = first->GetZ();
+    return (z >= zmin && z <= zmax) ? first : nullptr;
+  }
+  return candidate;
+}
+
+bool Scene::ButtonsPress(int x, int y) {
+  bool taken = false;
+  Walk(Buttons, [&](ddButton* b) {
+    if (!taken && b->MouseDown(x, y)) taken = true;
+  });
+  return taken;
+}
+
+bool Scene::ButtonsRelease(int x, int y) {
+  bool taken = false;
+  Walk(Buttons, [&](ddButton* b) {
+    if (!taken && b->MouseUp(x, y)) taken = true;
+  });
+  return taken;
+}
+
+void Scene::ButtonsMouseMove(int x, int y) {
+  int over = 0;
+  Walk(Buttons, [&](ddButton* b) {
+    if (b->MouseMove(x, y)) ++over;
+  });
+  if (over > 0) {
+    ButtonHover = 1;
+  } else if (ButtonHover == 1) {
+    RestoreDefaultCursor();
+    ButtonHover = 0;
+  }
+}
+
+void Scene::ResetButtonHover() {
+  ButtonHover = 0;
+  RestoreDefaultCursor();
+}

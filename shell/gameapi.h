@@ -1,0 +1,90 @@
+// GameAPI: the base of every game and tool. It owns the frame loop: at most one frame every
+// 33 ms, in which SDL events are turned into calls of the nine handlers below, timers and
+// sounds are advanced and the scene is redrawn. A subclass overrides the handlers it needs and
+// ends itself with Stop() or SetNextGame().
+#pragma once
+
+#include "foundation/ddstring.h"
+#include "scene/music.h"
+#include "script/asmclassobj.h"
+
+class ddCanvas;
+class Obraz;
+
+// What a text object offers to the frame loop while it holds the keyboard focus.
+class TextInputTarget {
+ public:
+  virtual ~TextInputTarget() = default;
+  virtual void OnKey() = 0;  // edits the text with the key of the current event
+  virtual void Lock() = 0;   // stops accepting keys
+  virtual void Unlock() = 0;
+};
+
+constexpr int kFrameMs = 33;
+
+class GameAPI : public asmClassObj {
+ public:
+  GameAPI();
+  ~GameAPI() override;
+
+  virtual void OnMouseMove() {}
+  virtual void OnMouseLClick() {}
+  virtual void OnMouseRClick() {}
+  virtual void OnMouseLRel() {}
+  virtual void OnMouseRRel() {}
+  virtual void OnKeyDown() {}
+  virtual void OnMusicFin() {}
+  virtual void OnInit() {}
+  virtual void OnExit() {}
+
+  // Runs the frame loop until Stop(); returns the name of the game to run next.
+  const char* Run();
+  void Stop() { Running = 0; }
+  void SetNextGame(const char* name);
+  int IsPaused() const { return Paused; }
+  void Pause();
+  void Resume();
+
+  void SetTextInput(TextInputTarget* text);
+  void ClearTextInput();
+
+  void NewStdBackground();
+  void FreeStdBackground();
+  // Writes the screen as a Windows BMP file; false when it could not be written.
+  bool SaveScreenshot(const char* path);
+
+  void SetMusicVolume(int v) { Music.SetVolume(v); }
+  void LoadMusic(const char* path) { Music.Load(path); }
+  void PlayMusicForever() { Music.Play(-1, 0); }
+
+  // Factories: the object gets `owner` and is registered in the scene; Free* undoes that and
+  // nulls the caller's pointer.
+  void NewCanvas(void* owner, ddCanvas*& canvas, int x, int y, int w, int h);
+  void FreeImage(Obraz*& image);
+  template <class T>
+  void FreeImage(T*& image) {
+    Obraz* plain = image;
+    FreeImage(plain);
+    image = nullptr;
+  }
+
+  // One frame's event drain and dispatch, exposed so tests can drive single frames.
+  void Frame();
+
+  TextInputTarget* TextInput = nullptr;
+  ddCanvas* StdBackground = nullptr;
+  ddString NextGame{"exit"};
+  MusicPlayer Music;
+  int Paused = 0;
+  int KeysPaused = 0;
+  int Running = 0;
+
+ private:
+  void DispatchEvent();
+  void DispatchKey();
+  void DispatchMouseMove();
+  void DispatchLeftPress();
+  void DispatchLeftRelease();
+  void DispatchRightPress();
+  void DispatchRightRelease();
+};

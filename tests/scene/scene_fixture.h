@@ -1,0 +1,40 @@
+// A fresh scene (with its cursor) on the shared dummy display for every test.
+#pragma once
+
+#include <memory>
+
+#include "scene/cursor.h"
+#include "platform/input.h"
+#include "platform/video_fixture.h"
+#include "scene/obraz.h"
+#include "scene/scene.h"
+
+namespace testscene {
+
+using namespace testvideo;
+
+// An image of one colour, placed, sharing nothing with the caller.
+inline std::unique_ptr<Obraz> Solid(int w, int h, Uint32 argb, int x = 0, int y = 0,
+                                    bool alpha = true) {
+  SurfaceView v = MakeView(w, h, alpha, argb);
+  auto image = std::make_unique<Obraz>(&v);
+  image->SetPos(x, y);
+  return image;
+}
+
+class SceneTest : public VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    TheScene = new Scene();
+    MouseX = MouseY = 0;
+    MouseMoved = 0;
+    ClearScreen(0);
+  }
+  void TearDown() override {
+    delete TheScene;
+    VideoTest::TearDown();
+  }
+};
+
+}  // namespace testscene

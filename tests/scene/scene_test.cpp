@@ -1,0 +1,391 @@
+#include "scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "scene/canvas.h"
+#include "scene/ddbutton.h"
+#include "scene/ddtimery.h"
+#include "scene/dzwieki.h"
+#include "scene_fixture.h"
+
+using namespace testscene;
+
+namespace {
+
+class RegistryTest : public SceneTest {};
+
+// An image that runs a handler on every update, as animations and script events do.
+class Scripted : public Obraz {
+ public:
+  using Obraz::Obraz;
+  std::function<void(Scripted*)> OnUpdate;
+  int Updates = 0;
+  int Draws = 0;
+  void Update() override {
+    ++Updates;
+    if (OnUpdate) OnUpdate(this);
+  }
+  void Draw() override {
+    ++Draws;
+    Obraz::Draw();
+  }
+};
+
+TEST_F(RegistryTest, EqualDepthsDrawInCreationOrder) {
+  auto first = Solid(4, 4, Argb(255, 1, 0, 0), 10, 10);
+  auto second = Solid(4, 4, Argb(255, 2, 0, 0), 10, 10);
+  TheScene->AddImage(second.get());
+  TheScene->AddImage(first.get());
+  ASSERT_EQ(TheScene->Images[0], first.get());
+  TheScene->Redraw();
+  EXPECT_EQ(ScreenAt(10, 10) & 0xFFFFFF, 0x020000u);
+  first->SetZ(1);
+  EXPECT_EQ(ResortRequested, 1);
+  TheScene->Redraw();
+  EXPECT_EQ(TheScene->Images[1], first.get());
+  EXPECT_EQ(ScreenAt(10, 10) & 0xFFFFFF, 0x010000u);
+  EXPECT_FALSE(TheScene->AddImage(first.get()));
+  EXPECT_FALSE(TheScene->AddImage(nullptr));
+}
+
+TEST_F(RegistryTest, SortOrdersByDepthThenCreation) {
+  std::vector<std::unique_ptr<Obraz>> images;
+  const int depths[] = {3, -1, 3, 0, 7, -1, 0, 3};
+  for (int z : depths) {
+    images.push_back(Solid(1, 1, 0));
+    TheScene->AddImage(images.back().get());
+    images.back()->Z = z;  // changed behind the list's back
+  }
+  TheScene->Sort();
+  for (int i = 1; i < TheScene->ImageCount(); ++i) {
+    Obraz* a = TheScene->Images[i - 1];
+    Obraz* b = TheScene->Images[i];
+    EXPECT_TRUE(a->Z < b->Z || (a->Z == b->Z && a->Id < b->Id));
+  }
+}
+
+TEST_F(RegistryTest, RedrawPresentsTheWholeScreenOnlyWhenAsked) {
+  auto img = std::make_unique<Scripted>();
+  TheScene->AddImage(img.get());
+  TheScene->Redraw();
+  EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 0, 0}}));
+  EXPECT_EQ(RedrawRequested, 0);
+  Presented().clear();
+  TheScene->Redraw();
+  EXPECT_TRUE(Presented().empty());
+  EXPECT_EQ(img->Updates, 2);
+  EXPECT_EQ(img->Draws, 1);
+  UpdateOnRedraw = 0;
+  RequestRedraw();
+  TheScene->Redraw();
+  UpdateOnRedraw = 1;
+  EXPECT_EQ(img->Updates, 2);
+  EXPECT_EQ(img->Draws, 2);
+}
+
+TEST_F(RegistryTest, EmptySceneDoesNothingAtAll) {
+  MouseMoved = 1;
+  MouseX = 30;
+  RequestRedraw();
+  TheScene->Redraw();
+  EXPECT_TRUE(Presented().empty());
+  EXPECT_EQ(RedrawRequested, 1);
+  MouseMoved = 0;
+}
+
+TEST_F(RegistryTest, UpdatesMayReorderTheList) {
+  auto a = std::make_unique<Scripted>();
+  auto b = Solid(2, 2, Argb(255, 9, 0, 0));
+  TheScene->AddImage(a.get());
+  TheScene->AddImage(b.get());
+  a->OnUpdate = [](Scripted* self) { self->SetZ(10); };
+  TheScene->Redraw();
+  EXPECT_EQ(TheScene->Images.back(), a.get());
+  EXPECT_EQ(ResortRequested, 0);
+}
+
+TEST_F(RegistryTest, HandlersMayAddAndDeleteImagesDuringTheWalk) {
+  auto killer = std::make_unique<Scripted>();
+  auto* victim = new Scripted();
+  std::unique_ptr<Obraz> added;
+  TheScene->AddImage(killer.get());
+  TheScene->AddImage(victim);
+  killer->OnUpdate = [&](Scripted*) {
+    if (!added) {
+      delete victim;  // plain deletion: the destructor leaves the list
+      added = Solid(2, 2, Argb(255, 1, 1, 1));
+      TheScene->AddImage(added.get());
+    }
+  };
+  TheScene->Redraw();
+  EXPECT_EQ(TheScene->ImageCount(), 2);
+  EXPECT_TRUE(TheScene->HasImage(added.get()));
+  // A retired image is gone from the list at once, though its memory waits for the scope.
+  auto* retired = new Scripted();
+  TheScene->AddImage(retired);
+  killer->OnUpdate = [&](Scripted*) { RetireObject(retired); };
+  {
+    asmLifetimeScope scope;
+    RequestRedraw();
+    TheScene->Redraw();
+    EXPECT_EQ(retired->Updates, 0);
+    EXPECT_EQ(retired->Draws, 0);
+  }
+  EXPECT_EQ(TheScene->ImageCount(), 2);
+}
+
+TEST_F(RegistryTest, FindTopAt) {
+  auto low = Solid(100, 100, Argb(255, 0, 0, 0), 0, 0);
+  auto mid = Solid(10, 10, Argb(255, 0, 0, 0), 5, 5);
+  auto top = Solid(10, 10, Argb(0, 0, 0, 0), 5, 5);  // transparent
+  low->SetZ(0);
+  mid->SetZ(5);
+  top->SetZ(9);
+  for (Obraz* i : {top.get(), low.get(), mid.get()}) TheScene->AddImage(i);
+  struct Case {
+    int X, Y, Opaque, ZMin, ZMax;
+    Obraz* Expected;
+  } cases[] = {
+      {6, 6, 0, 0, 100, top.get()},
+      {6, 6, 1, 0, 100, mid.get()},
+      {6, 6, 0, 0, 8, mid.get()},
+      {50, 50, 0, 0, 100, low.get()},    // empty space: the lowest image
+      {500, 500, 0, 0, 100, low.get()},  // the fallback is not itself hit-tested
+      {50, 50, 0, 1, 100, nullptr},      // ... but must be in the range
+      {6, 6, 0, 1, 4, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TheScene->FindTopAt(c.X, c.Y, 1, c.Opaque, c.ZMin, c.ZMax), c.Expected)
+        << c.X << "," << c.Y << " z " << c.ZMin << ".." << c.ZMax;
+  Scene empty;
+  EXPECT_EQ(empty.FindTopAt(0, 0, 0, 0, -100, 100), nullptr);
+}
+
+class CountingTimer : public ddTimery {
+ public:
+  int Updates = 0;
+  std::function<void()> Handler;
+  void Update() override {
+    ++Updates;
+    if (Handler) Handler();
+  }
+};
+
+TEST_F(RegistryTest, TimersTickInOrderAndMayRemoveEachOther) {
+  auto a = std::make_unique<CountingTimer>();
+  auto b = std::make_unique<CountingTimer>();
+  auto c = std::make_unique<CountingTimer>();
+  for (auto* t : {a.get(), b.get(), c.get()}) TheScene->AddTimer(t);
+  TheScene->AddTimer(a.get());
+  EXPECT_EQ(TheScene->TimerCount(), 3);
+  a->Handler = [&] { b.reset(); };
+  TheScene->TickTimers();
+  EXPECT_EQ(a->Updates, 1);
+  EXPECT_EQ(c->Updates, 1);
+  EXPECT_EQ(TheScene->TimerCount(), 2);
+}
+
+TEST_F(RegistryTest, SoundFinishesAreDeliveredOnceAndWaitWhilePaused) {
+  Dzwieki s;
+  int finishes = 0;
+  s.UserData = &finishes;
+  s.SetFinishCallback([](void*, void* user) { ++*static_cast<int*>(user); });
+  TheScene->AddSound(&s);
+  TheScene->UpdateSounds();
+  EXPECT_EQ(finishes, 0);
+  s.FinishPending = 1;
+  s.Pause();
+  TheScene->UpdateSounds();
+  EXPECT_EQ(finishes, 0);
+  s.Resume();
+  TheScene->UpdateSounds();
+  TheScene->UpdateSounds();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(s.FinishPending.load(), 0);
+}
+
+TEST_F(RegistryTest, PauseAllReachesEveryKind) {
+  auto img = Solid(1, 1, 0);
+  Dzwieki snd;
+  CountingTimer timer;
+  ddButton button;
+  TheScene->AddImage(img.get());
+  TheScene->AddSound(&snd);
+  TheScene->AddTimer(&timer);
+  TheScene->AddButton(&button);
+  TheScene->PauseAll();
+  EXPECT_TRUE(img->IsPaused() && snd.IsPaused() && timer.IsPaused() && button.IsPaused());
+  TheScene->ResumeAll();
+  EXPECT_FALSE(img->IsPaused() || snd.IsPaused() || timer.IsPaused() || button.IsPaused());
+}
+
+class ClickButton : public ddButton {
+ public:
+  int Clicks = 0, Releases = 0, Ons = 0, Offs = 0;
+  void OnClick() override { ++Clicks; }
+  void OnRel() override { ++Releases; }
+  void OnMoveOn() override { ++Ons; }
+  void OnMoveOff() override { ++Offs; }
+};
+
+TEST_F(RegistryTest, TheFirstButtonInOrderTakesAPress) {
+  auto low = Solid(10, 10, Argb(255, 1, 1, 1), 0, 0);
+  auto high = Solid(10, 10, Argb(255, 1, 1, 1), 0, 0);
+  high->SetZ(3);
+  ClickButton a, b;
+  TheScene->AddButton(&a);
+  TheScene->AddButton(&b);
+  a.SetRect(0, 0, 10, 10);
+  b.SetImages(high.get(), nullptr, nullptr);
+  b.SetFlags(0, 0);
+  // The key is taken when the button is added, before its images: re-add to sort.
+  TheScene->RemoveButton(&b);
+  TheScene->AddButton(&b);
+  ASSERT_EQ(TheScene->Buttons[0], &b);
+  EXPECT_TRUE(TheScene->ButtonsPress(5, 5));
+  EXPECT_EQ(b.Clicks, 1);
+  EXPECT_EQ(a.Clicks, 0);
+  EXPECT_TRUE(TheScene->ButtonsRelease(5, 5));
+  EXPECT_EQ(b.Releases, 1);
+  EXPECT_FALSE(TheScene->ButtonsPress(50, 50));
+}
+
+TEST_F(RegistryTest, LeavingEveryButtonRestoresTheDefaultCursor) {
+  auto normal = Solid(10, 10, Argb(255, 1, 1, 1), 0, 0);
+  auto hover = Solid(10, 10, Argb(255, 2, 2, 2), 0, 0);
+  auto arrow = Solid(3, 3, Argb(255, 3, 3, 3));
+  auto hand = Solid(5, 5, Argb(255, 4, 4, 4));
+  SetDefaultCursor(arrow.get());
+  ClickButton button;
+  TheScene->AddButton(&button);
+  button.SetImages(normal.get(), hover.get(), nullptr);
+  button.SetCursorImage(hand.get());
+  TheScene->ButtonsMouseMove(5, 5);
+  EXPECT_EQ(button.Ons, 1);
+  EXPECT_EQ(TheScene->ButtonHover, 1);
+  EXPECT_FALSE(normal->IsVisible());
+  EXPECT_TRUE(hover->IsVisible());
+  EXPECT_EQ(TheCursor->Image->GetW(), 5);
+  TheScene->ButtonsMouseMove(50, 50);
+  EXPECT_EQ(button.Offs, 1);
+  EXPECT_EQ(TheScene->ButtonHover, 0);
+  EXPECT_TRUE(normal->IsVisible());
+  EXPECT_EQ(TheCursor->Image->GetW(), 3);
+  hand.reset();  // the button's cursor image is not owned: it just goes away
+  TheScene->ButtonsMouseMove(5, 5);
+  EXPECT_EQ(TheCursor->Image->GetW(), 3);
+}
+
+// ---- the cursor -------------------------------------------------------------------------
+
+class CursorTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    background = std::make_unique<ddCanvas>(0, 0, kScreenW, kScreenH);
+    background->FillRGBA(0, 0, 200, 255);
+    TheScene->AddImage(background.get());
+    pointer = Solid(4, 4, Argb(255, 255, 0, 0));
+    TheCursor->SetImage(pointer.get());
+    TheScene->Redraw();
+    Presented().clear();
+  }
+  void MoveMouse(int x, int y) {
+    MouseX = x;
+    MouseY = y;
+    MouseMoved = 1;
+  }
+  std::unique_ptr<ddCanvas> background;
+  std::unique_ptr<Obraz> pointer;
+};
+
+const Uint32 kBlue = 0x0000C8;
+const Uint32 kRed = 0xFF0000;
+
+TEST_F(CursorTest, OnlyTheMouseMovedPresentsTwoSmallRectangles) {
+  EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kRed);
+  TheScene->Redraw();  // nothing moved: nothing drawn or presented
+  EXPECT_TRUE(Presented().empty());
+  MoveMouse(50, 60);
+  TheScene->Redraw();
+  EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 4, 4}, {50, 60, 4, 4}}));
+  EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);  // the saved pixels went back
+  EXPECT_EQ(ScreenAt(3, 3) & 0xFFFFFF, kBlue);
+  EXPECT_EQ(ScreenAt(50, 60) & 0xFFFFFF, kRed);
+  EXPECT_EQ(ScreenAt(54, 60) & 0xFFFFFF, kBlue);
+  EXPECT_EQ(RedrawRequested, 0);
+  // Half off screen: only the visible parts are saved, restored and presented.
+  Presented().clear();
+  MoveMouse(kScreenW - 2, kScreenH - 1);
+  TheScene->Redraw();
+  EXPECT_EQ(Presented(),
+            (std::vector<Rect>{{50, 60, 4, 4}, {kScreenW - 2, kScreenH - 1, 2, 1}}));
+  MoveMouse(0, 0);
+  TheScene->Redraw();
+  EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, kBlue);
+}
+
+TEST_F(CursorTest, FullRedrawWithAMoveDrawsThePointerOnceWithoutRestore) {
+  MoveMouse(20, 20);
+  RequestRedraw();
+  TheScene->Redraw();
+  EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 0, 0}}));
+  EXPECT_EQ(ScreenAt(20, 20) & 0xFFFFFF, kRed);
+  EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);
+}
+
+TEST_F(CursorTest, WarpToTheCurrentPositionDoesNothing) {
+  MoveMouse(0, 0);
+  TheScene->Redraw();
+  MouseMoved = 0;
+  RedrawRequested = 0;
+  TheCursor->WarpTo(0, 0);
+  EXPECT_EQ(RedrawRequested, 0);
+  EXPECT_EQ(MouseMoved, 0);
+  TheCursor->WarpTo(7, 8);
+  EXPECT_EQ(RedrawRequested, 1);
+  EXPECT_EQ(MouseMoved, 1);
+  EXPECT_EQ(MouseX, 7);
+  int x, y;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+}
+
+TEST_F(CursorTest, HiddenCursorDrawsNothing) {
+  TheCursor->Hide();
+  EXPECT_FALSE(TheCursor->IsShown());
+  MoveMouse(30, 30);
+  TheScene->Redraw();
+  EXPECT_TRUE(Presented().empty());
+  TheCursor->Show();
+}
+
+TEST_F(CursorTest, PointerLargerThanTheFirstBackgroundStaysInBounds) {
+  auto big = Solid(500, 300, Argb(255, 0, 255, 0));
+  TheCursor->SetImage(big.get());
+  big.reset();  // the cursor holds its own reference
+  MoveMouse(-100, -50);
+  RequestRedraw();
+  TheScene->Redraw();
+  EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, 0x00FF00u);
+  MoveMouse(200, 150);
+  TheScene->Redraw();
+  EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);
+  EXPECT_EQ(ScreenAt(199, 149) & 0xFFFFFF, kBlue);
+  EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(CursorTest, MissingStandardArrowLeavesAnEmptyPointer) {
+  TheCursor->UseStdImage();
+  ASSERT_NE(TheCursor->Image, nullptr);
+  MoveMouse(5, 5);
+  TheScene->Redraw();
+  RequestRedraw();
+  TheScene->Redraw();
+}
+
+}  // namespace
