@@ -13,6 +13,7 @@
 #include "scene/scene.h"
 #include "script/asminterpreter.h"
 #include "shell/config.h"
+#include "shell/registry.h"
 
 ddString ActiveGame;
 
@@ -44,6 +45,7 @@ void OpenDefaultFont(const EngineConfig& config) {
 void RunOne(const ddString& name) {
   if (name.Equals("asmgame")) {
     ActiveGame = "exit";
+    RegisterScriptTypes();
     auto interpreter = std::make_unique<asmInterpreter>();
     interpreter->Run();
     return;

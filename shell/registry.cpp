@@ -1,0 +1,13 @@
+#include "shell/registry.h"
+
+#include "script/asmdb.h"
+#include "script/asmengine.h"
+#include "script/asmgameobj.h"
+#include "script/asmvector.h"
+
+void RegisterScriptTypes() {
+  asmInstallGameObject();
+  asmRegisterEngineGlobals();
+  asmRegisterVectorType();
+  asmRegisterDbType();
+}

@@ -1,0 +1,109 @@
+// The object model in C++: the trie, weak references and deferred destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/asmclassobj.h"
+#include "script/asminterpreter.h"
+#include "script/asmmethods.h"
+#include "script_harness.h"
+
+TEST(NameTrie, InsertFindAndWalkOrder) {
+  asmNumberTrie t;
+  const char* names[] = {"ab", "a", "b", "\xC0x", "abc"};
+  for (int i = 0; i < 5; ++i) t.Insert(names[i])->Value = i;
+  EXPECT_EQ(t.Insert(""), nullptr);
+  EXPECT_EQ(t.FindValue("abc"), 4);
+  EXPECT_EQ(t.FindValue("abd"), -1);
+  // A prefix node exists but defines nothing.
+  asmNumberTrie u;
+  u.Insert("long")->Value = 1;
+  ASSERT_NE(u.Find("lo"), nullptr);
+  EXPECT_EQ(u.Find("lo")->Value, -1);
+  std::vector<std::string> seen;
+  t.Walk([&](const char* name, asmNumberTrie::Node* n) {
+    if (n->Value != -1) seen.push_back(name);
+  });
+  // Keys compare as signed characters: 0xC0 sorts before 'a'; a node comes before its children.
+  EXPECT_EQ(seen, (std::vector<std::string>{"\xC0x", "a", "ab", "abc", "b"}));
+}
+
+class Probe : public asmClassObj {
+ public:
+  explicit Probe(int* destroyed) : asmClassObj(nullptr), Destroyed(destroyed) {}
+  ~Probe() override { ++*Destroyed; }
+  void OnRetire() override { ++Retired; }
+  int* Destroyed;
+  int Retired = 0;
+};
+
+TEST(Lifetime, WeakReferencesAndDeferredDestruction) {
+  int destroyed = 0;
+  auto* owner = new Probe(&destroyed);
+  auto* child = new Probe(&destroyed);
+  ASSERT_TRUE(owner->AddVar("child", child, true));
+  asmWeak<Probe> weakChild = child;
+  asmWeak<Probe> weakOwner = owner;
+  EXPECT_FALSE(owner->AddVar("child", child, true));  // taken
+  {
+    asmLifetimeScope scope;
+    RetireObject(owner);
+    // Unreachable at once, the owned child with it, but still valid memory.
+    EXPECT_FALSE(weakOwner);
+    EXPECT_FALSE(weakChild);
+    EXPECT_EQ(owner->Retired, 1);
+    EXPECT_EQ(destroyed, 0);
+    RetireObject(owner);  // a second retire changes nothing
+    EXPECT_EQ(owner->Retired, 1);
+  }
+  EXPECT_EQ(destroyed, 2);
+
+  auto* target = new Probe(&destroyed);
+  auto* table = new Probe(&destroyed);
+  table->AddVar("alias", target, false);
+  EXPECT_EQ(table->FindVar("alias"), target);
+  RetireObject(target);  // no scope: destroyed now, and the alias reads empty
+  EXPECT_EQ(destroyed, 3);
+  EXPECT_EQ(table->FindVar("alias"), nullptr);
+  RetireObject(table);
+  EXPECT_EQ(destroyed, 4);
+}
+
+TEST(ScriptObjects, AddMethodEnablesEvents) {
+  ScriptRun r = RunScript(
+      "method h\nend method\nnew int, x\npush \"onclick\"\npush \"h\"\ncall x, addmethod\npush \"zz\"\npush \"h\"\ncall x, addmethod\n"
+      "push \"onfinish\"\npush \"nosuch\"\ncall x, addmethod\n",
+      {}, [] {
+        asmClassObj* x = TheInterpreter->LookupVar("x");
+        if (!x || !x->IsEventEnabled(kEventOnClick) || x->IsEventEnabled(kEventOnFinish) ||
+            x->IsEventEnabled(kEventOnStart))
+          std::printf("flags wrong");
+      });
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Status, 0);
+}
+
+TEST(ScriptObjects, DebugStateReports) {
+  ScriptRun r = RunScript("new int, x\ncall x, get\ncall x, nothing\npop $a\n",
+                          [] { TheInterpreter->DebugState = 1; });
+  EXPECT_EQ(r.Out, "\ncall: global::init\ncall: x::get");
+  r = RunScript("push 1\ncall global, nothing\npop $a\ncall global, nothing\n", [] { TheInterpreter->DebugState = 2; });
+  EXPECT_EQ(r.Out, "\nstack!=-1 !! :  global::nothing");
+}
+
+TEST(ScriptLoader, MissingFile) {
+  ScriptRun r = RunScript("", [] { TheInterpreter->LoadFile("/nonexistent/script"); });
+  EXPECT_EQ(r.Out, "\nfailed to open asm file!");
+  EXPECT_EQ(r.Status, 1);
+}
+
+TEST(ScriptReference, GeneratedFromTheTables) {
+  ScriptRun r = RunScript("", {}, [] {
+    ddString ref;
+    asmWriteMethodReference(ref);
+    std::printf("%d%d%d", ref.Contains("| 46 | \"cmpst\" |"), ref.Contains("| 21 | \"cmpalph\" |"),
+                ref.Contains("| 0 | \"get\", \"to_i\" |"));
+  });
+  EXPECT_EQ(r.Out, "111");
+}

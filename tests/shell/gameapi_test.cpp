@@ -1,0 +1,221 @@
+// The frame loop: event dispatch, pause rules, Alt+F4, window close and frame pacing, driven
+// headless with pushed SDL events and a fake clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "scene/music.h"
+#include "scene/scene.h"
+#include "shell/gameapi.h"
+#include "../scene/scene_fixture.h"
+
+namespace {
+
+// A clock that only moves when the loop sleeps or a handler "works".
+Uint32 FakeNow = 0;
+std::vector<Uint32> Sleeps;
+Uint32 FakeTicks() { return FakeNow; }
+void FakeDelay(Uint32 ms) {
+  Sleeps.push_back(ms);
+  FakeNow += ms;
+}
+
+class RecordingGame : public GameAPI {
+ public:
+  void OnMouseMove() override { Log.push_back("move"); }
+  void OnMouseLClick() override { Log.push_back("lclick"); }
+  void OnMouseRClick() override { Log.push_back("rclick"); }
+  void OnMouseLRel() override { Log.push_back("lrel"); }
+  void OnMouseRRel() override { Log.push_back("rrel"); }
+  void OnKeyDown() override {
+    Log.push_back("key");
+    FakeNow += WorkMs;
+  }
+  void OnMusicFin() override { Log.push_back("musicfin"); }
+  void OnInit() override { Log.push_back("init"); }
+  void OnExit() override { Log.push_back("exit"); }
+  std::vector<std::string> Log;
+  int WorkMs = 0;
+};
+
+class TextTarget : public TextInputTarget {
+ public:
+  void OnKey() override { ++Keys; }
+  void Lock() override { Locked = true; }
+  void Unlock() override { Locked = false; }
+  int Keys = 0;
+  bool Locked = true;
+};
+
+void PushKey(SDLKey sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  SDL_PushEvent(&e);
+}
+
+void PushButton(Uint8 type, Uint8 button) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.type = type;
+  e.button.button = button;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+void DrainEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+}
+
+class GameLoopTest : public testscene::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    DrainEvents();
+    FakeNow = 1000;
+    Sleeps.clear();
+    SetEngineClock(FakeTicks, FakeDelay);
+    // The loop reads the pointer once per frame; park it where it already is.
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    TheCursor->MoveTo(x, y);
+    MusicFinished = 0;
+  }
+  void TearDown() override {
+    SetEngineClock(nullptr, nullptr);
+    SetKeyStateOverride(nullptr);
+    KeyState = nullptr;
+    DrainEvents();
+    SceneTest::TearDown();
+  }
+  // Runs frames until the game stops or `frames` have passed.
+  static void RunFrames(RecordingGame& game, int frames) {
+    game.Running = 1;
+    for (int i = 0; i < frames && game.Running; ++i) game.Frame();
+  }
+};
+
+TEST_F(GameLoopTest, DispatchesInputToHandlersAndTextInput) {
+  RecordingGame game;
+  TextTarget text;
+  game.SetTextInput(&text);
+  EXPECT_FALSE(text.Locked);
+  PushKey(SDLK_a);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELUP);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log, (std::vector<std::string>{"key", "lclick", "lrel", "rclick", "rrel"}));
+  EXPECT_EQ(text.Keys, 1);
+  EXPECT_EQ(LeftDown, 0);
+  EXPECT_EQ(RightDown, 0);
+  game.ClearTextInput();
+  EXPECT_TRUE(text.Locked);
+}
+
+TEST_F(GameLoopTest, PausedGameHearsNoInputButKeepsMusicEvents) {
+  RecordingGame game;
+  TextTarget text;
+  game.SetTextInput(&text);
+  game.Pause();
+  game.Pause();  // a second pause changes nothing
+  EXPECT_EQ(game.IsPaused(), 1);
+  EXPECT_EQ(game.KeysPaused, 1);
+  PushKey(SDLK_a);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  RunFrames(game, 1);
+  EXPECT_TRUE(game.Log.empty());
+  EXPECT_EQ(text.Keys, 0);
+  EXPECT_EQ(LeftDown, 0);
+  EXPECT_EQ(RightDown, 1);  // the button state is kept even while paused
+
+  MusicFinished = 1;
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log, std::vector<std::string>{"musicfin"});
+  EXPECT_EQ(MusicFinished, 0);
+
+  game.Resume();
+  EXPECT_EQ(game.IsPaused(), 0);
+  EXPECT_EQ(game.KeysPaused, 0);
+  PushKey(SDLK_a);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log.back(), "key");
+}
+
+TEST_F(GameLoopTest, MouseMoveIsReadOncePerFrame) {
+  RecordingGame game;
+  SDL_WarpMouse(40, 30);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log, std::vector<std::string>{"move"});
+  EXPECT_EQ(MouseX, 40);
+  EXPECT_EQ(MouseY, 30);
+  RunFrames(game, 1);  // no motion: no second call
+  EXPECT_EQ(game.Log.size(), 1u);
+}
+
+TEST_F(GameLoopTest, AltF4EndsTheGameWithExit) {
+  static Uint8 keys[SDLK_LAST] = {};
+  keys[SDLK_LALT] = 1;
+  SetKeyStateOverride(keys);
+  PumpKeys();
+  RecordingGame game;
+  game.NextGame = "somewhere";
+  PushKey(SDLK_F4);
+  PushKey(SDLK_b);  // polled after the stop: dropped
+  const char* next = nullptr;
+  // Run() calls init, frames, exit; the pushed keys end it in the first frame.
+  next = game.Run();
+  EXPECT_STREQ(next, "exit");
+  EXPECT_EQ(game.Log, (std::vector<std::string>{"init", "exit"}));
+}
+
+TEST_F(GameLoopTest, F4WithoutAltIsAnOrdinaryKey) {
+  RecordingGame game;
+  PushKey(SDLK_F4);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log, std::vector<std::string>{"key"});
+  EXPECT_EQ(game.Running, 1);
+}
+
+TEST_F(GameLoopTest, FramePacingSleepsForWhatIsLeftOf33ms) {
+  struct Case {
+    int WorkMs;
+    std::vector<Uint32> Sleeps;
+  };
+  const Case cases[] = {{10, {23}}, {40, {}}, {33, {}}, {0, {33}}};
+  for (const Case& c : cases) {
+    RecordingGame game;
+    game.WorkMs = c.WorkMs;
+    Sleeps.clear();
+    PushKey(SDLK_a);
+    RunFrames(game, 1);
+    EXPECT_EQ(Sleeps, c.Sleeps) << "work " << c.WorkMs << " ms";
+  }
+}
+
+TEST_F(GameLoopTest, WindowCloseEndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        RecordingGame game;
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        game.Run();
+        std::exit(3);  // not reached: the close ends the process first
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
