@@ -1,10 +1,12 @@
 #include "foundation/ddstring.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -82,17 +84,27 @@ void ddString::Assign(const ddString& other) {
   if (&other != this) Assign(other.CStr());
 }
 
+bool ddString::Inside(const char* text) const {
+  // Compared as addresses: `text` may belong to any other object.
+  auto at = reinterpret_cast<std::uintptr_t>(text);
+  auto begin = reinterpret_cast<std::uintptr_t>(Data);
+  return Data && at >= begin && at < begin + static_cast<std::uintptr_t>(Cap);
+}
+
 void ddString::WriteAt(int pos, const char* text) {
   if (!text || pos < 0) return;
   if (pos > Len) pos = Len;  // never leave a gap of undefined bytes
+  if (Inside(text)) {
+    // The text lives in our own buffer (self-append, assigning a part of itself): growing
+    // would move it and writing the terminator could cut it, so copy it out first.
+    std::string copy(text);
+    WriteAt(pos, copy.c_str());
+    return;
+  }
   int n = static_cast<int>(std::strlen(text));
-  // The text may live inside our own buffer (self-append); measure where before growing.
-  bool inside = Data && text >= Data && text < Data + Cap;
-  std::ptrdiff_t offset = inside ? text - Data : 0;
   Len = pos;
   Reserve(pos + n);
-  const char* src = inside ? Data + offset : text;
-  std::memmove(Data + pos, src, static_cast<size_t>(n));
+  std::memcpy(Data + pos, text, static_cast<size_t>(n));
   Len = pos + n;
   Data[Len] = '\0';
 }
@@ -120,13 +132,30 @@ void ddString::AppendBytes(const char* text, int n) {
     if (text) Reserve(Len);
     return;
   }
-  bool inside = Data && text >= Data && text < Data + Cap;
-  std::ptrdiff_t offset = inside ? text - Data : 0;
+  if (Inside(text)) {
+    std::string copy(text, static_cast<size_t>(n));
+    AppendBytes(copy.data(), n);
+    return;
+  }
   Reserve(Len + n);
-  const char* src = inside ? Data + offset : text;
-  std::memmove(Data + Len, src, static_cast<size_t>(n));
+  std::memcpy(Data + Len, text, static_cast<size_t>(n));
   Len += n;
   Data[Len] = '\0';
+}
+
+void ddString::AssignBytes(const char* text, int n) {
+  if (!text) {
+    Clear();
+    return;
+  }
+  if (Inside(text)) {
+    std::string copy(text, static_cast<size_t>(n > 0 ? n : 0));
+    AssignBytes(copy.data(), n);
+    return;
+  }
+  Len = 0;
+  if (Data) Data[0] = '\0';
+  AppendBytes(text, n);
 }
 
 void ddString::AppendInt(int n) {
@@ -185,7 +214,8 @@ void ddString::Replace(const char* from, const char* to) {
     pos = at + fromLen;
   }
   result.AppendBytes(Data + pos, Len - pos);
-  *this = std::move(result);
+  // Assigned (not moved in), so the capacity follows the 32-byte rule on this buffer.
+  Assign(result.CStr());
 }
 
 void ddString::Overwrite(int pos, const char* text) {
@@ -250,7 +280,7 @@ void ddString::SetBetween(const char* left, const char* right, const char* src) 
   ddString part;
   part.AppendBytes(src + begin, end - begin);
   if (!part.Data) part.Reserve(0);
-  *this = std::move(part);
+  Assign(part.CStr());
 }
 
 void ddString::SetBetween(const char* left, const char* right) {

@@ -22,8 +22,11 @@ class ddString {
   void Append(const char* text);
   void Append(char c);
   void Append(const ddString& other);
-  // Appends `n` bytes of `text` (which need not be terminated).
+  // Appends `n` bytes of `text` (which need not be terminated). A non-null text makes an
+  // unassigned string assigned even when n is 0.
   void AppendBytes(const char* text, int n);
+  // Assigns `n` bytes of `text`; null: Clear().
+  void AssignBytes(const char* text, int n);
   void AppendInt(int n);
   void AppendFloat(float x);
   void Clear();
@@ -64,6 +67,7 @@ class ddString {
 
  private:
   void Reserve(int needed);  // grows in 32-byte steps until Capacity > needed
+  bool Inside(const char* text) const;  // `text` points into this string's buffer
 
   char* Data = nullptr;
   int Len = 0;

@@ -1,7 +1,7 @@
 // Whole scripts: exact standard output and exit status.
 #include <gtest/gtest.h>
 
-#include "script_harness.h"
+#include "support/script_harness.h"
 
 namespace {
 struct Case {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "script_harness.h"
+#include "support/script_harness.h"
 
 namespace {
 struct Case {

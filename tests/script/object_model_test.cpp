@@ -7,7 +7,7 @@
 #include "script/asmclassobj.h"
 #include "script/asminterpreter.h"
 #include "script/asmmethods.h"
-#include "script_harness.h"
+#include "support/script_harness.h"
 
 TEST(NameTrie, InsertFindAndWalkOrder) {
   asmNumberTrie t;

@@ -1,4 +1,4 @@
-#include "script_harness.h"
+#include "support/script_harness.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

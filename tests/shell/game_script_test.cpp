@@ -1,0 +1,257 @@
+// Script games on the real frame loop: the game object's events and "gameapi" methods, and
+// the "engine", "mouse" and "keyboard" objects, driven headless with pushed SDL events.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "scene/music.h"
+#include "scene/scene.h"
+#include "script/asmengine.h"
+#include "script/asmgameobj.h"
+#include "script/asminterpreter.h"
+#include "shell/registry.h"
+#include "../scene/scene_fixture.h"
+#include "support/script_harness.h"
+
+namespace {
+
+Uint32 FakeNow = 0;
+Uint32 FakeTicks() { return FakeNow; }
+// Keys to push when the next frame sleeps, so that each reaches its own frame.
+std::vector<SDLKey> LaterKeys;
+void PushKey(SDLKey sym);
+void FakeDelay(Uint32 ms) {
+  FakeNow += ms;
+  if (!LaterKeys.empty()) {
+    PushKey(LaterKeys.front());
+    LaterKeys.erase(LaterKeys.begin());
+  }
+}
+
+void PushKey(SDLKey sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  SDL_PushEvent(&e);
+}
+
+void PushLeftPress() {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+}
+
+// A little test game: its "init" runs `init`, and it leaves after `frames` frames by itself
+// (a frame counter in "mousemove" is not reliable, so the stop comes from keydown "escape"
+// pushed by the test, or from the script).
+class GameScriptTest : public testscene::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    FakeNow = 0;
+    SetEngineClock(FakeTicks, FakeDelay);
+    RegisterScriptTypes();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    TheCursor->MoveTo(x, y);
+  }
+  void TearDown() override {
+    SetEngineClock(nullptr, nullptr);
+    SetKeyStateOverride(nullptr);
+    KeyState = nullptr;
+    SceneTest::TearDown();
+  }
+  // Loads and plays `source`; returns what it wrote.
+  std::string Play(const std::string& source) {
+    testing::internal::CaptureStdout();
+    {
+      asmInterpreter interp;
+      interp.LoadSource(source.data(), source.size());
+      interp.PlayGames();
+    }
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+const char* kPrintHelpers =
+    "method say\n"
+    "  new string, said\n"
+    "  pop said\n"
+    "  call said, print\n"
+    "  delete said\n"
+    "end method\n";
+
+std::string Game(const std::string& body) {
+  return std::string("push \"g\"\ncall gameapi, play\n") + kPrintHelpers + "game g\n" + body +
+         "method exit\n  push \"bye\"\n  cthis say\nend method\nend game\n";
+}
+
+TEST_F(GameScriptTest, ButtonlessLeftPressReachesMouseLClick) {
+  PushLeftPress();
+  std::string out = Play(Game(
+      "method init\nend method\n"
+      "method mouselclick\n  push \"clicked\"\n  cthis say\n  call gameapi, exit\nend method\n"));
+  EXPECT_NE(out.find("string said: clicked"), std::string::npos) << out;
+  EXPECT_NE(out.find("string said: bye"), std::string::npos) << out;
+}
+
+// A short mono 16-bit WAV of silence.
+std::string WriteWav(const char* path) {
+  const int samples = 4410;
+  const int bytes = samples * 2;
+  std::string wav = "RIFF";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    wav.push_back(static_cast<char>(v & 0xFF));
+    wav.push_back(static_cast<char>(v >> 8));
+  };
+  u32(36 + bytes);
+  wav += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(22050);
+  u32(44100);
+  u16(2);
+  u16(16);
+  wav += "data";
+  u32(bytes);
+  wav.append(static_cast<size_t>(bytes), '\0');
+  FILE* f = std::fopen(path, "wb");
+  std::fwrite(wav.data(), 1, wav.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
+  const std::string music = WriteWav("gamescript_music.wav");
+  struct Case {
+    int Flag;
+    bool Fires;
+  };
+  for (Case c : {Case{1, true}, Case{0, false}}) {
+    PushKey(SDLK_a);                  // first frame: end the music
+    LaterKeys = {SDLK_c, SDLK_b};     // then a quiet frame, then leave
+    std::string flag = std::to_string(c.Flag);
+    std::string out = Play(Game(
+        "method init\n  push \"" + music + "\"\n  call gameapi, playmusic\nend method\n"
+        "method onmusicfin\n  push \"musicfin\"\n  cthis say\nend method\n"
+        "method keydown\n"
+        "  push \"b\"\n  call keyboard, iskey\n  cmp0\n  jne leave\n"
+        "  push \"a\"\n  call keyboard, iskey\n  cmp0\n  je quiet\n"
+        "  push " + flag + "\n  call gameapi, endmusic\n"
+        "quiet:\n  ret\n"
+        "leave:\n  call gameapi, exit\nend method\n"));
+    EXPECT_EQ(out.find("musicfin") != std::string::npos, c.Fires) << "flag " << c.Flag << out;
+  }
+}
+
+TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
+  std::string out = Play(Game(
+      "method init\n"
+      "  call gameapi, ispaused\n  cthis say\n"
+      "  call gameapi, pause\n  call gameapi, pause\n"
+      "  call gameapi, ispaused\n  cthis say\n"
+      "  call gameapi, resume\n"
+      "  call gameapi, ispaused\n  cthis say\n"
+      "  call gameapi, getgamename\n  cthis say\n"
+      "  push 40\n  call gameapi, setsndvol\n  call gameapi, getsndvol\n  cthis say\n"
+      "  push 50\n  call gameapi, setmusicvol\n  call gameapi, getmusicvol\n  cthis say\n"
+      "  call gameapi, stdbkg\n  call gameapi, stdbkg\n  call gameapi, freestdbkg\n"
+      "  call gameapi, freestdbkg\n"
+      "  call gameapi, ismusicplaying\n  cthis say\n"
+      "  call gameapi, exit\n"
+      "end method\n"));
+  EXPECT_NE(out.find("string said: 0\nstring said: 1\nstring said: 0\nstring said: g\n"
+                     "string said: 40\nstring said: 50\nstring said: 0"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(TheScene->ImageCount(), 0);  // both background requests left nothing behind
+  SoundVolume = 100;
+  MusicVolume = 100;
+}
+
+TEST_F(GameScriptTest, GameMethodOutsideAGameIsFatal) {
+  ScriptRun run = RunScript("call gameapi, pause\n", [] { RegisterScriptTypes(); });
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Out.find("call game method not within game!"), std::string::npos) << run.Out;
+}
+
+TEST_F(GameScriptTest, KeyNamesFollowTheTable) {
+  asmClassKeyboard keyboard(nullptr);
+  struct Case {
+    const char* Name;
+    int Sym;
+  };
+  const Case cases[] = {
+      {"a", 97},       {"z", 122},     {"0", 48},       {"9", 57},      {"\"", 34},
+      {"\\", 92},      {"`", 96},      {"@", 64},       {"space", 32},  {"enter", 13},
+      {"escape", 27},  {"delete", 127}, {"backspace", 8}, {"tab", 9},    {"up", 273},
+      {"down", 274},   {"left", 276},  {"right", 275},  {"plus", 43},   {"minus", 45},
+      {"lctrl", 306},  {"rctrl", 305}, {"lalt", 308},   {"ralt", 307},  {"kp.", 266},
+      {"kp/", 267},    {"kp*", 268},   {"kp+", 270},    {"kp-", 269},   {"lshift", 304},
+      {"rshift", 303}, {"kpenter", 271}, {"kp=", 272},  {"insert", 277}, {"home", 278},
+      {"end", 279},    {"pgup", 280},  {"pgdown", 281}, {"F1", 282},    {"F12", 293},
+      {"capslock", 301}, {"numlock", 300},
+      {"A", -1},       {"f1", -1},     {"%", -1},       {"&", -1},      {"-1", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyboard.KeySym(c.Name), c.Sym) << c.Name;
+  int defined = 0;
+  keyboard.KeyNames.Walk([&](const char*, auto* node) { defined += node->Value >= 0; });
+  EXPECT_EQ(defined, 106);
+}
+
+TEST_F(GameScriptTest, KeyboardMouseAndEngineMethods) {
+  static Uint8 keys[SDLK_LAST] = {};
+  keys[SDLK_LEFT] = 1;
+  SetKeyStateOverride(keys);
+  SDL_WarpMouse(12, 34);
+  PushKey(SDLK_F1);
+  std::string out = Play(Game(
+      "method init\nend method\n"
+      "method keydown\n"
+      "  push \"F1\"\n  call keyboard, iskey\n  cthis say\n"
+      "  push \"f1\"\n  call keyboard, iskey\n  cthis say\n"
+      "  push \"left\"\n  call keyboard, iskeydown\n  cthis say\n"
+      "  push \"-1\"\n  call keyboard, iskeydown\n  cthis say\n"
+      "  push -1\n  call keyboard, iskeydown\n  cthis say\n"
+      "  call keyboard, getkeystate\n"
+      "  push \"left\"\n  call keyboard, keypressed\n  cthis say\n"
+      "end method\n"
+      "method mousemove\n"
+      "  call mouse, getpos\n  cthis say\n  cthis say\n"
+      "  call engine, getstack\n  cthis say\n"
+      "  push \"temp\"\n  call engine, getspecialpath\n  cthis say\n"
+      "  call engine, print\n  call engine, removesnd\n"
+      "  call engine, getstack\n  cthis say\n"
+      "  push \"g\"\n  call engine, varexist\n  cthis say\n"
+      "  push \"nothing\"\n  call engine, varexist\n  cthis say\n"
+      "  call engine, actclassname\n  cthis say\n"
+      "  call gameapi, exit\n"
+      "end method\n"));
+  EXPECT_NE(out.find("string said: 1\nstring said: 0\nstring said: 1\nstring said: 0\n"
+                     "string said: 1\nstring said: 1\nstring said: 34\nstring said: 12\n"
+                     "string said: -1\nstring said: null\nstring said: -1\n"
+                     "string said: 1\nstring said: 0\nstring said: g"),
+            std::string::npos)
+      << out;
+}
+
+}  // namespace
