@@ -48,16 +48,27 @@ void GameAPI::Resume() {
   if (TheScene) TheScene->ResumeAll();
 }
 
+TextInputTarget* GameAPI::Focused() const {
+  if (!TextInput) return nullptr;
+  // A text that is a script object is tracked; one that is not lives as long as its owner.
+  if (TextInputTracked && !TextInputObj) return nullptr;
+  return TextInput;
+}
+
 void GameAPI::SetTextInput(TextInputTarget* text) {
   if (!text) return;
-  if (TextInput) TextInput->Lock();
+  if (TextInputTarget* old = Focused()) old->Lock();
   TextInput = text;
+  TextInputObj = dynamic_cast<asmClassObj*>(text);
+  TextInputTracked = static_cast<bool>(TextInputObj);
   TextInput->Unlock();
 }
 
 void GameAPI::ClearTextInput() {
-  if (TextInput) TextInput->Lock();
+  if (TextInputTarget* old = Focused()) old->Lock();
   TextInput = nullptr;
+  TextInputObj = nullptr;
+  TextInputTracked = false;
 }
 
 void GameAPI::NewStdBackground() {
@@ -185,7 +196,7 @@ void GameAPI::DispatchEvent() {
 
 void GameAPI::DispatchKey() {
   if (Paused) return;
-  if (TextInput) TextInput->OnKey();
+  if (TextInputTarget* text = Focused()) text->OnKey();
   OnKeyDown();
 }
 

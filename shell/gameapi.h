@@ -71,7 +71,12 @@ class GameAPI : public asmClassObj {
   // One frame's event drain and dispatch, exposed so tests can drive single frames.
   void Frame();
 
+  // The focused text object, or null. The text belongs to the scene and may be deleted by a
+  // handler while focused; Focused() then reads null.
+  TextInputTarget* Focused() const;
   TextInputTarget* TextInput = nullptr;
+  asmWeak<asmClassObj> TextInputObj;
+  bool TextInputTracked = false;
   ddCanvas* StdBackground = nullptr;
   ddString NextGame{"exit"};
   MusicPlayer Music;

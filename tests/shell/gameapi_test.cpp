@@ -219,3 +219,33 @@ TEST_F(GameLoopTest, WindowCloseEndsTheProcessWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A focused text that is a script object and is deleted by a handler stops receiving keys.
+class ScriptText : public asmClassObj, public TextInputTarget {
+ public:
+  ScriptText() : asmClassObj(nullptr) {}
+  void OnKey() override { ++*Keys; }
+  void Lock() override {}
+  void Unlock() override {}
+  int* Keys = nullptr;
+};
+
+TEST_F(GameLoopTest, DeletedFocusedTextIsForgotten) {
+  RecordingGame game;
+  int keys = 0;
+  auto* text = new ScriptText;
+  text->Keys = &keys;
+  game.SetTextInput(text);
+  PushKey(SDLK_a);
+  RunFrames(game, 1);
+  EXPECT_EQ(keys, 1);
+  RetireObject(text);  // no scope open: destroyed at once
+  PushKey(SDLK_b);
+  RunFrames(game, 1);
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(game.Focused(), nullptr);
+}
+
+}  // namespace
