@@ -50,6 +50,7 @@ void asmWriteMethodReference(ddString& out) {
     out.Append(word.c_str());
     out.Append("\n\n| Number | Method | Effect |\n|---|---|---|\n");
     for (int i = 0; i < table.Count; ++i) {
+      if (!*table.Rows[i].Name) continue;  // an unused number
       out.Append("| ");
       out.AppendInt(i);
       out.Append(" | \"");

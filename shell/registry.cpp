@@ -1,5 +1,6 @@
 #include "shell/registry.h"
 
+#include "scene/asmobraz.h"
 #include "script/asmdb.h"
 #include "script/asmengine.h"
 #include "script/asmgameobj.h"
@@ -10,4 +11,5 @@ void RegisterScriptTypes() {
   asmRegisterEngineGlobals();
   asmRegisterVectorType();
   asmRegisterDbType();
+  asmRegisterImgType();
 }
