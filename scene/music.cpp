@@ -1,5 +1,7 @@
 #include "scene/music.h"
 
+#include <SDL.h>
+
 std::atomic<int> MusicFinished{0};
 std::atomic<int> MusicPlaying{0};
 int MusicVolume = 100;
@@ -34,11 +36,13 @@ void MusicPlayer::Play(int loops, int fadeMs) {
   }
   MusicFinished = 0;
   SetVolume(MusicVolume);
-  if (fadeMs != 0)
-    Mix_FadeInMusic(Stream, loops, fadeMs);
-  else
-    Mix_PlayMusic(Stream, loops);
-  MusicPlaying = 1;
+  // The hook runs on the audio thread under the audio lock; holding it here keeps a stream
+  // that ends at once from being marked playing after its end was seen.
+  SDL_LockAudio();
+  const int started = fadeMs != 0 ? Mix_FadeInMusic(Stream, loops, fadeMs)
+                                  : Mix_PlayMusic(Stream, loops);
+  if (started == 0) MusicPlaying = 1;
+  SDL_UnlockAudio();
 }
 
 void MusicPlayer::Halt(int finished) {
@@ -60,7 +64,10 @@ void MusicPlayer::FadeOut(int ms) { Mix_FadeOutMusic(ms); }
 
 void MusicPlayer::SetVolume(int percent) {
   MusicVolume = percent;
-  if (Stream) Mix_VolumeMusic(static_cast<int>(percent / 100.0 * 128));
+  if (!Stream) return;
+  // Out-of-range percents would overflow the conversion; the mixer takes 0 to 128.
+  const double v = percent / 100.0 * 128;
+  Mix_VolumeMusic(v <= 0 ? 0 : v >= 128 ? 128 : static_cast<int>(v));
 }
 
 void MusicPlayer::Pause() {

@@ -72,6 +72,9 @@ void QuickSort(std::vector<T*>& v, int left, int right, Less less) {
 
 template <class T, class Fn>
 void Scene::Walk(const std::vector<T*>& list, Fn fn) {
+  // Objects a handler deletes during the walk stay allocated until it ends, so an address in
+  // the snapshot can never be reused by an object created meanwhile.
+  asmLifetimeScope scope;
   const std::vector<T*> snapshot(list);
   const unsigned removals = Removals;
   for (T* p : snapshot) {
@@ -179,10 +182,8 @@ void Scene::TickTimers() {
 
 void Scene::UpdateSounds() {
   Walk(Sounds, [](Dzwieki* s) {
-    if (s->FinishPending.load() && !s->IsPaused()) {
-      s->FinishPending = 0;
-      s->Finish();
-    }
+    // Taken in one step: an end the audio thread marks meanwhile is never cleared unseen.
+    if (!s->IsPaused() && s->TakeFinish()) s->Finish();
   });
 }
 

@@ -1,5 +1,6 @@
 #include "shell/registry.h"
 
+#include "scene/asmdzwieki.h"
 #include "scene/asmobraz.h"
 #include "script/asmdb.h"
 #include "script/asmengine.h"
@@ -12,4 +13,5 @@ void RegisterScriptTypes() {
   asmRegisterVectorType();
   asmRegisterDbType();
   asmRegisterImgType();
+  asmRegisterSndType();
 }

@@ -1,0 +1,44 @@
+// The script type "snd" (asmClassDzwieki): a sound published to scripts. Its "onstart" and
+// "onfinish" handlers replace the function callbacks of plain sounds, so "loop" has no effect
+// on script sounds.
+#pragma once
+
+#include "scene/dzwieki.h"
+#include "script/asmmethods.h"
+
+// The method table: constant, name, alias, what it does (arguments in push order).
+#define ASM_SND_METHODS(X)                                                                    \
+  X(kSndLoad, "load", "", "path: remember the file and (load mode 1) read the sample")        \
+  X(kSndPlay, "play", "", "play once; while playing, restart (onstart again, no onfinish)")   \
+  X(kSndStop, "stop", "", "notify: stop; 1 fires onfinish at the next frame, 0 nothing")      \
+  X(kSndIsPlaying, "isplaying", "", "push 1 while playing, else 0")                           \
+  X(kSndPause, "pause", "", "pause the sound and its channel")                                \
+  X(kSndResume, "resume", "", "resume the sound and its channel")                             \
+  X(kSndLoop, "loop", "", "replay at every end (no effect on script sounds)")                 \
+  X(kSndPlayIf, "playif", "", "play unless already playing")                                  \
+  X(kSndSetVol, "setvol", "", "percent: the sound's volume (scaled by the game's setsndvol)") \
+  X(kSndSetStartStopFlag, "setstartstopflag", "",                                             \
+    "loadNow, freeOnStop: 0 = load only records the file and play reads it; "                 \
+    "1 = the sample is freed whenever playback stops or ends")                                \
+  X(kSndPlayLoop, "playloop", "", "play forever (until stop)")                                \
+  X(kSndGetVol, "getvol", "", "push the sound's volume in percent")
+
+enum asmSndMethod { ASM_SND_METHODS(ASM_METHOD_ENUM) kSndMethodCount };
+
+class asmClassDzwieki : public Dzwieki {
+ public:
+  asmClassDzwieki(asmClass* cls, const char* name);
+  explicit asmClassDzwieki(const char* name = "") : asmClassDzwieki(Methods, name) {}
+  ~asmClassDzwieki() override;
+
+  static void RegisterMethods();
+  static void FreeMethods();
+  static asmClass* Methods;
+
+  void CallBuiltin(int index) override;
+  void OnStart() override;
+  void OnFinish() override;
+};
+
+// Enters "snd" among the interpreter's built-in types (done once at start-up).
+void asmRegisterSndType();
