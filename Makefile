@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GAME ?= games/demo
 VERA := /usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf
 
-.PHONY: run test deps build build-test assets bench fuzz clean
+.PHONY: run test deps build build-test assets bench fuzz docs clean
 
 deps:
 	@bash cmake/install-deps.sh
@@ -39,6 +39,9 @@ fuzz:
 	@bash cmake/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADV_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
+
+docs: build-test
+	ADV_UPDATE_DOCS=1 ./build-test/tests/test_shell --gtest_filter='ScriptReference.*'
 
 clean:
 	rm -rf build build-test build-bench build-fuzz
