@@ -10,6 +10,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/log.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "scene/cursor.h"
 #include "scene/ddbutton.h"
@@ -183,7 +184,7 @@ void asmClassEngine::CallBuiltin(int index) {
       if (I) I->DebugState = PopInt();
       break;
     case kEngineGetTicks:
-      PushInt(static_cast<int>(SDL_GetTicks()));
+      PushInt(static_cast<int>(EngineTicks()));
       break;
     case kEngineFileExist: {
       ddString path = PopString();

@@ -1,0 +1,32 @@
+// The "db" script-format reader on arbitrary bytes; what it reads must survive the writer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "script/asmdb_format.h"
+
+namespace {
+
+struct Table : DbTableSink, DbTableView {
+  std::vector<std::vector<std::string>> R;
+  void BeginRow() override { R.emplace_back(); }
+  void AddCell(const char* text, int length) override { R.back().emplace_back(text, length); }
+  int RowTotal() const override { return static_cast<int>(R.size()); }
+  int CellTotal(int row) const override { return static_cast<int>(R[row].size()); }
+  const char* CellText(int row, int col) const override { return R[row][col].c_str(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Table t;
+  DbParseScript(reinterpret_cast<const char*>(data), size, t);
+  std::string out;
+  DbFormatScript(t, out);
+  Table back;
+  DbParseScript(out.data(), out.size(), back);
+  if (back.R != t.R) std::abort();
+  return 0;
+}
