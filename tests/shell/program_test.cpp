@@ -107,3 +107,25 @@ TEST_F(ProgramTest, ScriptErrorsEndWithStatusOneAndContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default game must start and keep running until the player leaves.
+TEST(DemoGame, StartsAndKeepsRunning) {
+  const std::string game = std::string(ADV_SOURCE_DIR) + "/games/demo";
+  std::string cmd = "cd '" + game +
+                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                    "timeout 3 '" + std::string(ADV_BINARY_DIR) + "/advengine' 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 124) << out;  // still running when the timeout ended it
+  // Only the font may be missing (the set-up copies it); nothing else is reported.
+  EXPECT_EQ(out.find("failed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("no such"), std::string::npos) << out;
+}
+
+}  // namespace
