@@ -14,8 +14,11 @@ namespace {
 constexpr int kKeyF4 = 285;
 constexpr int kKeyLeftAlt = 308;
 
-// SDL's key array is live: it follows every event SDL has queued.
-bool LeftAltHeld() {
+// SDL's key array follows every event SDL has queued, so when Alt, F4 and their releases
+// arrive in one pump the array already shows Alt up; the modifiers recorded with the key event
+// itself say how things stood when F4 went down.
+bool LeftAltHeld(const SDL_KeyboardEvent& key) {
+  if (key.keysym.mod & KMOD_LALT) return true;
   if (!KeyState) KeyState = SDL_GetKeyState(nullptr);
   return KeyStateOf(kKeyLeftAlt) != 0;
 }
@@ -160,7 +163,7 @@ void GameAPI::DispatchEvent() {
   switch (CurrentEvent.type) {
     case SDL_KEYDOWN:
       KeyIsDown = 1;
-      if (CurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld())
+      if (CurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld(CurrentEvent.key))
         SetNextGame("exit");
       else
         DispatchKey();

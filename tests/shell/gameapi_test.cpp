@@ -181,6 +181,22 @@ TEST_F(GameLoopTest, AltF4EndsTheGameWithExit) {
   EXPECT_EQ(game.Log, (std::vector<std::string>{"init", "exit"}));
 }
 
+TEST_F(GameLoopTest, AltF4CountsTheModifiersOfTheEvent) {
+  // Alt already released in the key array by the time F4 is handled: the event's own
+  // modifiers still show it held.
+  RecordingGame game;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = SDLK_F4;
+  e.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&e);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Running, 0);
+  EXPECT_STREQ(game.NextGame.CStr(), "exit");
+}
+
 TEST_F(GameLoopTest, F4WithoutAltIsAnOrdinaryKey) {
   RecordingGame game;
   PushKey(SDLK_F4);
