@@ -93,6 +93,12 @@ void GameAPI::NewCanvas(void* owner, ddCanvas*& canvas, int x, int y, int w, int
   if (TheScene) TheScene->AddImage(canvas);
 }
 
+ddString AnimationBaseName(const char* path) {
+  ddString base;
+  base.SetBetween("/", ".pyz", path ? path : "");
+  return base;
+}
+
 void GameAPI::FreeImage(Obraz*& image) {
   if (!image) return;
   if (TheScene) TheScene->RemoveImage(image);

@@ -6,10 +6,11 @@
 
 #include "foundation/ddstring.h"
 #include "scene/music.h"
+#include "scene/obraz.h"
+#include "scene/scene.h"
 #include "script/asmclassobj.h"
 
 class ddCanvas;
-class Obraz;
 
 // What a text object offers to the frame loop while it holds the keyboard focus.
 class TextInputTarget {
@@ -67,6 +68,23 @@ class GameAPI : public asmClassObj {
     FreeImage(plain);
     image = nullptr;
   }
+  // A menu built from a menu file: any image class constructed from the file's path.
+  template <class Menu>
+  void NewMenu(void* owner, Menu*& menu, const char* file) {
+    menu = new Menu(file);
+    menu->SetOwner(owner);
+    if (TheScene) TheScene->AddImage(menu);
+  }
+  // `n` animations: element 0 loaded from `path` (a ".pyz" file), the others copies of it,
+  // each owned by `owner` and registered in the scene, element i named after the base name of
+  // `path` followed by "_" and i. The animation class is constructed from a path and copied
+  // from another animation.
+  template <class Anim>
+  void NewAnimationSet(void* owner, Anim**& set, const char* path, int n);
+  // Unregisters and deletes every element, frees the array (which ends with a null entry)
+  // and nulls the pointer.
+  template <class Anim>
+  void FreeAnimationSet(Anim**& set);
 
   // One frame's event drain and dispatch, exposed so tests can drive single frames.
   void Frame();
@@ -93,3 +111,32 @@ class GameAPI : public asmClassObj {
   void DispatchRightPress();
   void DispatchRightRelease();
 };
+
+// The base name of an animation file: the part between the last "/" and ".pyz".
+ddString AnimationBaseName(const char* path);
+
+template <class Anim>
+void GameAPI::NewAnimationSet(void* owner, Anim**& set, const char* path, int n) {
+  set = nullptr;
+  if (n <= 0) return;
+  set = new Anim*[n + 1];
+  set[n] = nullptr;
+  const ddString base = AnimationBaseName(path);
+  for (int i = 0; i < n; ++i) {
+    set[i] = i == 0 ? new Anim(path) : new Anim(set[0]);
+    set[i]->SetOwner(owner);
+    ddString name = base;
+    name.Append("_");
+    name.AppendInt(i);
+    set[i]->SetName(name.CStr());
+    if (TheScene) TheScene->AddImage(set[i]);
+  }
+}
+
+template <class Anim>
+void GameAPI::FreeAnimationSet(Anim**& set) {
+  if (!set) return;
+  for (int i = 0; set[i]; ++i) FreeImage(set[i]);
+  delete[] set;
+  set = nullptr;
+}

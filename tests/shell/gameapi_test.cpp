@@ -2,6 +2,7 @@
 // headless with pushed SDL events and a fake clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/input.h"
 #include "scene/music.h"
 #include "scene/scene.h"
+#include "scene/canvas.h"
 #include "shell/gameapi.h"
 #include "../scene/scene_fixture.h"
 
@@ -262,6 +264,84 @@ TEST_F(GameLoopTest, DeletedFocusedTextIsForgotten) {
   RunFrames(game, 1);
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(game.Focused(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Stand-ins with the constructors the factories expect of menus and animations.
+class FakeMenu : public Obraz {
+ public:
+  explicit FakeMenu(const char* file) : File(file) {}
+  std::string File;
+};
+
+class FakeAnim : public Obraz {
+ public:
+  explicit FakeAnim(const char* path) : Source(path) {}
+  explicit FakeAnim(FakeAnim* first) : Source("copy of " + first->Source) {}
+  std::string Source;
+};
+
+TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
+  RecordingGame game;
+  int owner = 0;
+  FakeMenu* menu = nullptr;
+  game.NewMenu(&owner, menu, "menus/main.menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->File, "menus/main.menu");
+  EXPECT_EQ(menu->Owner, &owner);
+  EXPECT_TRUE(TheScene->HasImage(menu));
+
+  FakeAnim** set = nullptr;
+  game.NewAnimationSet(&owner, set, "anims/hero/walk.pyz", 3);
+  ASSERT_NE(set, nullptr);
+  const char* names[] = {"walk_0", "walk_1", "walk_2"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(set[i]->Name.CStr(), names[i]);
+    EXPECT_EQ(set[i]->Owner, &owner);
+    EXPECT_TRUE(TheScene->HasImage(set[i]));
+  }
+  EXPECT_EQ(set[0]->Source, "anims/hero/walk.pyz");
+  EXPECT_EQ(set[2]->Source, "copy of anims/hero/walk.pyz");
+  EXPECT_EQ(TheScene->ImageCount(), 4);
+
+  game.FreeAnimationSet(set);
+  EXPECT_EQ(set, nullptr);
+  game.FreeImage(menu);
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(TheScene->ImageCount(), 0);
+  game.FreeAnimationSet(set);  // null: nothing
+}
+
+TEST_F(GameLoopTest, StandardBackgroundCoversTheScreen) {
+  RecordingGame game;
+  game.NewStdBackground();
+  ASSERT_NE(game.StdBackground, nullptr);
+  EXPECT_EQ(game.StdBackground->GetW(), ScreenW);
+  EXPECT_EQ(game.StdBackground->GetH(), ScreenH);
+  EXPECT_TRUE(TheScene->HasImage(game.StdBackground));
+  game.FreeStdBackground();
+  EXPECT_EQ(game.StdBackground, nullptr);
+  EXPECT_EQ(TheScene->ImageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameLoopTest, ScreenshotIsAWindowsBitmap) {
+  RecordingGame game;
+  const char* path = "gameapi_screenshot.bmp";
+  ASSERT_TRUE(game.SaveScreenshot(path));
+  SDL_Surface* back = SDL_LoadBMP(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->w, ScreenW);
+  EXPECT_EQ(back->h, ScreenH);
+  SDL_FreeSurface(back);
+  std::remove(path);
+  EXPECT_FALSE(game.SaveScreenshot("no/such/folder/shot.bmp"));
 }
 
 }  // namespace
