@@ -22,6 +22,7 @@
 
 namespace {
 
+std::string WriteWav(const char* path);
 Uint32 FakeNow = 0;
 Uint32 FakeTicks() { return FakeNow; }
 // Keys to push when the next frame sleeps, so that each reaches its own frame.
@@ -164,8 +165,10 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
 }
 
 TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
+  const std::string music = WriteWav("gamescript_volume.wav");
   std::string out = Play(Game(
       "method init\n"
+      "  push \"" + music + "\"\n  call gameapi, loadmusic\n"
       "  call gameapi, ispaused\n  cthis say\n"
       "  call gameapi, pause\n  call gameapi, pause\n"
       "  call gameapi, ispaused\n  cthis say\n"
@@ -184,6 +187,7 @@ TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
             std::string::npos)
       << out;
   EXPECT_EQ(TheScene->ImageCount(), 0);  // both background requests left nothing behind
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);     // 50 percent of the mixer's 128
   SoundVolume = 100;
   MusicVolume = 100;
 }
