@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
@@ -256,6 +259,118 @@ TEST_F(GameScriptTest, KeyboardMouseAndEngineMethods) {
                      "string said: 1\nstring said: 0\nstring said: g"),
             std::string::npos)
       << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameScriptTest, MouseMethodsDriveTheCursor) {
+  std::string out = Play(Game(
+      "method init\n"
+      "  new img, pointer\n"
+      "  push 10\n  push 6\n  push 255\n  push 0\n  push 0\n  push 255\n  call pointer, create\n"
+      "  push \"pointer\"\n  call mouse, setcursor\n"
+      "  call mouse, getcx\n  cthis say\n  call mouse, getcy\n  cthis say\n"
+      "  call mouse, hide\n  call mouse, isvisible\n  cthis say\n"
+      "  call mouse, show\n  call mouse, isvisible\n  cthis say\n"
+      "  push 50\n  push 60\n  call mouse, setpos\n"
+      "  call mouse, getpx\n  cthis say\n  call mouse, getposy\n  cthis say\n"
+      "  call mouse, stdcursor\n"
+      "  push \"pointer\"\n  call mouse, stdbutcursor\n"
+      "  new int, notimage\n"
+      "  push \"notimage\"\n  call mouse, stdbutcursor\n"
+      "  push \"notimage\"\n  call mouse, setcursor\n"
+      "  call gameapi, exit\n"
+      "end method\n"));
+  EXPECT_NE(out.find("string said: 5\nstring said: 3\nstring said: 0\nstring said: 1\n"
+                     "string said: 50\nstring said: 60\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(MouseX, 50);
+  EXPECT_EQ(MouseY, 60);
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+}
+
+TEST_F(GameScriptTest, EngineMethodsQueryTheSceneAndFiles) {
+  char folder[] = "/tmp/advengine-engine-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  std::string out = Play(Game(
+      "method init\n"
+      "  new img, low\n"
+      "  push 20\n  push 20\n  push 0\n  push 255\n  push 0\n  push 255\n  call low, create\n"
+      "  push 1\n  call low, setz\n"
+      "  new img, high\n"
+      "  push 10\n  push 10\n  push 0\n  push 0\n  push 255\n  push 255\n  call high, create\n"
+      "  push 5\n  call high, setz\n"
+      "  call engine, sortimages\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis say\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 2\n  call engine, getimg\n  cthis say\n"
+      "  push 15\n  push 15\n  push 1\n  push 1\n  push 2\n  push 10\n  call engine, getimg\n  cthis say\n"
+      "  push \"high\"\n  call engine, removeimg\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis say\n"
+      "  call engine, refresh\n  call engine, redraw\n"
+      "  push \"" + dir + "/made\"\n  call engine, mkdir\n  cthis say\n"
+      "  push \"" + dir + "/made\"\n  call engine, mkdir\n  cthis say\n"
+      "  push \"" + dir + "/made\"\n  call engine, chdir\n  cthis say\n"
+      "  push \"" + dir + "/nowhere\"\n  call engine, chdir\n  cthis say\n"
+      "  push \"" + std::string(here) + "\"\n  call engine, chdir\n  pop $a\n"
+      "  push \"" + dir + "/made\"\n  call engine, fileexist\n  cthis say\n"
+      "  push \"" + dir + "/none\"\n  call engine, fileexist\n  cthis say\n"
+      "  push 1\n  call engine, setdebugstate\n  call engine, getstack\n  pop $a\n"
+      "  push 0\n  call engine, setdebugstate\n"
+      "  call engine, getticks\n  pop $a\n"
+      "  call engine, printtypes\n"
+      "  call gameapi, exit\n"
+      "end method\n"));
+  EXPECT_NE(out.find("string said: high\nstring said: low\nstring said: null\n"
+                     "string said: low\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("string said: 0\nstring said: -1\nstring said: 0\nstring said: -1\n"
+                     "string said: 1\nstring said: 0\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("call: engine::getstack"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nimg\n"), std::string::npos) << out;  // printtypes
+  EXPECT_NE(out.find("\nvector\n"), std::string::npos) << out;
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(GameScriptTest, KeyboardCharactersRepeatAndPause) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = SDLK_q;
+  e.key.keysym.unicode = 'Q';
+  SDL_PushEvent(&e);
+  std::string out = Play(Game(
+      "method init\nend method\n"
+      "method keydown\n"
+      "  call keyboard, getkey\n  cthis say\n"
+      "  call keyboard, isalpha\n  cthis say\n"
+      "  call keyboard, isdigit\n  cthis say\n"
+      "  call keyboard, isalnum\n  cthis say\n"
+      "  call keyboard, pause\n"
+      "  push 0\n  call keyboard, autorepeat\n"
+      "  push 200\n  push 40\n  call keyboard, setautorepeat\n"
+      "  call gameapi, exit\n"
+      "end method\n"));
+  EXPECT_NE(out.find("string said: Q\nstring said: 1\nstring said: 0\nstring said: 1\n"),
+            std::string::npos)
+      << out;
+  int delay = 0, interval = 0;
+  SDL_GetKeyRepeat(&delay, &interval);
+  EXPECT_EQ(delay, 200);
+  EXPECT_EQ(interval, 40);
+  SDL_EnableKeyRepeat(500, 30);
 }
 
 }  // namespace
