@@ -145,7 +145,7 @@ std::string WriteWav(const char* path) {
 }
 
 TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
-  const std::string music = WriteWav("gamescript_music.wav");
+  const std::string music = WriteWav("/tmp/advengine_gamescript_music.wav");
   struct Case {
     int Flag;
     bool Fires;
@@ -168,7 +168,7 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
 }
 
 TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
-  const std::string music = WriteWav("gamescript_volume.wav");
+  const std::string music = WriteWav("/tmp/advengine_gamescript_volume.wav");
   std::string out = Play(Game(
       "method init\n"
       "  push \"" + music + "\"\n  call gameapi, loadmusic\n"
