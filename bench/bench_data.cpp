@@ -138,12 +138,26 @@ int main() {
     double ref = GetlineMs(beh);
     Report("db loadbeh 100k lines", loadMs(&asmClassDB::LoadBeh, beh), ref);
   }
+  // Likewise into an empty vector.
+  auto vectorLoadMs = [](int elemType, const std::string& path) {
+    std::unique_ptr<asmClassVector> v;
+    return BestOfTimed([&] {
+      v.reset();
+      auto fresh = std::make_unique<asmClassVector>("l");
+      fresh->ElemType = elemType;
+      const double t0 = NowMs();
+      fresh->Load(path.c_str());
+      const double ms = NowMs() - t0;
+      v = std::move(fresh);
+      return ms;
+    });
+  };
   {
     asmClassVector v("v");
     for (int i = 0; i < kElements; ++i) v.Ints.PushBack(i * 3 - 7);
     v.Ints.WriteFile(ints.c_str());
     double ref = GetlineMs(ints);
-    Report("vector load 1M ints", BestMs([&] { v.Load(ints.c_str()); }), ref);
+    Report("vector load 1M ints", vectorLoadMs(asmClassVector::kElemInt, ints), ref);
     Report("vector save 1M ints", BestMs([&] { v.Ints.WriteFile(ints.c_str()); }), ref);
   }
   {
@@ -156,7 +170,7 @@ int main() {
     }
     v.Strings.WriteFile(texts.c_str());
     double ref = GetlineMs(texts);
-    Report("vector load 1M texts", BestMs([&] { v.Load(texts.c_str()); }), ref);
+    Report("vector load 1M texts", vectorLoadMs(asmClassVector::kElemString, texts), ref);
     Report("vector save 1M texts", BestMs([&] { v.Strings.WriteFile(texts.c_str()); }), ref);
   }
 

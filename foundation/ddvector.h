@@ -80,6 +80,13 @@ class ddVector {
   virtual ~ddVector() = default;
 
   void PushBack(const T& x) { Items.push_back(Make(x)); }
+  // Appends a default element (an unassigned text, or 0) and returns it: a reader fills it in
+  // place instead of building a text and copying it in, which would allocate twice.
+  T& PushBackDefault() { return Ref(Items.emplace_back()); }
+  // Room for `n` elements in all, so that appending up to there does not move the elements.
+  void Reserve(int n) {
+    if (n > 0) Items.reserve(static_cast<size_t>(n));
+  }
   void PushFront(const T& x) { Items.insert(Items.begin(), Make(x)); }
 
   T& At(int i) {

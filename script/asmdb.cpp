@@ -27,36 +27,8 @@ std::unique_ptr<asmClass> DbTable;
 
 const char kZero[] = "0";
 
-// Collects the cells of the row being read and stores them with an exact allocation when the
-// next row begins; every text goes into the table's arena.
-class RowsSink : public DbTableSink {
- public:
-  RowsSink(std::vector<asmDbRow>& rows, asmDbArena& arena, size_t hint) : Rows(rows), Arena(arena), Hint(hint) {}
-  ~RowsSink() override { Flush(); }
-  void BeginRow() override {
-    Flush();
-    Rows.emplace_back();
-  }
-  void AddCell(const char* text, int length) override {
-    Pending.push_back(length > 0 ? asmDbCell::Borrow(Arena.Copy(text, static_cast<size_t>(length), Hint))
-                                 : asmDbCell::Borrow(""));
-  }
-  void Flush() {
-    if (Pending.empty()) return;
-    asmDbRow& row = Rows.back();
-    row.reserve(row.size() + Pending.size());
-    for (asmDbCell& c : Pending) row.push_back(std::move(c));
-    Pending.clear();
-  }
-
- private:
-  std::vector<asmDbRow>& Rows;
-  asmDbArena& Arena;
-  size_t Hint;
-  asmDbRow Pending;
-};
-
-class RowsView : public DbTableView {
+// Final, so that the writers read the cells without a virtual call each.
+class RowsView final : public DbTableView {
  public:
   explicit RowsView(const asmClassDB& db) : Db(db) {}
   int RowTotal() const override { return Db.RowCount(); }
@@ -103,7 +75,7 @@ void asmClassDB::CallBuiltin(int index) {
       if (!RowOk(row)) break;
       // A bad column is the row vector's own index error.
       if (!ColOk(row, col)) ddvector_detail::BadPos(col);
-      Rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = asmDbCell::Copy(text.CStr());
+      EditRow(row)[static_cast<size_t>(col)] = asmDbCell::Copy(text.CStr());
       break;
     }
     case kDbGetRowsNo:
@@ -182,7 +154,7 @@ void asmClassDB::CallBuiltin(int index) {
       int col = PopInt();
       int row = PopInt();
       if (RowOk(row) && ColOk(row, col)) {
-        asmDbRow& cells = Rows[static_cast<size_t>(row)];
+        std::vector<asmDbCell>& cells = EditRow(row);
         cells.erase(cells.begin() + col);
       }
       break;
@@ -192,7 +164,7 @@ void asmClassDB::CallBuiltin(int index) {
       int col = PopInt();
       int row = PopInt();
       if (n < 1 || col < 0 || !RowOk(row) || col >= ColCount(row)) break;
-      asmDbRow& cells = Rows[static_cast<size_t>(row)];
+      std::vector<asmDbCell>& cells = EditRow(row);
       const size_t count = std::min(static_cast<size_t>(n), cells.size() - static_cast<size_t>(col));
       cells.erase(cells.begin() + col, cells.begin() + col + static_cast<std::ptrdiff_t>(count));
       break;
@@ -204,12 +176,18 @@ void asmClassDB::CallBuiltin(int index) {
       Compact();
       break;
     case kDbAddBeginRow:
-      Rows.insert(Rows.begin(), asmDbRow());
+      Rows.insert(Rows.begin(), DbRowSpan{0, 0});
       PushInt(RowCount());
       break;
     case kDbRemoveRow: {
       int row = PopInt();
-      if (RowOk(row)) Rows.erase(Rows.begin() + row);
+      if (!RowOk(row)) break;
+      if (Rows[static_cast<size_t>(row)].Count == kEdited) {
+        const size_t list = Rows[static_cast<size_t>(row)].Begin;
+        Edited[list].reset();
+        FreeLists.push_back(list);
+      }
+      Rows.erase(Rows.begin() + row);
       break;
     }
     default:
@@ -227,43 +205,63 @@ asmDbCell asmDbCell::Copy(const char* text) {
   return c;
 }
 
-const char* asmDbArena::Copy(const char* text, size_t n, size_t hint) {
-  if (n + 1 > Left) {
-    const size_t size = std::max({n + 1, hint, static_cast<size_t>(64 * 1024)});
-    Blocks.emplace_back(new char[size]);
-    Pos = Blocks.back().get();
-    Left = size;
+std::vector<asmDbCell>& asmClassDB::EditRow(int row) {
+  DbRowSpan& r = Rows[static_cast<size_t>(row)];
+  if (r.Count != kEdited) {
+    auto cells = std::make_unique<std::vector<asmDbCell>>();
+    cells->reserve(r.Count);
+    for (size_t i = 0; i < r.Count; ++i) cells->push_back(asmDbCell::Borrow(LoadedCells[r.Begin + i]));
+    SetEdited(r, std::move(cells));
   }
-  char* out = Pos;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-  Pos += n + 1;
-  Left -= n + 1;
-  return out;
+  return *Edited[r.Begin];
 }
 
-void asmDbArena::Clear() {
-  Blocks.clear();
-  Pos = nullptr;
-  Left = 0;
+void asmClassDB::SetEdited(DbRowSpan& row, std::unique_ptr<std::vector<asmDbCell>> cells) {
+  if (row.Count == kEdited) {
+    Edited[row.Begin] = std::move(cells);
+    return;
+  }
+  if (FreeLists.empty()) {
+    row.Begin = Edited.size();
+    Edited.push_back(std::move(cells));
+  } else {
+    row.Begin = FreeLists.back();
+    FreeLists.pop_back();
+    Edited[row.Begin] = std::move(cells);
+  }
+  row.Count = kEdited;
 }
 
 void asmClassDB::Free() {
-  Rows.clear();  // before the arena: loaded cells point into it
+  Rows.clear();
+  Edited.clear();  // before the arena: cells point into it
+  FreeLists.clear();
+  LoadedCells.clear();
+  LoadedCells.shrink_to_fit();
   Arena.Clear();
 }
 
 void asmClassDB::Compact() {
   size_t total = 0;
-  for (const asmDbRow& row : Rows)
-    for (const asmDbCell& c : row) total += std::strlen(c.CStr()) + 1;
-  asmDbArena fresh;
-  for (asmDbRow& row : Rows) {
-    for (asmDbCell& c : row) {
-      const size_t n = std::strlen(c.CStr());
-      c = n ? asmDbCell::Borrow(fresh.Copy(c.CStr(), n, total)) : asmDbCell::Borrow("");
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(r); ++c) total += std::strlen(CellText(r, c)) + 1;
+  DbTextArena fresh;
+  auto moved = [&](const char* text) {
+    const size_t n = std::strlen(text);
+    return n ? fresh.Copy(text, n, total) : "";
+  };
+  // Cells that no row uses any more (removed after loading) are left out.
+  std::vector<const char*> loaded;
+  for (DbRowSpan& row : Rows) {
+    if (row.Count == kEdited) {
+      for (asmDbCell& c : *Edited[row.Begin]) c = asmDbCell::Borrow(moved(c.CStr()));
+      continue;
     }
+    const size_t begin = loaded.size();
+    for (size_t i = 0; i < row.Count; ++i) loaded.push_back(moved(LoadedCells[row.Begin + i]));
+    row.Begin = begin;
   }
+  LoadedCells = std::move(loaded);
   std::swap(Arena, fresh);
 }
 
@@ -274,7 +272,7 @@ void asmClassDB::Add(int row, const char* text, bool atFront) {
   } else if (row >= RowCount()) {
     ScriptFatal("asmClassDB::%s->%s: row behind range %d", NameText(), atFront ? "AddBegin" : "Add", row);
   }
-  asmDbRow& cells = Rows[static_cast<size_t>(row)];
+  std::vector<asmDbCell>& cells = EditRow(row);
   cells.insert(atFront ? cells.begin() : cells.end(), asmDbCell::Copy(text));
 }
 
@@ -315,27 +313,25 @@ void asmClassDB::AppendListing(ddString& out) const {
 void asmClassDB::SetSize(int rows, int cols) {
   if (rows < 0 || cols < 0) ScriptFatal("asmClassDB::%s->SetSize: negative size %d %d", NameText(), rows, cols);
   Free();
+  LoadedCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), kZero);
   Rows.resize(static_cast<size_t>(rows));
-  for (asmDbRow& row : Rows) {
-    row.reserve(static_cast<size_t>(cols));
-    for (int c = 0; c < cols; ++c) row.push_back(asmDbCell::Borrow(kZero));
-  }
+  for (size_t r = 0; r < Rows.size(); ++r) Rows[r] = {r * static_cast<size_t>(cols), static_cast<size_t>(cols)};
 }
 
 void asmClassDB::CopyVec(const char* vectorName, int row) {
   asmClassVector* vec = asmFindVector(vectorName, "db copyvec");
   if (!RowOk(row)) ScriptFatal("db copy vec index out of range %d %d", row, RowCount());
   vec->Strings.Clear();
-  for (const asmDbCell& c : Rows[static_cast<size_t>(row)]) vec->Strings.PushBack(ddString(c.CStr()));
+  for (int c = 0; c < ColCount(row); ++c) vec->Strings.PushBack(ddString(CellText(row, c)));
 }
 
 void asmClassDB::GetVec(const char* vectorName, int row) {
   asmClassVector* vec = asmFindVector(vectorName, "db getvec");
   if (!RowOk(row)) ScriptFatal("db get vec index out of range %d %d", row, RowCount());
-  asmDbRow cells;
-  cells.reserve(static_cast<size_t>(vec->Strings.Count()));
-  for (int i = 0; i < vec->Strings.Count(); ++i) cells.push_back(asmDbCell::Copy(vec->Strings.At(i).CStr()));
-  Rows[static_cast<size_t>(row)] = std::move(cells);
+  auto cells = std::make_unique<std::vector<asmDbCell>>();
+  cells->reserve(static_cast<size_t>(vec->Strings.Count()));
+  for (int i = 0; i < vec->Strings.Count(); ++i) cells->push_back(asmDbCell::Copy(vec->Strings.At(i).CStr()));
+  SetEdited(Rows[static_cast<size_t>(row)], std::move(cells));
 }
 
 template <class Parse>
@@ -344,21 +340,18 @@ void asmClassDB::ReadTable(const char* path, Parse&& parse) {
   std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
   if (!data) ScriptFatal("failed to open %s", path);
   Free();
-  // One row per line at most: reserving once spares the row list its regrowth.
-  size_t lines = 1;
-  for (const char* p = data.get(); (p = static_cast<const char*>(std::memchr(p, '\n', length - (p - data.get()))));
-       ++p)
-    ++lines;
-  Rows.reserve(lines);
-  RowsSink sink(Rows, Arena, length + 1);
-  parse(data.get(), length, sink);
-  sink.Flush();
+  DbTableBuilder table(std::move(data), length);
+  parse(table.Input(), length, table);
+  table.Finish();
+  Rows = std::move(table.Rows);
+  LoadedCells = std::move(table.Cells);
+  std::swap(Arena, table.Texts);
 }
 
 void asmClassDB::Load(const char* path) {
   int found = -1;
   size_t length = 0;
-  ReadTable(path, [&](const char* data, size_t n, DbTableSink& sink) {
+  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) {
     length = n;
     found = DbParseSeparated(data, n, sink, Separator);
   });
@@ -370,13 +363,13 @@ void asmClassDB::Load(const char* path) {
 }
 
 void asmClassDB::LoadScript(const char* path) {
-  ReadTable(path, [](const char* data, size_t n, DbTableSink& sink) { DbParseScript(data, n, sink); });
+  ReadTable(path, [](const char* data, size_t n, DbTableBuilder& sink) { DbParseScript(data, n, sink); });
   Separator = ' ';
 }
 
 void asmClassDB::LoadBeh(const char* path) {
   DbBehError err;
-  ReadTable(path, [&](const char* data, size_t n, DbTableSink& sink) { err = DbParseBehaviour(data, n, sink); });
+  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) { err = DbParseBehaviour(data, n, sink); });
   Separator = ' ';
   if (err.Failed)
     ScriptFatal("%s: db.loadbeh error: %s state: %d ", NameText(), err.Message, static_cast<int>(err.State));
@@ -384,14 +377,22 @@ void asmClassDB::LoadBeh(const char* path) {
 
 void asmClassDB::Save(const char* path) {
   std::string content;
-  DbFormatSeparated(RowsView(*this), Separator, content);
+  content.reserve(ExpectedSize());
+  DbFormatSeparatedOf(RowsView(*this), Separator, content);
   WriteTable(path, content);
 }
 
 void asmClassDB::SaveScript(const char* path) {
   std::string content;
-  DbFormatScript(RowsView(*this), content);
+  content.reserve(ExpectedSize());
+  DbFormatScriptOf(RowsView(*this), content);
   WriteTable(path, content);
+}
+
+size_t asmClassDB::ExpectedSize() const {
+  // A loaded table writes about what was read; rows that scripts filled are not counted and
+  // make the writer grow its output.
+  return Arena.Bytes() + Rows.size() + 16;
 }
 
 void asmClassDB::WriteTable(const char* path, const std::string& content) {

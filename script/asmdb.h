@@ -10,6 +10,7 @@
 
 #include "foundation/ddstring.h"
 #include "script/asmclassobj.h"
+#include "script/asmdb_format.h"
 #include "script/asmmethods.h"
 
 // The method table: constant, name, alias, what it does (arguments in push order).
@@ -43,9 +44,8 @@
 
 enum asmDbMethod { ASM_DB_METHODS(ASM_METHOD_ENUM) kDbMethodCount };
 
-// One cell: a zero-terminated text. Cells read from a file point into their table's arena
-// (one block for the whole file, so a 100,000-row table loads with a handful of allocations);
-// cells that scripts write own their text.
+// One cell of an edited row: a zero-terminated text. Cells read from a file point into their
+// table's arena; cells that scripts write own their text.
 class asmDbCell {
  public:
   asmDbCell() = default;
@@ -64,21 +64,6 @@ class asmDbCell {
   std::unique_ptr<char[]> Own;
 };
 
-using asmDbRow = std::vector<asmDbCell>;
-
-// Bump storage for the texts of loaded cells; freed as a whole when the table is replaced.
-class asmDbArena {
- public:
-  // A zero-terminated copy of n bytes. `hint` sizes a new block when one is needed.
-  const char* Copy(const char* text, size_t n, size_t hint = 0);
-  void Clear();
-
- private:
-  std::vector<std::unique_ptr<char[]>> Blocks;
-  char* Pos = nullptr;
-  size_t Left = 0;
-};
-
 class asmClassDB : public asmClassObj {
  public:
   asmClassDB(asmClass* cls, const char* name);
@@ -91,9 +76,14 @@ class asmClassDB : public asmClassObj {
   void CallBuiltin(int index) override;
 
   int RowCount() const { return static_cast<int>(Rows.size()); }
-  int ColCount(int row) const { return static_cast<int>(Rows[static_cast<size_t>(row)].size()); }
+  int ColCount(int row) const {
+    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
+    return static_cast<int>(r.Count != kEdited ? r.Count : Edited[r.Begin]->size());
+  }
   const char* CellText(int row, int col) const {
-    return Rows[static_cast<size_t>(row)][static_cast<size_t>(col)].CStr();
+    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
+    const size_t c = static_cast<size_t>(col);
+    return r.Count != kEdited ? LoadedCells[r.Begin + c] : (*Edited[r.Begin])[c].CStr();
   }
 
   // The file operations behind "load", "save", "loadscript", "savescript" and "loadbeh".
@@ -113,7 +103,7 @@ class asmClassDB : public asmClassObj {
   void AppendListing(ddString& out) const;
 
   char Separator = ' ';
-  std::vector<asmDbRow> Rows;
+
 
  private:
   const char* NameText() const { return Name.CStr() ? Name.CStr() : ""; }
@@ -124,10 +114,23 @@ class asmClassDB : public asmClassObj {
   void CopyVec(const char* vectorName, int row);
   void GetVec(const char* vectorName, int row);
   void WriteTable(const char* path, const std::string& content);
+  size_t ExpectedSize() const;
   template <class Parse>
   void ReadTable(const char* path, Parse&& parse);
+  // The row's own cell list, made from its loaded cells on the first edit.
+  std::vector<asmDbCell>& EditRow(int row);
+  // A row gets the cells as its own list.
+  void SetEdited(DbRowSpan& row, std::unique_ptr<std::vector<asmDbCell>> cells);
 
-  asmDbArena Arena;
+  // A row read from a file (or made by "setsize") is a span of LoadedCells, so a table of
+  // 100,000 rows loads without an allocation per row. The first edit moves the row's cells
+  // into a list of its own: its Count becomes kEdited and its Begin the list's index in Edited.
+  static constexpr size_t kEdited = ~size_t{0};
+  std::vector<DbRowSpan> Rows;
+  std::vector<const char*> LoadedCells;  // texts in Arena or constants
+  std::vector<std::unique_ptr<std::vector<asmDbCell>>> Edited;  // null: free, listed in FreeLists
+  std::vector<size_t> FreeLists;
+  DbTextArena Arena;
 };
 
 // Enters "db" among the interpreter's built-in types (done once at start-up).

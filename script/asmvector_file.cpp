@@ -1,5 +1,6 @@
 // The text reader of the script "vector" object, kept apart from the object so that it can
 // be fuzzed without the script machine.
+#include <algorithm>
 #include <cstring>
 
 #include "script/asmvector.h"
@@ -11,14 +12,20 @@ int asmVectorReadStrings(ddVector<ddString>& out, const char* data, size_t lengt
   size_t n;
   if (!reader.NextLine(begin, n)) return 0;
   const int count = ddvector_detail::LineToInt(begin, n);
-  ddString text;
+  if (count <= 0) return 0;
+  // Every element line takes at least one byte, so the count never reserves beyond the file.
+  out.Reserve(static_cast<int>(std::min(static_cast<size_t>(count), reader.Remaining())));
+  // Files almost never hold a zero byte: one search spares every line its own.
+  const bool hasZero = std::memchr(data, '\0', length) != nullptr;
   for (int i = 0; i < count && reader.NextLine(begin, n); ++i) {
     if (n > 0 && begin[n - 1] == '\r') --n;
-    const void* zero = std::memchr(begin, '\0', n);
-    if (zero) n = static_cast<size_t>(static_cast<const char*>(zero) - begin);
-    text.Assign("");  // keeps the buffer between lines
-    text.AppendBytes(begin, static_cast<int>(n));
-    out.PushBack(text);
+    if (hasZero) {
+      const void* zero = std::memchr(begin, '\0', n);
+      if (zero) n = static_cast<size_t>(static_cast<const char*>(zero) - begin);
+    }
+    // Filled in place: one allocation of the same size as a copy of the line would get, and
+    // an empty line still gives an assigned text.
+    out.PushBackDefault().AppendBytes(begin, static_cast<int>(n));
   }
   return out.Count();
 }

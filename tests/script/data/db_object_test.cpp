@@ -129,6 +129,19 @@ TEST(DbObject, HandEditedSeparatedFiles) {
   }
 }
 
+// A loaded row keeps its cells in the table's shared storage until the first edit; edits,
+// row moves, removal and "readonly" must see and keep the right cells.
+TEST(DbObject, EditsOfLoadedRows) {
+  WriteDataFile("rows.csv", "\";\"\na;b;c;\nd;e;\nf;\n");
+  ExpectRuns({"set, removeat, swap, removerow, addbegin, readonly, add",
+              "push \"@/rows.csv\"\ncall d, load\n"
+              "push 0\npush 1\npush \"B\"\ncall d, set\npush 1\npush 0\ncall d, removeat\n"
+              "push 1\npush 2\ncall d, swap\npush 0\ncall d, removerow\npush 0\npush \"z\"\ncall d, addbegin\n"
+              "call d, readonly\npush 1\npush \"y\"\ncall d, add\ncall d, print\npush \"@/rows2.csv\"\ncall d, save\n",
+              "\ndata base d:\nddvector : z, f,  : row: 0\nddvector : e, y,  : row: 1"});
+  EXPECT_EQ(ReadDataFile("rows2.csv"), "\";\"\nz;f;\ne;y;");
+}
+
 TEST(DbObject, ScriptFiles) {
   WriteDataFile("s.txt", "# rooms\n  a b\r\n\r\nhall  door\t3\n");
   ExpectRuns({"loadscript replaces the table and sets the separator to a blank",
