@@ -374,3 +374,14 @@ TEST_F(GameScriptTest, KeyboardCharactersRepeatAndPause) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameScriptTest, PlayingAnUnknownGameStopsWithAMessage) {
+  RegisterScriptTypes();
+  ScriptRun run = RunScript("push \"nowhere\"\ncall gameapi, play\n");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Out.find("no such class to new object: nowhere"), std::string::npos) << run.Out;
+}
+
+}  // namespace
