@@ -9,14 +9,7 @@
 
 namespace {
 
-struct Table : DbTableSink, DbTableView {
-  std::vector<std::vector<std::string>> R;
-  void BeginRow() override { R.emplace_back(); }
-  void AddCell(const char* text, int length) override { R.back().emplace_back(text, length); }
-  int RowTotal() const override { return static_cast<int>(R.size()); }
-  int CellTotal(int row) const override { return static_cast<int>(R[row].size()); }
-  const char* CellText(int row, int col) const override { return R[row][col].c_str(); }
-};
+using Table = DbStringTable;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where a reader puts what it finds. A cell is always appended to the last row; every cell
@@ -30,6 +31,20 @@ class DbTableView {
   virtual int RowTotal() const = 0;
   virtual int CellTotal(int row) const = 0;
   virtual const char* CellText(int row, int col) const = 0;
+};
+
+// A table held as plain strings: what the readers produce and the writers take, for tools,
+// tests and fuzzing that look at a table outside the script object.
+struct DbStringTable final : DbTableSink, DbTableView {
+  using RowList = std::vector<std::vector<std::string>>;
+  DbStringTable() = default;
+  explicit DbStringTable(RowList rows) : R(std::move(rows)) {}
+  void BeginRow() override { R.emplace_back(); }
+  void AddCell(const char* text, int length) override { R.back().emplace_back(text, length); }
+  int RowTotal() const override { return static_cast<int>(R.size()); }
+  int CellTotal(int row) const override { return static_cast<int>(R[row].size()); }
+  const char* CellText(int row, int col) const override { return R[row][col].c_str(); }
+  RowList R;
 };
 
 // Bump storage for cell texts: zero-terminated copies, freed all at once.

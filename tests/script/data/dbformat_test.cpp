@@ -10,16 +10,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct Table : DbTableSink, DbTableView {
-  Rows R;
-  Table() = default;
-  explicit Table(Rows r) : R(std::move(r)) {}
-  void BeginRow() override { R.emplace_back(); }
-  void AddCell(const char* text, int length) override { R.back().emplace_back(text, length); }
-  int RowTotal() const override { return static_cast<int>(R.size()); }
-  int CellTotal(int row) const override { return static_cast<int>(R[row].size()); }
-  const char* CellText(int row, int col) const override { return R[row][col].c_str(); }
-};
+using Table = DbStringTable;
 
 struct SepCase {
   const char* Name;
