@@ -2,12 +2,9 @@
 
 ddFont DefaultFont;
 
-ddFont::~ddFont() {
-  // TTF_CloseFont after TTF_Quit would touch a dead library; Shutdown closes the default font
-  // first, and other fonts die before it.
-  if (Font && TTF_WasInit()) TTF_CloseFont(Font);
-  Font = nullptr;
-}
+// TTF_CloseFont after TTF_Quit would touch a dead library; Close checks, and Shutdown closes the
+// default font before quitting.
+ddFont::~ddFont() { Close(); }
 
 bool ddFont::Open(const char* path, int size) {
   Close();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/fileio.h"
@@ -83,6 +84,10 @@ const asmMethodRow kEngineRows[] = {ASM_ENGINE_METHODS(ASM_METHOD_ROWS)};
 const asmMethodRow kMouseRows[] = {ASM_MOUSE_METHODS(ASM_METHOD_ROWS)};
 const asmMethodRow kKeyboardRows[] = {ASM_KEYBOARD_METHODS(ASM_METHOD_ROWS)};
 
+std::unique_ptr<asmClass> EngineTable;
+std::unique_ptr<asmClass> MouseTable;
+std::unique_ptr<asmClass> KeyboardTable;
+
 // The named image of an argument, or null when the object is not an image.
 Obraz* ImageArg() {
   ddString name = PopString();
@@ -132,12 +137,14 @@ ddString AppDataFolder() {
 // engine
 
 void asmClassEngine::RegisterMethods() {
-  static std::unique_ptr<asmClass> table;
-  table = asmBuildMethodTable("engine", kEngineRows);
-  Methods = table.get();
+  EngineTable = asmBuildMethodTable("engine", kEngineRows);
+  Methods = EngineTable.get();
 }
 
-void asmClassEngine::FreeMethods() { Methods = nullptr; }
+void asmClassEngine::FreeMethods() {
+  Methods = nullptr;
+  EngineTable.reset();
+}
 
 void asmClassEngine::CallBuiltin(int index) {
   asmInterpreter* I = TheInterpreter;
@@ -233,18 +240,17 @@ void asmClassEngine::CallBuiltin(int index) {
 // ---------------------------------------------------------------------------------------------
 // mouse
 
-asmClassMouse::asmClassMouse(asmClass* cls) : asmClassObj(cls), TheCursorAtStart(TheCursor) {}
-
 void asmClassMouse::RegisterMethods() {
-  static std::unique_ptr<asmClass> table;
-  table = asmBuildMethodTable("mouse", kMouseRows);
-  Methods = table.get();
+  MouseTable = asmBuildMethodTable("mouse", kMouseRows);
+  Methods = MouseTable.get();
 }
 
-void asmClassMouse::FreeMethods() { Methods = nullptr; }
+void asmClassMouse::FreeMethods() {
+  Methods = nullptr;
+  MouseTable.reset();
+}
 
 void asmClassMouse::CallBuiltin(int index) {
-  // The cursor is the scene's; it may have been made after this object.
   Cursor* cursor = TheCursor;
   switch (index) {
     case kMouseGetPx:
@@ -336,12 +342,14 @@ asmClassKeyboard::asmClassKeyboard(asmClass* cls) : asmClassObj(cls) {
 int asmClassKeyboard::KeySym(const char* name) const { return KeyNames.FindValue(name); }
 
 void asmClassKeyboard::RegisterMethods() {
-  static std::unique_ptr<asmClass> table;
-  table = asmBuildMethodTable("keyboard", kKeyboardRows);
-  Methods = table.get();
+  KeyboardTable = asmBuildMethodTable("keyboard", kKeyboardRows);
+  Methods = KeyboardTable.get();
 }
 
-void asmClassKeyboard::FreeMethods() { Methods = nullptr; }
+void asmClassKeyboard::FreeMethods() {
+  Methods = nullptr;
+  KeyboardTable.reset();
+}
 
 void asmClassKeyboard::CallBuiltin(int index) {
   switch (index) {

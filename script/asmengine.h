@@ -5,8 +5,6 @@
 
 #include "script/asmclassobj.h"
 
-class Cursor;
-
 class asmClassEngine : public asmClassObj {
  public:
   explicit asmClassEngine(asmClass* cls) : asmClassObj(cls) {}
@@ -16,15 +14,15 @@ class asmClassEngine : public asmClassObj {
   static asmClass* Methods;
 };
 
+// Works on the scene's current cursor (TheCursor) rather than one taken at construction: a new
+// scene replaces the cursor, and a copy kept here would then dangle.
 class asmClassMouse : public asmClassObj {
  public:
-  explicit asmClassMouse(asmClass* cls);
+  explicit asmClassMouse(asmClass* cls) : asmClassObj(cls) {}
   void CallBuiltin(int index) override;
   static void RegisterMethods();
   static void FreeMethods();
   static asmClass* Methods;
-
-  Cursor* TheCursorAtStart = nullptr;
 };
 
 class asmClassKeyboard : public asmClassObj {
