@@ -142,7 +142,8 @@ void GameAPI::Frame() {
     SDL_PumpEvents();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    if (!TheCursor || TheCursor->MoveTo(x, y)) {
+    const bool moved = TheCursor ? TheCursor->MoveTo(x, y) : (x != MouseX || y != MouseY);
+    if (moved) {
       MouseX = x;
       MouseY = y;
       MouseMoved = 1;
