@@ -372,18 +372,3 @@ void DbFormatSeparated(const DbTableView& table, char separator, std::string& ou
   DbFormatSeparatedOf(table, separator, out);
 }
 void DbFormatScript(const DbTableView& table, std::string& out) { DbFormatScriptOf(table, out); }
-
-void DbTextArena::NewBlock(size_t need, size_t hint) {
-  const size_t size = std::max({need, hint, static_cast<size_t>(64 * 1024)});
-  Blocks.emplace_back(new char[size]);
-  Pos = Blocks.back().get();
-  Left = size;
-  Total += size;
-}
-
-void DbTextArena::Clear() {
-  Blocks.clear();
-  Pos = nullptr;
-  Left = 0;
-  Total = 0;
-}
