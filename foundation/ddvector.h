@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bigmem.h"
 #include "foundation/ddstring.h"
 #include "foundation/fileio.h"
 
@@ -215,7 +216,7 @@ class ddVector {
   int ReadFile(const char* path) {
     Clear();
     size_t length = 0;
-    std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
+    BigBlock data = ReadWholeFileBlock(path, &length);
     if (!data) return 0;
     return ReadText(data.get(), length);
   }
@@ -275,7 +276,7 @@ class ddVector {
     if (i < 0 || i >= Count()) ddvector_detail::BadPos(i);
   }
 
-  std::vector<Slot> Items;
+  BigVector<Slot> Items;
 };
 
 extern template class ddVector<ddString>;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -63,23 +64,30 @@ bool WriteAll(int fd, const char* data, size_t length) {
 
 }  // namespace
 
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
+namespace {
+
+// Reads the whole file into a buffer of the given type (made from a capacity by `make`),
+// leaving a terminator after the content. A regular file is read into a buffer of its size.
+template <class Buffer, class Make>
+Buffer ReadInto(const char* path, size_t* length, Make&& make) {
   if (length) *length = 0;
-  if (!path) return nullptr;
+  if (!path) return Buffer();
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
+  if (!f) return Buffer();
   int fd = fileno(f);
   struct stat st;
   size_t capacity = 4096;
+  // Room for the content, the terminator and one byte more: the read that finds the end needs
+  // space to read into, or a file of exactly its size would be copied into a larger buffer.
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    capacity = static_cast<size_t>(st.st_size) + 1;
-  std::unique_ptr<char[]> data(new char[capacity]);
+    capacity = static_cast<size_t>(st.st_size) + 2;
+  Buffer data = make(capacity);
   size_t used = 0;
   while (true) {
     if (used + 1 >= capacity) {
       // The file grew, or it is not a regular file: read on in larger steps.
       size_t bigger = capacity * 2;
-      std::unique_ptr<char[]> grown(new char[bigger]);
+      Buffer grown = make(bigger);
       std::memcpy(grown.get(), data.get(), used);
       data = std::move(grown);
       capacity = bigger;
@@ -88,7 +96,7 @@ std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
     if (n < 0) {
       if (errno == EINTR) continue;
       std::fclose(f);  // a directory opens but cannot be read
-      return nullptr;
+      return Buffer();
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
@@ -97,6 +105,16 @@ std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
   data[used] = '\0';
   if (length) *length = used;
   return data;
+}
+
+}  // namespace
+
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
+  return ReadInto<std::unique_ptr<char[]>>(path, length, [](size_t n) { return std::unique_ptr<char[]>(new char[n]); });
+}
+
+BigBlock ReadWholeFileBlock(const char* path, size_t* length) {
+  return ReadInto<BigBlock>(path, length, [](size_t n) { return BigBlock(n); });
 }
 
 bool WriteWholeFile(const char* path, const char* data, size_t length) {

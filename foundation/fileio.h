@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "foundation/bigmem.h"
 #include "foundation/ddstring.h"
 
 // Whole files.
@@ -16,6 +17,9 @@
 // terminator is not counted in `length`); null and length 0 when the file cannot be opened or
 // read. `length` may be null.
 std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length);
+// The same into a BigBlock, for data files that may be large (its size is the buffer's, which
+// can exceed length + 1).
+BigBlock ReadWholeFileBlock(const char* path, size_t* length);
 
 // Writes `length` bytes as the whole file (through a temporary file and a rename). False, and
 // the old file untouched, when it cannot be written.

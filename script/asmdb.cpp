@@ -1,5 +1,7 @@
 #include "script/asmdb.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -25,7 +27,6 @@ static_assert(sizeof kDbRows / sizeof kDbRows[0] == kDbMethodCount);
 
 std::unique_ptr<asmClass> DbTable;
 
-const char kZero[] = "0";
 
 // Final, so that the writers read the cells without a virtual call each.
 class RowsView final : public DbTableView {
@@ -34,6 +35,7 @@ class RowsView final : public DbTableView {
   int RowTotal() const override { return Db.RowCount(); }
   int CellTotal(int row) const override { return Db.ColCount(row); }
   const char* CellText(int row, int col) const override { return Db.CellText(row, col); }
+  size_t CellLength(int row, int col) const override { return Db.CellLength(row, col); }
 
  private:
   const asmClassDB& Db;
@@ -196,12 +198,13 @@ void asmClassDB::CallBuiltin(int index) {
 }
 
 asmDbCell asmDbCell::Copy(const char* text) {
-  if (!text || !*text) return Borrow("");
+  if (!text || !*text) return Borrow("", 0);
   const size_t n = std::strlen(text);
   asmDbCell c;
   c.Own.reset(new char[n + 1]);
   std::memcpy(c.Own.get(), text, n + 1);
   c.Text = c.Own.get();
+  c.Length = n;
   return c;
 }
 
@@ -210,7 +213,8 @@ std::vector<asmDbCell>& asmClassDB::EditRow(int row) {
   if (r.Count != kEdited) {
     auto cells = std::make_unique<std::vector<asmDbCell>>();
     cells->reserve(r.Count);
-    for (size_t i = 0; i < r.Count; ++i) cells->push_back(asmDbCell::Borrow(LoadedCells[r.Begin + i]));
+    for (size_t i = r.Begin; i < r.Begin + r.Count; ++i)
+      cells->push_back(asmDbCell::Borrow(LoadedCellText(LoadedCells[i]), LoadedCells[i].Length));
     SetEdited(r, std::move(cells));
   }
   return *Edited[r.Begin];
@@ -238,31 +242,61 @@ void asmClassDB::Free() {
   FreeLists.clear();
   LoadedCells.clear();
   LoadedCells.shrink_to_fit();
+  LoadedText.reset();
+  LoadedSpill.clear();
+  LoadedSpill.shrink_to_fit();
   Arena.Clear();
 }
 
 void asmClassDB::Compact() {
-  size_t total = 0;
-  for (int r = 0; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(r); ++c) total += std::strlen(CellText(r, c)) + 1;
+  // Edited rows: their texts move into one arena block.
+  size_t editedBytes = 0;
+  for (const DbRowSpan& row : Rows)
+    if (row.Count == kEdited)
+      for (const asmDbCell& c : *Edited[row.Begin]) editedBytes += c.Size() + 1;
   DbTextArena fresh;
-  auto moved = [&](const char* text) {
-    const size_t n = std::strlen(text);
-    return n ? fresh.Copy(text, n, total) : "";
-  };
-  // Cells that no row uses any more (removed after loading) are left out.
-  std::vector<const char*> loaded;
+  for (const DbRowSpan& row : Rows) {
+    if (row.Count != kEdited) continue;
+    for (asmDbCell& c : *Edited[row.Begin])
+      c = asmDbCell::Borrow(c.Size() ? fresh.Copy(c.CStr(), c.Size(), editedBytes) : "", c.Size());
+  }
+  std::swap(Arena, fresh);
+
+  // Loaded rows: the cells still in use move into one text block, leaving out what removed
+  // rows and cells held and the spill block. Offsets must stay below kDbSpilled; a table
+  // beyond that (only a file near the load limit could make one) keeps its blocks.
+  size_t loadedBytes = 1;  // a zero at offset 0 for the empty cells
+  size_t loadedCells = 0;
+  for (const DbRowSpan& row : Rows) {
+    if (row.Count == kEdited) continue;
+    loadedCells += row.Count;
+    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i) loadedBytes += LoadedCells[i].Length + 1;
+  }
+  if (loadedBytes >= kDbSpilled) return;
+  BigBlock text(loadedBytes);
+  BigVector<DbCellRef> cells;
+  cells.reserve(loadedCells);
+  text[0] = '\0';
+  uint32_t at = 1;
   for (DbRowSpan& row : Rows) {
-    if (row.Count == kEdited) {
-      for (asmDbCell& c : *Edited[row.Begin]) c = asmDbCell::Borrow(moved(c.CStr()));
-      continue;
+    if (row.Count == kEdited) continue;
+    const size_t begin = cells.size();
+    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i) {
+      const DbCellRef& c = LoadedCells[i];
+      if (c.Length == 0) {
+        cells.push_back({0, 0});
+        continue;
+      }
+      std::memcpy(text.get() + at, LoadedCellText(c), c.Length + 1);
+      cells.push_back({at, c.Length});
+      at += c.Length + 1;
     }
-    const size_t begin = loaded.size();
-    for (size_t i = 0; i < row.Count; ++i) loaded.push_back(moved(LoadedCells[row.Begin + i]));
     row.Begin = begin;
   }
-  LoadedCells = std::move(loaded);
-  std::swap(Arena, fresh);
+  LoadedCells = std::move(cells);
+  LoadedText = std::move(text);
+  LoadedSpill.clear();
+  LoadedSpill.shrink_to_fit();
 }
 
 void asmClassDB::Add(int row, const char* text, bool atFront) {
@@ -313,7 +347,9 @@ void asmClassDB::AppendListing(ddString& out) const {
 void asmClassDB::SetSize(int rows, int cols) {
   if (rows < 0 || cols < 0) ScriptFatal("asmClassDB::%s->SetSize: negative size %d %d", NameText(), rows, cols);
   Free();
-  LoadedCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), kZero);
+  LoadedText = BigBlock(2);
+  std::memcpy(LoadedText.get(), "0", 2);
+  LoadedCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), DbCellRef{0, 1});
   Rows.resize(static_cast<size_t>(rows));
   for (size_t r = 0; r < Rows.size(); ++r) Rows[r] = {r * static_cast<size_t>(cols), static_cast<size_t>(cols)};
 }
@@ -336,16 +372,23 @@ void asmClassDB::GetVec(const char* vectorName, int row) {
 
 template <class Parse>
 void asmClassDB::ReadTable(const char* path, Parse&& parse) {
+  // Cells are found by 31-bit offsets: a larger file is refused before it is read.
+  struct stat st;
+  if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > DbTableBuilder::kMaxInput)
+    ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
   size_t length = 0;
-  std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
+  BigBlock data = ReadWholeFileBlock(path, &length);
   if (!data) ScriptFatal("failed to open %s", path);
+  if (length > DbTableBuilder::kMaxInput) ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
   Free();
   DbTableBuilder table(std::move(data), length);
   parse(table.Input(), length, table);
   table.Finish();
   Rows = std::move(table.Rows);
   LoadedCells = std::move(table.Cells);
-  std::swap(Arena, table.Texts);
+  LoadedText = std::move(table.Text);
+  LoadedSpill = std::move(table.Spill);
 }
 
 void asmClassDB::Load(const char* path) {
@@ -376,15 +419,13 @@ void asmClassDB::LoadBeh(const char* path) {
 }
 
 void asmClassDB::Save(const char* path) {
-  std::string content;
-  content.reserve(ExpectedSize());
+  DbOutput content(ExpectedSize());
   DbFormatSeparatedOf(RowsView(*this), Separator, content);
   WriteTable(path, content);
 }
 
 void asmClassDB::SaveScript(const char* path) {
-  std::string content;
-  content.reserve(ExpectedSize());
+  DbOutput content(ExpectedSize());
   DbFormatScriptOf(RowsView(*this), content);
   WriteTable(path, content);
 }
@@ -392,12 +433,12 @@ void asmClassDB::SaveScript(const char* path) {
 size_t asmClassDB::ExpectedSize() const {
   // A loaded table writes about what was read; rows that scripts filled are not counted and
   // make the writer grow its output.
-  return Arena.Bytes() + Rows.size() + 16;
+  return LoadedText.size() + LoadedSpill.size() + Arena.Bytes() + Rows.size() + 16;
 }
 
-void asmClassDB::WriteTable(const char* path, const std::string& content) {
+void asmClassDB::WriteTable(const char* path, const DbOutput& content) {
   // Written beside the old file and renamed over it: a save that fails keeps the old table.
-  if (!WriteWholeFile(path, content.data(), content.size())) ScriptFatal("failed to open %s", path);
+  if (!WriteWholeFile(path, content.Data(), content.Size())) ScriptFatal("failed to open %s", path);
 }
 
 void asmRegisterDbType() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,17 +51,20 @@ class asmDbCell {
  public:
   asmDbCell() = default;
   // A text that outlives the cell (the table's arena, or a constant).
-  static asmDbCell Borrow(const char* text) {
+  static asmDbCell Borrow(const char* text, size_t length) {
     asmDbCell c;
     c.Text = text;
+    c.Length = length;
     return c;
   }
   static asmDbCell Copy(const char* text);
 
   const char* CStr() const { return Text; }
+  size_t Size() const { return Length; }
 
  private:
   const char* Text = "";
+  size_t Length = 0;
   std::unique_ptr<char[]> Own;
 };
 
@@ -83,7 +87,12 @@ class asmClassDB : public asmClassObj {
   const char* CellText(int row, int col) const {
     const DbRowSpan& r = Rows[static_cast<size_t>(row)];
     const size_t c = static_cast<size_t>(col);
-    return r.Count != kEdited ? LoadedCells[r.Begin + c] : (*Edited[r.Begin])[c].CStr();
+    return r.Count != kEdited ? LoadedCellText(LoadedCells[r.Begin + c]) : (*Edited[r.Begin])[c].CStr();
+  }
+  size_t CellLength(int row, int col) const {
+    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
+    const size_t c = static_cast<size_t>(col);
+    return r.Count != kEdited ? LoadedCells[r.Begin + c].Length : (*Edited[r.Begin])[c].Size();
   }
 
   // The file operations behind "load", "save", "loadscript", "savescript" and "loadbeh".
@@ -113,10 +122,13 @@ class asmClassDB : public asmClassObj {
   void SetSize(int rows, int cols);
   void CopyVec(const char* vectorName, int row);
   void GetVec(const char* vectorName, int row);
-  void WriteTable(const char* path, const std::string& content);
+  void WriteTable(const char* path, const DbOutput& content);
   size_t ExpectedSize() const;
   template <class Parse>
   void ReadTable(const char* path, Parse&& parse);
+  const char* LoadedCellText(const DbCellRef& cell) const {
+    return DbCellText(cell, LoadedText.get(), LoadedSpill.data());
+  }
   // The row's own cell list, made from its loaded cells on the first edit.
   std::vector<asmDbCell>& EditRow(int row);
   // A row gets the cells as its own list.
@@ -126,11 +138,13 @@ class asmClassDB : public asmClassObj {
   // 100,000 rows loads without an allocation per row. The first edit moves the row's cells
   // into a list of its own: its Count becomes kEdited and its Begin the list's index in Edited.
   static constexpr size_t kEdited = ~size_t{0};
-  std::vector<DbRowSpan> Rows;
-  std::vector<const char*> LoadedCells;  // texts in Arena or constants
+  BigVector<DbRowSpan> Rows;
+  BigVector<DbCellRef> LoadedCells;  // texts in LoadedText and LoadedSpill
+  BigBlock LoadedText;
+  BigVector<char> LoadedSpill;
   std::vector<std::unique_ptr<std::vector<asmDbCell>>> Edited;  // null: free, listed in FreeLists
   std::vector<size_t> FreeLists;
-  DbTextArena Arena;
+  DbTextArena Arena;  // the texts of edited rows after "readonly"
 };
 
 // Enters "db" among the interpreter's built-in types (done once at start-up).

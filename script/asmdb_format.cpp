@@ -367,8 +367,3 @@ DbBehError DbParseBehaviour(const char* data, size_t size, DbTableSink& sink) {
 DbBehError DbParseBehaviour(const char* data, size_t size, DbTableBuilder& sink) {
   return ParseBehaviour(data, size, sink);
 }
-
-void DbFormatSeparated(const DbTableView& table, char separator, std::string& out) {
-  DbFormatSeparatedOf(table, separator, out);
-}
-void DbFormatScript(const DbTableView& table, std::string& out) { DbFormatScriptOf(table, out); }

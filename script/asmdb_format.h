@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "foundation/bigmem.h"
 
 // Where a reader puts what it finds. A cell is always appended to the last row; every cell
 // is a span of the input (a quoted literal's span starts at its opening quote).
@@ -31,6 +34,8 @@ class DbTableView {
   virtual int RowTotal() const = 0;
   virtual int CellTotal(int row) const = 0;
   virtual const char* CellText(int row, int col) const = 0;
+  // The length of CellText; a view that keeps lengths spares the writers a strlen per cell.
+  virtual size_t CellLength(int row, int col) const { return std::strlen(CellText(row, col)); }
 };
 
 // A table held as plain strings: what the readers produce and the writers take, for tools,
@@ -61,9 +66,9 @@ class DbTextArena {
     return out;
   }
   // Takes a block whose texts the caller places itself; freed with the others.
-  void Adopt(std::unique_ptr<char[]> block, size_t size) {
+  void Adopt(BigBlock block) {
+    Total += block.size();
     Blocks.push_back(std::move(block));
-    Total += size;
   }
   void Clear();
   // The bytes of all blocks: for a table read from a file, about the size of its file.
@@ -72,10 +77,39 @@ class DbTextArena {
  private:
   void NewBlock(size_t need, size_t hint);
 
-  std::vector<std::unique_ptr<char[]>> Blocks;
+  std::vector<BigBlock> Blocks;
   char* Pos = nullptr;
   size_t Left = 0;
   size_t Total = 0;
+};
+
+// The writers' output: raw bytes that grow by doubling. Unlike a std::string it is not
+// zero-filled before it is written, and a large one is a BigBlock.
+class DbOutput {
+ public:
+  explicit DbOutput(size_t capacity = 0) : Block(std::max(capacity, size_t{256})) {}
+  const char* Data() const { return Block.get(); }
+  size_t Size() const { return Used; }
+  // Raw writing: Cursor() to Limit() is free space; Commit() takes what was written up to p.
+  char* Cursor() const { return Block.get() + Used; }
+  char* Limit() const { return Block.get() + Block.size(); }
+  void Commit(const char* p) { Used = static_cast<size_t>(p - Block.get()); }
+  // At least `need` bytes of free space from the cursor on.
+  void Reserve(size_t need) {
+    if (Block.size() - Used >= need) return;
+    BigBlock bigger(std::max(2 * Block.size(), Used + need));
+    std::memcpy(bigger.get(), Block.get(), Used);
+    Block = std::move(bigger);
+  }
+  void Append(const char* text, size_t n) {
+    Reserve(n);
+    std::memcpy(Cursor(), text, n);
+    Used += n;
+  }
+
+ private:
+  BigBlock Block;
+  size_t Used = 0;
 };
 
 // The cells of one row of a DbTableBuilder: Count entries of its Cells from Begin on.
@@ -84,61 +118,90 @@ struct DbRowSpan {
   size_t Count;
 };
 
-// A sink that keeps a whole table in three flat blocks (texts, cell pointers, row spans), so
-// that reading a table allocates a handful of times however many rows it has. The readers
-// have overloads for it that call it directly instead of through the virtual functions.
+// Where a loaded cell's text is: Length bytes at Offset, followed by a zero. An offset with
+// kDbSpilled set counts in the spill block, any other in the text block (see DbTableBuilder).
+// Eight bytes a cell, the size of one pointer, and the length comes with it.
+struct DbCellRef {
+  uint32_t Offset;
+  uint32_t Length;
+};
+inline constexpr uint32_t kDbSpilled = uint32_t{1} << 31;
+
+// The text of a cell held as a DbCellRef.
+inline const char* DbCellText(const DbCellRef& cell, const char* text, const char* spill) {
+  return (cell.Offset & kDbSpilled) ? spill + (cell.Offset & ~kDbSpilled) : text + cell.Offset;
+}
+
+// A sink that keeps a whole table in a few flat blocks (the input as text block, cell
+// references, row spans), so that reading a table allocates a handful of times however many
+// rows it has. The readers have overloads for it that call it directly instead of through the
+// virtual functions.
 //
 // The builder owns the input, and a cell's text stays where it is: the byte after the cell is
 // overwritten with a zero once the reader has gone past it (at the next cell, the next row or
 // Finish). Readers only move forward, so that byte is behind them by then. A cell that the
-// next cell follows without a byte between them (a parenthesis in the behaviour format) has
-// no byte to spare and is copied instead.
+// next cell follows without a byte between them (a word before a parenthesis or a quote in
+// the behaviour format) has no byte to spare and is copied to the spill block instead. An
+// empty cell refers to the zero after the input.
 class DbTableBuilder final : public DbTableSink {
  public:
-  // `input` holds `size` bytes and a zero after them.
-  DbTableBuilder(std::unique_ptr<char[]> input, size_t size) : Base(input.get()) {
-    Texts.Adopt(std::move(input), size + 1);
+  // Offsets are 31 bits, and the spill block can take twice the input (a copy of every cell
+  // with a zero after each), so the input must stay below 1 GB.
+  static constexpr size_t kMaxInput = (size_t{1} << 30) - 1;
+
+  // `input` holds `size` bytes (at most kMaxInput) and a zero after them.
+  DbTableBuilder(BigBlock input, size_t size)
+      : Text(std::move(input)), Base(Text.get()), Empty(static_cast<uint32_t>(size)) {
     Rows.reserve(size / 32 + 1);
     Cells.reserve(size / 8 + 1);
   }
-  void BeginRow() override {
-    Terminate(nullptr);
+  [[gnu::always_inline]] void BeginRow() override {
+    Terminate(kNone);
     Rows.push_back({Cells.size(), 0});
   }
-  void AddCell(const char* text, int length) override {
+  [[gnu::always_inline]] void AddCell(const char* text, int length) override {
     ++Rows.back().Count;
     if (length <= 0) {
-      Cells.push_back("");
+      Cells.push_back({Empty, 0});
       return;
     }
-    char* at = Base + (text - Base);
+    const auto at = static_cast<uint32_t>(text - Base);
     Terminate(at);
-    Cells.push_back(at);
-    PendingEnd = at + length;
+    Cells.push_back({at, static_cast<uint32_t>(length)});
+    PendingEnd = at + static_cast<uint32_t>(length);
   }
   // Ends the last cell; once the reader has returned.
-  void Finish() { Terminate(nullptr); }
+  void Finish() { Terminate(kNone); }
   const char* Input() const { return Base; }
 
-  std::vector<DbRowSpan> Rows;
-  std::vector<const char*> Cells;  // zero-terminated; texts in Texts or a constant ""
-  DbTextArena Texts;               // holds the input
+  BigVector<DbRowSpan> Rows;
+  BigVector<DbCellRef> Cells;
+  BigBlock Text;          // the input, cells terminated in place
+  BigVector<char> Spill;  // copied cells
 
  private:
-  // Ends the pending cell before a cell that starts at `next` (null: nothing follows on).
-  void Terminate(const char* next) {
-    if (!PendingEnd) return;
-    if (PendingEnd != next) {
-      *PendingEnd = '\0';
-    } else {
-      const char*& last = Cells.back();
-      last = Texts.Copy(last, static_cast<size_t>(PendingEnd - last));
-    }
-    PendingEnd = nullptr;
+  static constexpr uint32_t kNone = ~uint32_t{0};
+
+  // Ends the pending cell before a cell that starts at `next` (kNone: nothing follows on).
+  [[gnu::always_inline]] void Terminate(uint32_t next) {
+    if (PendingEnd == kNone) return;
+    if (PendingEnd != next)
+      Base[PendingEnd] = '\0';
+    else
+      SpillLast();
+    PendingEnd = kNone;
+  }
+  void SpillLast() {
+    DbCellRef& last = Cells.back();
+    const size_t at = Spill.size();
+    Spill.insert(Spill.end(), Base + last.Offset, Base + last.Offset + last.Length);
+    Spill.push_back('\0');
+    last.Offset = static_cast<uint32_t>(at) | kDbSpilled;
   }
 
   char* Base;
-  char* PendingEnd = nullptr;
+  uint32_t Empty;
+  uint32_t PendingEnd = kNone;
 };
 
 // Separated format. Returns the separator named by the header line, or -1 when the input has
@@ -147,16 +210,17 @@ class DbTableBuilder final : public DbTableSink {
 int DbParseSeparated(const char* data, size_t size, DbTableSink& sink, char fallback);
 int DbParseSeparated(const char* data, size_t size, DbTableBuilder& sink, char fallback);
 // Header line, then every cell followed by the separator; no line feed after the last row.
+// Appends to `out`.
 void DbFormatSeparated(const DbTableView& table, char separator, std::string& out);
 template <class View>
-void DbFormatSeparatedOf(const View& table, char separator, std::string& out);
+void DbFormatSeparatedOf(const View& table, char separator, DbOutput& out);
 
 // Script format (blank-separated, "#" comment lines).
 void DbParseScript(const char* data, size_t size, DbTableSink& sink);
 void DbParseScript(const char* data, size_t size, DbTableBuilder& sink);
 void DbFormatScript(const DbTableView& table, std::string& out);
 template <class View>
-void DbFormatScriptOf(const View& table, std::string& out);
+void DbFormatScriptOf(const View& table, DbOutput& out);
 
 // Behaviour format. The reader's states, as reported in its error messages.
 enum class DbBehState { BetweenCells = 0, InPlain = 1, AfterCell = 2, InLiteral = 3 };
@@ -182,53 +246,66 @@ DbBehError DbParseBehaviour(const char* data, size_t size, DbTableBuilder& sink)
 // is final) has its cells read without a virtual call each.
 namespace dbformat_detail {
 
-// Every cell followed by `after`, rows joined by line feeds. The output is written through a
-// raw cursor into the string's whole capacity (reserve what the table will take, and it is
-// allocated once) and grows by doubling when that is short: a capacity test and a library
-// call for every cell and separator would cost more than the copying.
+// Copies a short text with a few fixed-size moves instead of a library call; n <= 16.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// Every cell followed by `after`, rows joined by line feeds. Written through a raw cursor:
+// a capacity test and a library call for every cell and separator would cost more than the
+// copying. Reserve what the table will take, and the output is allocated once.
 template <class View>
-void AppendRows(const View& table, char after, std::string& out) {
+void AppendRows(const View& table, char after, DbOutput& out) {
   const int rows = table.RowTotal();
-  size_t used = out.size();
-  out.resize(std::max(out.capacity(), used + 256));
-  char* p = out.data() + used;
-  char* end = out.data() + out.size();
-  auto grow = [&](size_t need) {
-    used = static_cast<size_t>(p - out.data());
-    out.resize(std::max(2 * out.size(), used + need));
-    p = out.data() + used;
-    end = out.data() + out.size();
+  out.Reserve(1);
+  char* p = out.Cursor();
+  char* end = out.Limit();
+  auto room = [&](size_t need) {
+    if (static_cast<size_t>(end - p) >= need) return;
+    out.Commit(p);
+    out.Reserve(need);
+    p = out.Cursor();
+    end = out.Limit();
   };
   for (int r = 0; r < rows; ++r) {
     if (r > 0) {
-      if (p == end) grow(1);
+      room(1);
       *p++ = '\n';
     }
     const int cells = table.CellTotal(r);
     for (int c = 0; c < cells; ++c) {
       const char* text = table.CellText(r, c);
-      const size_t n = std::strlen(text);
-      if (static_cast<size_t>(end - p) <= n) grow(n + 1);
-      std::memcpy(p, text, n);
+      const size_t n = table.CellLength(r, c);
+      room(std::max(n + 1, size_t{17}));
+      if (n <= 16)
+        CopyShort(p, text, n);
+      else
+        std::memcpy(p, text, n);
       p[n] = after;
       p += n + 1;
     }
   }
-  out.resize(static_cast<size_t>(p - out.data()));
+  out.Commit(p);
 }
 
 }  // namespace dbformat_detail
 
 template <class View>
-void DbFormatSeparatedOf(const View& table, char separator, std::string& out) {
-  out.push_back('"');
-  out.push_back(separator);
-  out.push_back('"');
-  if (table.RowTotal() > 0) out.push_back('\n');
+void DbFormatSeparatedOf(const View& table, char separator, DbOutput& out) {
+  const char header[] = {'"', separator, '"', '\n'};
+  out.Append(header, table.RowTotal() > 0 ? 4 : 3);
   dbformat_detail::AppendRows(table, separator, out);
 }
 
 template <class View>
-void DbFormatScriptOf(const View& table, std::string& out) {
+void DbFormatScriptOf(const View& table, DbOutput& out) {
   dbformat_detail::AppendRows(table, ' ', out);
 }

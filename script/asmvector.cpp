@@ -238,7 +238,7 @@ void asmClassVector::Load(const char* path) {
     return;
   }
   size_t length = 0;
-  std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
+  BigBlock data = ReadWholeFileBlock(path, &length);
   Strings.Clear();
   if (data) asmVectorReadStrings(Strings, data.get(), length);
 }

@@ -158,11 +158,21 @@ TEST(DbObject, BehaviourFiles) {
   ExpectRuns({"loadbeh", "push \"@/b.beh\"\ncall d, loadbeh\ncall d, print\n",
               "\ndata base d:\nddvector : say, (, \"a b, 3, ),  : row: 0\nddvector : , (, x, ),  : row: 1\n"
               "ddvector : walk, to, door, wait,  : row: 2"});
+  // "readonly" moves the loaded cells (copied ones and empty ones too) into a block of their
+  // own and leaves out those of removed rows.
+  ExpectRuns({"readonly after loadbeh",
+              "push \"@/b.beh\"\ncall d, loadbeh\npush 0\ncall d, removerow\ncall d, readonly\ncall d, print\n"
+              "push \"@/b2.beh\"\ncall d, savescript\n",
+              "\ndata base d:\nddvector : , (, x, ),  : row: 0\nddvector : walk, to, door, wait,  : row: 1"});
+  EXPECT_EQ(ReadDataFile("b2.beh"), " ( x ) \nwalk to door wait ");
 }
 
 TEST(DbObject, FatalErrors) {
   WriteDataFile("bad.beh", "a b }\n");
   WriteDataFile("open.beh", "{\n  x\n");
+  // A sparse file of 1 GB: refused from its size, without reading it.
+  WriteDataFile("huge.csv", "");
+  ASSERT_EQ(truncate((DataDir() + "/huge.csv").c_str(), off_t{1} << 30), 0);
   const Case cases[] = {
       {"add behind the rows", "push 0\npush \"a\"\ncall d, add\n", "\nasmClassDB::d->Add: row behind range 0"},
       {"addbegin behind the rows", "push 3\npush \"a\"\ncall d, addbegin\n", "\nasmClassDB::d->AddBegin: row behind range 3"},
@@ -184,11 +194,14 @@ TEST(DbObject, FatalErrors) {
       {"loadbeh of a missing file", "push \"@/none\"\ncall d, loadbeh\n", "\nfailed to open " + DataDir() + "/none"},
       {"save into a missing folder", "push \"@/no/t.csv\"\ncall d, save\n", "\nfailed to open " + DataDir() + "/no/t.csv"},
       {"savescript into a missing folder", "push \"@/no/t\"\ncall d, savescript\n", "\nfailed to open " + DataDir() + "/no/t"},
+      {"load of a table file of 1 GB", "push \"@/huge.csv\"\ncall d, load\n",
+       "\ndb d: " + DataDir() + "/huge.csv is too large (1 GB or more)"},
       {"behaviour error", "push \"@/bad.beh\"\ncall d, loadbeh\n", "\nd: db.loadbeh error: \"}\" not opened before state: 2 "},
       {"behaviour group open at the end", "push \"@/open.beh\"\ncall d, loadbeh\n",
        "\nd: db.loadbeh error: \"{\" not closed on the end state: 0 "},
   };
   for (const Case& c : cases) ExpectStops(c);
+  unlink((DataDir() + "/huge.csv").c_str());
   DataRun missing = RunDataScript(std::string(kPrelude) + "push \"w\"\npush 0\ncall d, getvec\n");
   EXPECT_TRUE(missing.Stopped);
   EXPECT_NE(missing.Out.find("no such var: w"), std::string::npos) << missing.Out;
