@@ -117,16 +117,19 @@ BigBlock ReadWholeFileBlock(const char* path, size_t* length) {
   return ReadInto<BigBlock>(path, length, [](size_t n) { return BigBlock(n); });
 }
 
-bool WriteWholeFile(const char* path, const char* data, size_t length) {
+SafeFileWriter::SafeFileWriter(const char* path) {
   if (!path || !*path) {
-    errno = ENOENT;
-    return false;
+    Error = ENOENT;
+    return;
   }
-  if (!data) length = 0;
+  Path = path;
   // The temporary file sits beside the target so that the rename stays on one file system.
-  std::string temp = std::string(path) + ".tmpXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  Temp = Path + ".tmpXXXXXX";
+  Fd = mkstemp(Temp.data());
+  if (Fd < 0) {
+    Error = errno;
+    return;
+  }
   // Keep the mode of the file being replaced; a new file gets what fopen would give it.
   mode_t mode;
   struct stat st;
@@ -137,21 +140,54 @@ bool WriteWholeFile(const char* path, const char* data, size_t length) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, length) && fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+  if (fchmod(Fd, mode) != 0) Abandon(errno);
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (Fd >= 0) Abandon(0);
+}
+
+void SafeFileWriter::Abandon(int error) {
+  if (Fd >= 0) {
+    ::close(Fd);
+    ::unlink(Temp.c_str());
+    Fd = -1;
   }
-  if (ok && std::rename(temp.c_str(), path) != 0) {
-    ok = false;
-    saved = errno;
+  if (error) Error = error;
+}
+
+bool SafeFileWriter::Write(const char* data, size_t length) {
+  if (Fd < 0) return false;
+  if (length > 0 && !WriteAll(Fd, data, length)) Abandon(errno);
+  return Fd >= 0;
+}
+
+bool SafeFileWriter::Commit() {
+  if (Fd < 0) {
+    errno = Error;
+    return false;
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = saved;
+  if (fsync(Fd) != 0) {
+    Abandon(errno);
+    errno = Error;
+    return false;
   }
-  return ok;
+  const int fd = std::exchange(Fd, -1);
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  if (!closed || std::rename(Temp.c_str(), Path.c_str()) != 0) {
+    Error = closed ? errno : closeError;
+    ::unlink(Temp.c_str());
+    errno = Error;
+    return false;
+  }
+  return true;
+}
+
+bool WriteWholeFile(const char* path, const char* data, size_t length) {
+  SafeFileWriter file(path);
+  if (data) file.Write(data, length);
+  return file.Commit();
 }
 
 bool ReadTextFile(std::unique_ptr<char[]>& buffer, const char* path, size_t* length) {

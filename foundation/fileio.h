@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "foundation/bigmem.h"
 #include "foundation/ddstring.h"
@@ -24,6 +25,32 @@ BigBlock ReadWholeFileBlock(const char* path, size_t* length);
 // Writes `length` bytes as the whole file (through a temporary file and a rename). False, and
 // the old file untouched, when it cannot be written.
 bool WriteWholeFile(const char* path, const char* data, size_t length);
+
+// Writes a file in pieces, so that a large file never has to be built in memory first. The
+// pieces go to a temporary file beside the target; Commit() flushes it to the disk and
+// renames it over the target. A writer that fails, or is destroyed without a successful
+// Commit(), removes its temporary file and leaves the old file as it was.
+class SafeFileWriter {
+ public:
+  explicit SafeFileWriter(const char* path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // False once anything went wrong (the temporary file could not be made, a write failed).
+  bool Ok() const { return Fd >= 0; }
+  bool Write(const char* data, size_t length);
+  // True when the file is in place; errno tells why not.
+  bool Commit();
+
+ private:
+  void Abandon(int error);
+
+  std::string Path;
+  std::string Temp;
+  int Fd = -1;
+  int Error = 0;
+};
 
 // Replaces `buffer` by ReadWholeFile(path). Returns whether the file was read.
 bool ReadTextFile(std::unique_ptr<char[]>& buffer, const char* path, size_t* length = nullptr);

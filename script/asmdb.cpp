@@ -36,6 +36,10 @@ class RowsView final : public DbTableView {
   int CellTotal(int row) const override { return Db.ColCount(row); }
   const char* CellText(int row, int col) const override { return Db.CellText(row, col); }
   size_t CellLength(int row, int col) const override { return Db.CellLength(row, col); }
+  template <class Visit>
+  void VisitCells(int row, Visit&& visit) const {
+    Db.VisitCells(row, visit);
+  }
 
  private:
   const asmClassDB& Db;
@@ -419,26 +423,23 @@ void asmClassDB::LoadBeh(const char* path) {
 }
 
 void asmClassDB::Save(const char* path) {
-  DbOutput content(ExpectedSize());
-  DbFormatSeparatedOf(RowsView(*this), Separator, content);
-  WriteTable(path, content);
+  WriteTable(path, [&](DbOutput& out) { DbFormatSeparatedOf(RowsView(*this), Separator, out); });
 }
 
 void asmClassDB::SaveScript(const char* path) {
-  DbOutput content(ExpectedSize());
-  DbFormatScriptOf(RowsView(*this), content);
-  WriteTable(path, content);
+  WriteTable(path, [&](DbOutput& out) { DbFormatScriptOf(RowsView(*this), out); });
 }
 
-size_t asmClassDB::ExpectedSize() const {
-  // A loaded table writes about what was read; rows that scripts filled are not counted and
-  // make the writer grow its output.
-  return LoadedText.size() + LoadedSpill.size() + Arena.Bytes() + Rows.size() + 16;
-}
-
-void asmClassDB::WriteTable(const char* path, const DbOutput& content) {
+template <class Format>
+void asmClassDB::WriteTable(const char* path, Format&& format) {
   // Written beside the old file and renamed over it: a save that fails keeps the old table.
-  if (!WriteWholeFile(path, content.Data(), content.Size())) ScriptFatal("failed to open %s", path);
+  SafeFileWriter file(path);
+  if (file.Ok()) {
+    DbOutput out(file, size_t{128} << 10);
+    format(out);
+    if (out.Flush() && file.Commit()) return;
+  }
+  ScriptFatal("failed to open %s", path);
 }
 
 void asmRegisterDbType() {

@@ -95,6 +95,20 @@ class asmClassDB : public asmClassObj {
     return r.Count != kEdited ? LoadedCells[r.Begin + c].Length : (*Edited[r.Begin])[c].Size();
   }
 
+  // Calls visit(text, length) for every cell of the row in order.
+  template <class Visit>
+  void VisitCells(int row, Visit&& visit) const {
+    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
+    if (r.Count == kEdited) {
+      for (const asmDbCell& c : *Edited[r.Begin]) visit(c.CStr(), c.Size());
+      return;
+    }
+    const char* text = LoadedText.get();
+    const char* spill = LoadedSpill.data();
+    for (const DbCellRef *c = LoadedCells.data() + r.Begin, *end = c + r.Count; c != end; ++c)
+      visit(DbCellText(*c, text, spill), c->Length);
+  }
+
   // The file operations behind "load", "save", "loadscript", "savescript" and "loadbeh".
   // A file that cannot be opened, and a behaviour file with an error, stop the program.
   void Load(const char* path);
@@ -122,8 +136,8 @@ class asmClassDB : public asmClassObj {
   void SetSize(int rows, int cols);
   void CopyVec(const char* vectorName, int row);
   void GetVec(const char* vectorName, int row);
-  void WriteTable(const char* path, const DbOutput& content);
-  size_t ExpectedSize() const;
+  template <class Format>
+  void WriteTable(const char* path, Format&& format);
   template <class Parse>
   void ReadTable(const char* path, Parse&& parse);
   const char* LoadedCellText(const DbCellRef& cell) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/bigmem.h"
+#include "foundation/fileio.h"
 
 // Where a reader puts what it finds. A cell is always appended to the last row; every cell
 // is a span of the input (a quoted literal's span starts at its opening quote).
@@ -83,13 +84,23 @@ class DbTextArena {
   size_t Total = 0;
 };
 
-// The writers' output: raw bytes that grow by doubling. Unlike a std::string it is not
-// zero-filled before it is written, and a large one is a BigBlock.
+// The writers' output: raw bytes. Unlike a std::string it is not zero-filled before it is
+// written. In memory it grows by doubling; going to a file, it is a small buffer that is
+// written out whenever it is full, so that a large table is saved from memory that stays in
+// the cache instead of a fresh block the size of the file.
 class DbOutput {
  public:
   explicit DbOutput(size_t capacity = 0) : Block(std::max(capacity, size_t{256})) {}
+  DbOutput(SafeFileWriter& file, size_t chunk) : Block(std::max(chunk, size_t{256})), File(&file) {}
   const char* Data() const { return Block.get(); }
   size_t Size() const { return Used; }
+  // Writes what the buffer holds to the file; false once the file has failed.
+  bool Flush() {
+    if (!File) return true;
+    File->Write(Block.get(), Used);
+    Used = 0;
+    return File->Ok();
+  }
   // Raw writing: Cursor() to Limit() is free space; Commit() takes what was written up to p.
   char* Cursor() const { return Block.get() + Used; }
   char* Limit() const { return Block.get() + Block.size(); }
@@ -97,6 +108,10 @@ class DbOutput {
   // At least `need` bytes of free space from the cursor on.
   void Reserve(size_t need) {
     if (Block.size() - Used >= need) return;
+    if (File) {
+      Flush();
+      if (Block.size() >= need) return;
+    }
     BigBlock bigger(std::max(2 * Block.size(), Used + need));
     std::memcpy(bigger.get(), Block.get(), Used);
     Block = std::move(bigger);
@@ -110,6 +125,7 @@ class DbOutput {
  private:
   BigBlock Block;
   size_t Used = 0;
+  SafeFileWriter* File = nullptr;
 };
 
 // The cells of one row of a DbTableBuilder: Count entries of its Cells from Begin on.
@@ -275,22 +291,26 @@ void AppendRows(const View& table, char after, DbOutput& out) {
     p = out.Cursor();
     end = out.Limit();
   };
+  auto put = [&](const char* text, size_t n) {
+    room(std::max(n + 1, size_t{17}));
+    if (n <= 16)
+      CopyShort(p, text, n);
+    else
+      std::memcpy(p, text, n);
+    p[n] = after;
+    p += n + 1;
+  };
   for (int r = 0; r < rows; ++r) {
     if (r > 0) {
       room(1);
       *p++ = '\n';
     }
-    const int cells = table.CellTotal(r);
-    for (int c = 0; c < cells; ++c) {
-      const char* text = table.CellText(r, c);
-      const size_t n = table.CellLength(r, c);
-      room(std::max(n + 1, size_t{17}));
-      if (n <= 16)
-        CopyShort(p, text, n);
-      else
-        std::memcpy(p, text, n);
-      p[n] = after;
-      p += n + 1;
+    // A view that can walk a row's cells itself spares three lookups of the row per cell.
+    if constexpr (requires { table.VisitCells(r, put); }) {
+      table.VisitCells(r, put);
+    } else {
+      const int cells = table.CellTotal(r);
+      for (int c = 0; c < cells; ++c) put(table.CellText(r, c), table.CellLength(r, c));
     }
   }
   out.Commit(p);

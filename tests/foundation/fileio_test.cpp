@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -70,6 +71,36 @@ TEST(FileIo, SavesReplaceAtomicallyAndReportFailure) {
     ++entries;
   }
   EXPECT_EQ(entries, 2);  // no temporary file left behind
+}
+
+// A file written in pieces appears whole at Commit; a writer given up on leaves the old file.
+TEST(FileIo, PieceWriterCommitsOrLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.File("table.txt");
+  WriteAll(path, "old");
+  {
+    SafeFileWriter file(path.c_str());
+    ASSERT_TRUE(file.Ok());
+    EXPECT_TRUE(file.Write("ab", 2));
+    EXPECT_TRUE(file.Write("", 0));
+    EXPECT_EQ(ReadAll(path), "old");  // nothing shows before Commit
+  }
+  EXPECT_EQ(ReadAll(path), "old");
+  SafeFileWriter file(path.c_str());
+  EXPECT_TRUE(file.Write("ab", 2) && file.Write("cd", 2));
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadAll(path), "abcd");
+  SafeFileWriter nowhere(dir.File("no/such/file").c_str());
+  EXPECT_FALSE(nowhere.Ok());
+  EXPECT_FALSE(nowhere.Write("x", 1));
+  EXPECT_FALSE(nowhere.Commit());
+  EXPECT_EQ(errno, ENOENT);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Dir())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
 TEST(FileIo, NumberFiles) {
