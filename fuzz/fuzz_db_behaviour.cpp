@@ -1,5 +1,6 @@
 // The "db" behaviour-format reader on arbitrary bytes: it must end with a table or one of its
-// four errors, and every cell must be a span of its own line.
+// four errors, every cell must be a span of its own line, and the reader's build for AVX2 CPUs
+// and its portable build must read alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,5 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* k : known) ok = ok || std::strcmp(err.Message, k) == 0;
     if (!ok || err.Line < 1) std::abort();
   }
+  DbStringTable wide, portable;
+  const DbBehError a = DbParseBehaviour(c.Begin, size, wide);
+  DbFormatAllowWideReaders(false);
+  const DbBehError b = DbParseBehaviour(c.Begin, size, portable);
+  DbFormatAllowWideReaders(true);
+  if (wide.R != portable.R || a.Failed != b.Failed || a.State != b.State || a.Line != b.Line) std::abort();
+  if (a.Failed && std::strcmp(a.Message, b.Message) != 0) std::abort();
   return 0;
 }

@@ -173,10 +173,10 @@ class DbTableBuilder final : public DbTableSink {
   }
   [[gnu::always_inline]] void BeginRow() override {
     Terminate(kNone);
+    CloseRow();
     Rows.push_back({Cells.size(), 0});
   }
   [[gnu::always_inline]] void AddCell(const char* text, int length) override {
-    ++Rows.back().Count;
     if (length <= 0) {
       Cells.push_back({Empty, 0});
       return;
@@ -186,8 +186,11 @@ class DbTableBuilder final : public DbTableSink {
     Cells.push_back({at, static_cast<uint32_t>(length)});
     PendingEnd = at + static_cast<uint32_t>(length);
   }
-  // Ends the last cell; once the reader has returned.
-  void Finish() { Terminate(kNone); }
+  // Ends the last cell and row; once the reader has returned.
+  void Finish() {
+    Terminate(kNone);
+    CloseRow();
+  }
   const char* Input() const { return Base; }
 
   BigVector<DbRowSpan> Rows;
@@ -197,6 +200,12 @@ class DbTableBuilder final : public DbTableSink {
 
  private:
   static constexpr uint32_t kNone = ~uint32_t{0};
+
+  // A row's count is set when it is complete: counting every cell into the same field makes
+  // each addition wait for the one before.
+  void CloseRow() {
+    if (!Rows.empty()) Rows.back().Count = Cells.size() - Rows.back().Begin;
+  }
 
   // Ends the pending cell before a cell that starts at `next` (kNone: nothing follows on).
   [[gnu::always_inline]] void Terminate(uint32_t next) {
@@ -219,6 +228,11 @@ class DbTableBuilder final : public DbTableSink {
   uint32_t Empty;
   uint32_t PendingEnd = kNone;
 };
+
+// Where the CPU has AVX2, the script and behaviour readers run a build of their own for it.
+// For tests: false makes them take the build that every x86-64 CPU runs, so that one machine
+// checks both.
+void DbFormatAllowWideReaders(bool allow);
 
 // Separated format. Returns the separator named by the header line, or -1 when the input has
 // no header line that holds one (an empty file, or a first line shorter than two bytes); the

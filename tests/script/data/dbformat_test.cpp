@@ -74,6 +74,17 @@ struct TextCase {
   Rows Want;
 };
 
+// The readers have a build for AVX2 CPUs and one for all others; both must read alike.
+template <class Check>
+void OnEveryReaderBuild(Check&& check) {
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "reader build for the CPU" : "portable reader build");
+    DbFormatAllowWideReaders(wide);
+    check();
+  }
+  DbFormatAllowWideReaders(true);
+}
+
 TEST(DbScriptFormat, Reads) {
   const TextCase cases[] = {
       {"leading blanks give an empty first cell", "  a b", {{"", "a", "b"}}},
@@ -82,12 +93,21 @@ TEST(DbScriptFormat, Reads) {
       {"crlf", "a b\r\nc\r\n", {{"a", "b"}, {"c"}}},
       {"commas are plain", "a,b c", {{"a,b", "c"}}},
       {"zero byte ends the line", std::string("a b\0c\nd", 7), {{"a", "b"}, {"d"}}},
+      // The reader works on 64-byte blocks; these cross their boundaries.
+      {"comment line across blocks", "#" + std::string(70, 'c') + "\nd e", {{"d", "e"}}},
+      {"zero byte drops a run ending at a block start", std::string("a\0", 2) + std::string(62, 'b') + " c\nd",
+       {{"a"}, {"d"}}},
+      {"hash first on a line at a block start", std::string(63, 'a') + "\n#x\ny", {{std::string(63, 'a')}, {"y"}}},
+      {"cell ending the input with a block", std::string(64, 'x'), {{std::string(64, 'x')}}},
+      {"leading blanks across blocks", std::string(70, ' ') + "a", {{"", "a"}}},
   };
-  for (const TextCase& c : cases) {
-    Table t;
-    DbParseScript(c.In.data(), c.In.size(), t);
-    EXPECT_EQ(t.R, c.Want) << c.Name;
-  }
+  OnEveryReaderBuild([&] {
+    for (const TextCase& c : cases) {
+      Table t;
+      DbParseScript(c.In.data(), c.In.size(), t);
+      EXPECT_EQ(t.R, c.Want) << c.Name;
+    }
+  });
 }
 
 TEST(DbScriptFormat, WritesAndReadsBack) {
@@ -114,13 +134,25 @@ TEST(DbBehaviourFormat, Reads) {
       {"plain cell ends at braces", "a{b}", {{"a", "b"}}},
       {"crlf", "a b\r\n{\r\n c\r\n}\r\n", {{"a", "b"}, {"c"}}},
       {"high bytes are plain", "\xc3\xa9t\xc3\xa9 \xff", {{"\xc3\xa9t\xc3\xa9", "\xff"}}},
+      {"quotes in a comment", "a # \"x\" y\nb \"c d\"", {{"a"}, {"b", "\"c d"}}},
+      {"closing brace in a comment or a literal", "{ a # }\n \"}\" }", {{"a", "\"}"}}},
+      {"zero byte ends the line", std::string("a\0b c\nd", 7), {{"a"}, {"d"}}},
+      // The reader works on 64-byte blocks; these cross their boundaries.
+      {"literal across blocks", std::string(60, 'a') + " \"bc def\" g", {{std::string(60, 'a'), "\"bc def", "g"}}},
+      {"parenthesis last in a block", std::string(63, 'a') + "(b)", {{std::string(63, 'a'), "(", "b", ")"}}},
+      {"parenthesis first on a line, last in a block", std::string(62, ' ') + "\n(", {{"", "("}}},
+      {"cell filling whole blocks", std::string(128, 'x'), {{std::string(128, 'x')}}},
+      {"group across blocks", "x {\n" + std::string(70, 'y') + "\n}", {{"x", std::string(70, 'y')}}},
+      {"closing brace at a block start inside a comment", "{ x #" + std::string(59, 'c') + "}\n}", {{"x"}}},
   };
-  for (const TextCase& c : cases) {
-    Table t;
-    DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
-    EXPECT_FALSE(err.Failed) << c.Name << ": " << (err.Message ? err.Message : "");
-    EXPECT_EQ(t.R, c.Want) << c.Name;
-  }
+  OnEveryReaderBuild([&] {
+    for (const TextCase& c : cases) {
+      Table t;
+      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
+      EXPECT_FALSE(err.Failed) << c.Name << ": " << (err.Message ? err.Message : "");
+      EXPECT_EQ(t.R, c.Want) << c.Name;
+    }
+  });
 }
 
 struct BehErrorCase {
@@ -142,15 +174,20 @@ TEST(DbBehaviourFormat, ReportsErrorsWithState) {
       {"a \"bc\nd\"", "unexpected end within literal", 3, 1},
       {std::string("\"a\0b\"", 5), "unexpected end within literal", 3, 1},
       {"x {\n a", "\"{\" not closed on the end", 0, 2},
+      {"x {\n a\n", "\"{\" not closed on the end", 0, 2},
+      {"# {\n}", " \"}\" not opened before", 0, 2},
+      {std::string(70, 'a') + " \"b\nc\"", "unexpected end within literal", 3, 1},
   };
-  for (const BehErrorCase& c : cases) {
-    Table t;
-    DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
-    ASSERT_TRUE(err.Failed) << c.In;
-    EXPECT_STREQ(err.Message, c.Message) << c.In;
-    EXPECT_EQ(static_cast<int>(err.State), c.State) << c.In;
-    EXPECT_EQ(err.Line, c.Line) << c.In;
-  }
+  OnEveryReaderBuild([&] {
+    for (const BehErrorCase& c : cases) {
+      Table t;
+      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
+      ASSERT_TRUE(err.Failed) << c.In;
+      EXPECT_STREQ(err.Message, c.Message) << c.In;
+      EXPECT_EQ(static_cast<int>(err.State), c.State) << c.In;
+      EXPECT_EQ(err.Line, c.Line) << c.In;
+    }
+  });
 }
 
 }  // namespace
