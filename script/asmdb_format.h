@@ -53,7 +53,8 @@ struct DbStringTable final : DbTableSink, DbTableView {
   RowList R;
 };
 
-// Bump storage for cell texts: zero-terminated copies, freed all at once.
+// Bump storage for the texts of edited rows ("readonly"): zero-terminated copies, freed all
+// at once.
 class DbTextArena {
  public:
   // A zero-terminated copy of n bytes. `hint` sizes a new block when one is needed.
@@ -66,14 +67,7 @@ class DbTextArena {
     Left -= n + 1;
     return out;
   }
-  // Takes a block whose texts the caller places itself; freed with the others.
-  void Adopt(BigBlock block) {
-    Total += block.size();
-    Blocks.push_back(std::move(block));
-  }
   void Clear();
-  // The bytes of all blocks: for a table read from a file, about the size of its file.
-  size_t Bytes() const { return Total; }
 
  private:
   void NewBlock(size_t need, size_t hint);
@@ -81,7 +75,6 @@ class DbTextArena {
   std::vector<BigBlock> Blocks;
   char* Pos = nullptr;
   size_t Left = 0;
-  size_t Total = 0;
 };
 
 // The writers' output: raw bytes. Unlike a std::string it is not zero-filled before it is

@@ -9,14 +9,12 @@ void DbTextArena::NewBlock(size_t need, size_t hint) {
   Blocks.emplace_back(size);
   Pos = Blocks.back().get();
   Left = size;
-  Total += size;
 }
 
 void DbTextArena::Clear() {
   Blocks.clear();
   Pos = nullptr;
   Left = 0;
-  Total = 0;
 }
 
 void DbFormatSeparated(const DbTableView& table, char separator, std::string& out) {
