@@ -51,7 +51,11 @@ void WriteFile(const std::string& path, const Bytes& b) {
 
 class FrameFilesTest : public VideoTest {
  protected:
-  std::string Path(const char* name) { return std::string("framefiles_") + name; }
+  // ctest runs the cases side by side in one folder, so each case has its own file names.
+  std::string Path(const char* name) {
+    return std::string("framefiles_") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  }
   void TearDown() override {
     for (const char* n : {"a.ruq", "b.ruq", "a.r16", "b.r16", "bad"}) std::remove(Path(n).c_str());
     VideoTest::TearDown();
