@@ -89,15 +89,4 @@ void asmClassDzwieki::CallBuiltin(int index) {
   }
 }
 
-void asmRegisterSndType() {
-  asmBuiltinType type;
-  type.Word = "snd";
-  type.Kind = kKindSnd;
-  type.RegisterMethods = &asmClassDzwieki::RegisterMethods;
-  type.FreeMethods = &asmClassDzwieki::FreeMethods;
-  type.Table = [] { return asmClassDzwieki::Methods; };
-  type.Create = [](asmClass* table, const char* name) -> asmClassObj* {
-    return new asmClassDzwieki(table, name);
-  };
-  asmRegisterBuiltinType(type);
-}
+void asmRegisterSndType() { asmRegisterBuiltinClass<asmClassDzwieki>("snd", kKindSnd); }

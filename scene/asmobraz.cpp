@@ -277,15 +277,4 @@ void asmClassObraz::CallBuiltin(int index) {
   }
 }
 
-void asmRegisterImgType() {
-  asmBuiltinType type;
-  type.Word = "img";
-  type.Kind = kKindImg;
-  type.RegisterMethods = &asmClassObraz::RegisterMethods;
-  type.FreeMethods = &asmClassObraz::FreeMethods;
-  type.Table = [] { return asmClassObraz::Methods; };
-  type.Create = [](asmClass* table, const char* name) -> asmClassObj* {
-    return new asmClassObraz(table, name);
-  };
-  asmRegisterBuiltinType(type);
-}
+void asmRegisterImgType() { asmRegisterBuiltinClass<asmClassObraz>("img", kKindImg); }

@@ -442,13 +442,4 @@ void asmClassDB::WriteTable(const char* path, Format&& format) {
   ScriptFatal("failed to open %s", path);
 }
 
-void asmRegisterDbType() {
-  asmBuiltinType type;
-  type.Word = "db";
-  type.Kind = kKindDb;
-  type.RegisterMethods = &asmClassDB::RegisterMethods;
-  type.FreeMethods = &asmClassDB::FreeMethods;
-  type.Table = [] { return asmClassDB::Methods; };
-  type.Create = [](asmClass* table, const char* name) -> asmClassObj* { return new asmClassDB(table, name); };
-  asmRegisterBuiltinType(type);
-}
+void asmRegisterDbType() { asmRegisterBuiltinClass<asmClassDB>("db", kKindDb); }

@@ -51,6 +51,20 @@ struct asmBuiltinType {
 };
 void asmRegisterBuiltinType(const asmBuiltinType& type);
 
+// Registers class T as the type named `word`: T has static RegisterMethods, FreeMethods and
+// Methods, and a constructor taking (asmClass* table, const char* name).
+template <class T>
+void asmRegisterBuiltinClass(const char* word, int kind) {
+  asmBuiltinType type;
+  type.Word = word;
+  type.Kind = kind;
+  type.RegisterMethods = &T::RegisterMethods;
+  type.FreeMethods = &T::FreeMethods;
+  type.Table = [] { return T::Methods; };
+  type.Create = [](asmClass* table, const char* name) -> asmClassObj* { return new T(table, name); };
+  asmRegisterBuiltinType(type);
+}
+
 // A built-in global object of another subsystem ("engine", "mouse", "keyboard"): its methods
 // are registered and the object is created and entered in the globals, owned, by InitBuiltins.
 struct asmBuiltinGlobal {

@@ -265,13 +265,4 @@ asmClassVector* asmFindVector(const char* name, const char* who) {
   return vec;
 }
 
-void asmRegisterVectorType() {
-  asmBuiltinType type;
-  type.Word = "vector";
-  type.Kind = kKindVector;
-  type.RegisterMethods = &asmClassVector::RegisterMethods;
-  type.FreeMethods = &asmClassVector::FreeMethods;
-  type.Table = [] { return asmClassVector::Methods; };
-  type.Create = [](asmClass* table, const char* name) -> asmClassObj* { return new asmClassVector(table, name); };
-  asmRegisterBuiltinType(type);
-}
+void asmRegisterVectorType() { asmRegisterBuiltinClass<asmClassVector>("vector", kKindVector); }
