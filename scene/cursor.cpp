@@ -33,29 +33,29 @@ void Cursor::SetImage(Obraz* image) {
   // clipped or gone by the next frame.
   auto* copy = new Obraz(&image->GetView());
   ClearImage();
-  Image = copy;
+  Picture = copy;
   FitBackground();
 }
 
 void Cursor::LoadFile(const char* path) {
   ClearImage();
-  Image = new Obraz(path);
+  Picture = new Obraz(path);
   FitBackground();
 }
 
 void Cursor::UseStdImage() { SetImage(StdImage); }
 
 void Cursor::ClearImage() {
-  delete Image;
-  Image = nullptr;
+  delete Picture;
+  Picture = nullptr;
   RequestRedraw();
   RestorePending = 0;
   PresentRect = 0;
 }
 
 void Cursor::FitBackground() {
-  const int w = Image ? Image->GetW() : 0;
-  const int h = Image ? Image->GetH() : 0;
+  const int w = Picture ? Picture->GetW() : 0;
+  const int h = Picture ? Picture->GetH() : 0;
   SDL_Surface* bg = Background->View.Surface;
   // A pointer larger than the saved-pixels surface would make SaveBackground write past it.
   if (!bg || bg->w < w || bg->h < h) {
@@ -116,7 +116,7 @@ void Cursor::SaveBackground() {
 }
 
 void Cursor::DrawCursor() {
-  if (!Enabled || !Image) return;
+  if (!Enabled || !Picture) return;
   if (RestorePending) {
     if (Background->IsOnScreen()) {
       Background->Draw();
@@ -127,12 +127,12 @@ void Cursor::DrawCursor() {
   if (MouseMoved) MoveTo(MouseX, MouseY);
   const int redraw = RedrawRequested;
   SaveBackground();
-  Image->SetPos(Under.SrcX, Under.SrcY);
-  Image->Recalc();
+  Picture->SetPos(Under.SrcX, Under.SrcY);
+  Picture->Recalc();
   RedrawRequested = redraw;
-  Image->Draw();
+  Picture->Draw();
   if (PresentRect) {
-    if (Image->IsOnScreen()) UpdateRect(Image->GetVisibleView());
+    if (Picture->IsOnScreen()) UpdateRect(Picture->GetVisibleView());
     PresentRect = 0;
   }
 }

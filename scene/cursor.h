@@ -32,7 +32,7 @@ class Cursor {
   void ClearPresent() { PresentRect = 0; }
 
   SurfaceView Under;
-  Obraz* Image = nullptr;
+  Obraz* Picture = nullptr;
   Obraz* StdImage = nullptr;
   ddCanvas* Background = nullptr;
   unsigned char RestorePending = 0;

@@ -13,14 +13,14 @@ ddFilter::~ddFilter() {
 void ddFilter::Link(Obraz* image) {
   Target = image;
   if (!image) return;
-  image->Filter = this;
+  image->LinkedFilter = this;
   image->Recalc();
   Refresh();
 }
 
 void ddFilter::Unlink() {
   if (Obraz* t = Target.Get()) {
-    if (t->Filter.Get() == this) t->Filter = nullptr;
+    if (t->LinkedFilter.Get() == this) t->LinkedFilter = nullptr;
     t->Recalc();
   }
   Target = nullptr;
@@ -32,9 +32,9 @@ void ddFilter::Refresh() {
   if (!t || !t->GetView().Surface) return;
   FreeSurface(&Output);
   // The target's own geometry, not the filtered one, is what the output starts from.
-  t->Filter = nullptr;
+  t->LinkedFilter = nullptr;
   SharedCopy(t->GetPlacedView(), &Output);
-  t->Filter = this;
+  t->LinkedFilter = this;
   RequestRedraw();
 }
 

@@ -9,16 +9,16 @@ ddFont::~ddFont() { Close(); }
 bool ddFont::Open(const char* path, int size) {
   Close();
   if (!path || !TTF_WasInit()) return false;
-  Font = TTF_OpenFont(path, size);
-  if (!Font) return false;
+  Handle = TTF_OpenFont(path, size);
+  if (!Handle) return false;
   Path = path;
   Size = size;
   return true;
 }
 
 void ddFont::Close() {
-  if (Font && TTF_WasInit()) TTF_CloseFont(Font);
-  Font = nullptr;
+  if (Handle && TTF_WasInit()) TTF_CloseFont(Handle);
+  Handle = nullptr;
 }
 
 void ddFont::SetColour(int r, int g, int b) {

@@ -17,9 +17,9 @@ class ddFont {
   bool Open(const char* path, int size);
   void Close();
   void SetColour(int r, int g, int b);
-  bool IsOpen() const { return Font != nullptr; }
+  bool IsOpen() const { return Handle != nullptr; }
 
-  TTF_Font* Font = nullptr;
+  TTF_Font* Handle = nullptr;
   SDL_Color Colour = {250, 250, 250, 0};
   ddString Path;
   int Size = 0;

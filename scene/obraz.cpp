@@ -57,7 +57,7 @@ void Obraz::OnRetire() {
 
 void Obraz::InitFields() {
   ImageUserData = this;
-  Filter = nullptr;
+  LinkedFilter = nullptr;
   Visible = 1;
   Delay = DelayCounter = 0;
   LodX = LodY = 0;
@@ -178,7 +178,7 @@ void Obraz::SetDelay(int n) {
 
 void Obraz::Draw() {
   if (!Visible) return;
-  if (ddFilter* f = Filter.Get()) {
+  if (ddFilter* f = LinkedFilter.Get()) {
     f->Draw();
     return;
   }
@@ -279,7 +279,7 @@ const SurfaceView& Obraz::GetPlacedView() {
 }
 
 const SurfaceView& Obraz::GetDrawView() {
-  if (ddFilter* f = Filter.Get()) return f->GetView();
+  if (ddFilter* f = LinkedFilter.Get()) return f->GetView();
   return View;
 }
 
@@ -287,14 +287,14 @@ const SurfaceView& Obraz::GetClip() { return Clip; }
 const SurfaceView& Obraz::GetVisibleView() { return VisibleView; }
 
 const SurfaceView& Obraz::GetPlacedDrawView() {
-  if (ddFilter* f = Filter.Get()) return f->GetView();
+  if (ddFilter* f = LinkedFilter.Get()) return f->GetView();
   return GetPlacedView();
 }
 
 void Obraz::Blit(Obraz* src) {
   if (!src) return;
   int alpha = 255;
-  if (ddFilter* f = src->Filter.Get())
+  if (ddFilter* f = src->LinkedFilter.Get())
     if (f->Opacity < 255) alpha = f->Opacity;
   const SurfaceView dst = GetPlacedView();
   const SurfaceView from = src->GetPlacedDrawView();
@@ -314,8 +314,8 @@ int Obraz::GetEx() { return GetPx() + GetW(); }
 int Obraz::GetEy() { return GetPy() + GetH(); }
 int Obraz::GetViewX() { return GetView().X; }
 int Obraz::GetViewY() { return GetView().Y; }
-int Obraz::GetLodX() { return Filter ? 0 : LodX; }
-int Obraz::GetLodY() { return Filter ? 0 : LodY; }
+int Obraz::GetLodX() { return LinkedFilter ? 0 : LodX; }
+int Obraz::GetLodY() { return LinkedFilter ? 0 : LodY; }
 int Obraz::GetRawX() { return View.X; }
 int Obraz::GetRawY() { return View.Y; }
 
@@ -324,7 +324,7 @@ int Obraz::GetRawY() { return View.Y; }
 bool Obraz::IsInside(int x, int y) { return IsInRect(x, y, GetPlacedView()); }
 
 bool Obraz::IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) {
-  if (ddFilter* f = Filter.Get()) {
+  if (ddFilter* f = LinkedFilter.Get()) {
     const SurfaceView out = f->GetView();
     return IsInView(x, y, mustBeVisible, mustBeOpaque, out);
   }

@@ -96,7 +96,7 @@ class Obraz : public Sygnal {
   int GetIndex() const { return Index; }
 
   void* ImageUserData = nullptr;
-  asmWeak<ddFilter> Filter;
+  asmWeak<ddFilter> LinkedFilter;
   int Visible = 1;
   int Delay = 0;
   int DelayCounter = 0;

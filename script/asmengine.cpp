@@ -277,10 +277,10 @@ void asmClassMouse::CallBuiltin(int index) {
       if (Obraz* image = ImageArg()) SetDefaultCursor(image);
       break;
     case kMouseGetCx:
-      PushInt(cursor && cursor->Image ? cursor->Image->GetCx() : 0);
+      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCx() : 0);
       break;
     case kMouseGetCy:
-      PushInt(cursor && cursor->Image ? cursor->Image->GetCy() : 0);
+      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCy() : 0);
       break;
     case kMouseSetPos: {
       int y = PopInt();

@@ -61,7 +61,7 @@ TEST_F(ObrazTest, HitTests) {
   Obraz area;
   area.SetArea(10, 10, 14, 14);
   struct Case {
-    Obraz* Image;
+    Obraz* Picture;
     int X, Y, Visible, Opaque;
     bool In;
   } cases[] = {
@@ -71,7 +71,7 @@ TEST_F(ObrazTest, HitTests) {
       {&area, 14, 11, 0, 0, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.Image->IsIn(c.X, c.Y, c.Visible, c.Opaque), c.In) << c.X << "," << c.Y;
+    EXPECT_EQ(c.Picture->IsIn(c.X, c.Y, c.Visible, c.Opaque), c.In) << c.X << "," << c.Y;
   img->Hide();
   EXPECT_FALSE(img->IsIn(10, 10, 1, 0));
   EXPECT_TRUE(img->IsIn(10, 10, 0, 0));

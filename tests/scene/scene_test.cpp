@@ -268,15 +268,15 @@ TEST_F(RegistryTest, LeavingEveryButtonRestoresTheDefaultCursor) {
   EXPECT_EQ(TheScene->ButtonHover, 1);
   EXPECT_FALSE(normal->IsVisible());
   EXPECT_TRUE(hover->IsVisible());
-  EXPECT_EQ(TheCursor->Image->GetW(), 5);
+  EXPECT_EQ(TheCursor->Picture->GetW(), 5);
   TheScene->ButtonsMouseMove(50, 50);
   EXPECT_EQ(button.Offs, 1);
   EXPECT_EQ(TheScene->ButtonHover, 0);
   EXPECT_TRUE(normal->IsVisible());
-  EXPECT_EQ(TheCursor->Image->GetW(), 3);
+  EXPECT_EQ(TheCursor->Picture->GetW(), 3);
   hand.reset();  // the button's cursor image is not owned: it just goes away
   TheScene->ButtonsMouseMove(5, 5);
-  EXPECT_EQ(TheCursor->Image->GetW(), 3);
+  EXPECT_EQ(TheCursor->Picture->GetW(), 3);
 }
 
 // ---- the cursor -------------------------------------------------------------------------
@@ -381,7 +381,7 @@ TEST_F(CursorTest, PointerLargerThanTheFirstBackgroundStaysInBounds) {
 
 TEST_F(CursorTest, MissingStandardArrowLeavesAnEmptyPointer) {
   TheCursor->UseStdImage();
-  ASSERT_NE(TheCursor->Image, nullptr);
+  ASSERT_NE(TheCursor->Picture, nullptr);
   MoveMouse(5, 5);
   TheScene->Redraw();
   RequestRedraw();

@@ -58,7 +58,7 @@ class SndScriptTest : public SoundTest {
     asmLifetimeScope frame;  // as the frame loop holds
     TheScene->UpdateSounds();
   }
-  asmClassDzwieki* Sound() { return dynamic_cast<asmClassDzwieki*>(Interp->LookupVar("s")); }
+  asmClassDzwieki* SoundVar() { return dynamic_cast<asmClassDzwieki*>(Interp->LookupVar("s")); }
   // Everything written so far; capturing goes on.
   std::string Output() {
     Captured += testing::internal::GetCapturedStdout();
@@ -101,7 +101,7 @@ TEST_F(SndScriptTest, StartAndFinishEvents) {
 
 TEST_F(SndScriptTest, NaturalEndFiresOnfinishAtTheNextFrameAndLoopIsIgnored) {
   Load("push \"@/short.wav\"\ncall s, load\ncall s, loop\ncall s, play\n");
-  asmClassDzwieki* s = Sound();
+  asmClassDzwieki* s = SoundVar();
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(WaitFor([&] { return s->FinishPending.load() != 0; }));
   EXPECT_EQ(Output(), "\nint starts: 1");
@@ -118,7 +118,7 @@ TEST_F(SndScriptTest, VolumeAndLoadMode) {
       "method play\ncall s, play\nend method\n"
       "method stop0\npush 0\ncall s, stop\nend method\n"
       "method full\npush 100\ncall s, setvol\nend method\n");
-  asmClassDzwieki* s = Sound();
+  asmClassDzwieki* s = SoundVar();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Chunk, nullptr) << "load only records the file";
   EXPECT_EQ(s->Volume, 50);
@@ -155,7 +155,7 @@ TEST_F(SndScriptTest, HandlersMayDeleteTheirSound) {
              "method drop\ndelete s\nend method\n") +
          c.Source);
     if (Interp->LookupVar("s") && c.Natural) {
-      asmClassDzwieki* s = Sound();
+      asmClassDzwieki* s = SoundVar();
       ASSERT_TRUE(WaitFor([&] { return s->FinishPending.load() != 0; }));
     }
     Frame();

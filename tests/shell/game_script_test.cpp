@@ -100,14 +100,14 @@ const char* kPrintHelpers =
     "  delete said\n"
     "end method\n";
 
-std::string Game(const std::string& body) {
+std::string GameSource(const std::string& body) {
   return std::string("push \"g\"\ncall gameapi, play\n") + kPrintHelpers + "game g\n" + body +
          "method exit\n  push \"bye\"\n  cthis say\nend method\nend game\n";
 }
 
 TEST_F(GameScriptTest, ButtonlessLeftPressReachesMouseLClick) {
   PushLeftPress();
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\nend method\n"
       "method mouselclick\n  push \"clicked\"\n  cthis say\n  call gameapi, exit\nend method\n"));
   EXPECT_NE(out.find("string said: clicked"), std::string::npos) << out;
@@ -154,7 +154,7 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
     PushKey(SDLK_a);                  // first frame: end the music
     LaterKeys = {SDLK_c, SDLK_b};     // then a quiet frame, then leave
     std::string flag = std::to_string(c.Flag);
-    std::string out = Play(Game(
+    std::string out = Play(GameSource(
         "method init\n  push \"" + music + "\"\n  call gameapi, playmusic\nend method\n"
         "method onmusicfin\n  push \"musicfin\"\n  cthis say\nend method\n"
         "method keydown\n"
@@ -169,7 +169,7 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
 
 TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
   const std::string music = WriteWav("/tmp/advengine_gamescript_volume.wav");
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\n"
       "  push \"" + music + "\"\n  call gameapi, loadmusic\n"
       "  call gameapi, ispaused\n  cthis say\n"
@@ -231,7 +231,7 @@ TEST_F(GameScriptTest, KeyboardMouseAndEngineMethods) {
   SetKeyStateOverride(keys);
   SDL_WarpMouse(12, 34);
   PushKey(SDLK_F1);
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\nend method\n"
       "method keydown\n"
       "  push \"F1\"\n  call keyboard, iskey\n  cthis say\n"
@@ -266,7 +266,7 @@ TEST_F(GameScriptTest, KeyboardMouseAndEngineMethods) {
 namespace {
 
 TEST_F(GameScriptTest, MouseMethodsDriveTheCursor) {
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\n"
       "  new img, pointer\n"
       "  push 10\n  push 6\n  push 255\n  push 0\n  push 0\n  push 255\n  call pointer, create\n"
@@ -301,7 +301,7 @@ TEST_F(GameScriptTest, EngineMethodsQueryTheSceneAndFiles) {
   const std::string dir = folder;
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\n"
       "  new img, low\n"
       "  push 20\n  push 20\n  push 0\n  push 255\n  push 0\n  push 255\n  call low, create\n"
@@ -351,7 +351,7 @@ TEST_F(GameScriptTest, KeyboardCharactersRepeatAndPause) {
   e.key.keysym.sym = SDLK_q;
   e.key.keysym.unicode = 'Q';
   SDL_PushEvent(&e);
-  std::string out = Play(Game(
+  std::string out = Play(GameSource(
       "method init\nend method\n"
       "method keydown\n"
       "  call keyboard, getkey\n  cthis say\n"
