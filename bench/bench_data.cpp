@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "foundation/fileio.h"
-#include "script/asmdb.h"
-#include "script/asmvector.h"
+#include "core/files.h"
+#include "bindings/db.h"
+#include "bindings/vector.h"
+
+using namespace adv;
 
 namespace {
 
@@ -59,7 +61,7 @@ void Report(const char* what, double ms, double refMs) {
 }
 
 // A table of adventure-like rows: a name, a room, a number, a flag and a sentence.
-void FillTable(asmClassDB& db) {
+void FillTable(DbObject& db) {
   char text[64];
   for (int r = 0; r < kRows; ++r) {
     std::snprintf(text, sizeof text, "item%d", r);
@@ -100,7 +102,7 @@ int main() {
 
   std::printf("Data objects (best of %d)\n%-34s %12s %12s %7s\n", kRepeats, "operation", "time", "getline", "ratio");
 
-  asmClassDB table("t");
+  DbObject table("t");
   FillTable(table);
   table.Separator = ';';
   table.Save(csv.c_str());
@@ -108,11 +110,11 @@ int main() {
   WriteTextFile(BehaviourText().c_str(), beh.c_str());
 
   // Loads go into an empty table; freeing the previous one is not part of the figure.
-  auto loadMs = [](void (asmClassDB::*load)(const char*), const std::string& path) {
-    std::unique_ptr<asmClassDB> db;
+  auto loadMs = [](void (DbObject::*load)(const char*), const std::string& path) {
+    std::unique_ptr<DbObject> db;
     return BestOfTimed([&] {
       db.reset();
-      auto fresh = std::make_unique<asmClassDB>("d");
+      auto fresh = std::make_unique<DbObject>("d");
       const double t0 = NowMs();
       ((*fresh).*load)(path.c_str());
       const double ms = NowMs() - t0;
@@ -122,28 +124,28 @@ int main() {
   };
   {
     double ref = GetlineMs(csv);
-    Report("db load (separated) 100k rows", loadMs(&asmClassDB::Load, csv), ref);
-    asmClassDB db("d");
+    Report("db load (separated) 100k rows", loadMs(&DbObject::Load, csv), ref);
+    DbObject db("d");
     db.Load(csv.c_str());
     Report("db save (separated) 100k rows", BestMs([&] { db.Save(csv.c_str()); }), ref);
   }
   {
     double ref = GetlineMs(script);
-    Report("db loadscript 100k rows", loadMs(&asmClassDB::LoadScript, script), ref);
-    asmClassDB db("d");
+    Report("db loadscript 100k rows", loadMs(&DbObject::LoadScript, script), ref);
+    DbObject db("d");
     db.LoadScript(script.c_str());
     Report("db savescript 100k rows", BestMs([&] { db.SaveScript(script.c_str()); }), ref);
   }
   {
     double ref = GetlineMs(beh);
-    Report("db loadbeh 100k lines", loadMs(&asmClassDB::LoadBeh, beh), ref);
+    Report("db loadbeh 100k lines", loadMs(&DbObject::LoadBeh, beh), ref);
   }
   // Likewise into an empty vector.
   auto vectorLoadMs = [](int elemType, const std::string& path) {
-    std::unique_ptr<asmClassVector> v;
+    std::unique_ptr<VectorObject> v;
     return BestOfTimed([&] {
       v.reset();
-      auto fresh = std::make_unique<asmClassVector>("l");
+      auto fresh = std::make_unique<VectorObject>("l");
       fresh->ElemType = elemType;
       const double t0 = NowMs();
       fresh->Load(path.c_str());
@@ -153,24 +155,24 @@ int main() {
     });
   };
   {
-    asmClassVector v("v");
+    VectorObject v("v");
     for (int i = 0; i < kElements; ++i) v.Ints.PushBack(i * 3 - 7);
     v.Ints.WriteFile(ints.c_str());
     double ref = GetlineMs(ints);
-    Report("vector load 1M ints", vectorLoadMs(asmClassVector::kElemInt, ints), ref);
+    Report("vector load 1M ints", vectorLoadMs(VectorObject::kElemInt, ints), ref);
     Report("vector save 1M ints", BestMs([&] { v.Ints.WriteFile(ints.c_str()); }), ref);
   }
   {
-    asmClassVector v("v");
-    v.ElemType = asmClassVector::kElemString;
+    VectorObject v("v");
+    v.ElemType = VectorObject::kElemString;
     char text[32];
     for (int i = 0; i < kElements; ++i) {
       std::snprintf(text, sizeof text, "word %d", i);
-      v.Strings.PushBack(ddString(text));
+      v.Strings.PushBack(String(text));
     }
     v.Strings.WriteFile(texts.c_str());
     double ref = GetlineMs(texts);
-    Report("vector load 1M texts", vectorLoadMs(asmClassVector::kElemString, texts), ref);
+    Report("vector load 1M texts", vectorLoadMs(VectorObject::kElemString, texts), ref);
     Report("vector save 1M texts", BestMs([&] { v.Strings.WriteFile(texts.c_str()); }), ref);
   }
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "script/asminterpreter.h"
+#include "script/interpreter.h"
+
+using namespace adv;
 
 namespace {
 double Seconds(const std::string& source) {
-  asmInterpreter interp;
+  Interpreter interp;
   auto t0 = std::chrono::steady_clock::now();
   interp.LoadSource(source.data(), source.size());
   auto t1 = std::chrono::steady_clock::now();

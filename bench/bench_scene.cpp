@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "scene/cursor.h"
-#include "platform/framefiles.h"
-#include "platform/graphapi.h"
+#include "platform/frame_files.h"
+#include "platform/video.h"
 #include "platform/input.h"
-#include "scene/obraz.h"
+#include "scene/image.h"
 #include "scene/scene.h"
+
+using namespace adv;
 
 namespace {
 
@@ -180,10 +182,10 @@ long FileSize(const std::string& path) {
 void BenchRedraw() {
   constexpr int kSprites = 500;
   std::vector<SurfaceView> pixels;
-  std::vector<std::unique_ptr<Obraz>> images;
+  std::vector<std::unique_ptr<Image>> images;
   for (int i = 0; i < kSprites; ++i) {
     pixels.push_back(SpriteFrame(64, 64, i));
-    images.push_back(std::make_unique<Obraz>(&pixels.back()));
+    images.push_back(std::make_unique<Image>(&pixels.back()));
     images.back()->SetPos(Rand(800 - 32) - 16, Rand(600 - 32) - 16);
     images.back()->SetZ(Rand(10));
     TheScene->AddImage(images.back().get());
@@ -199,7 +201,7 @@ void BenchRedraw() {
   // The raw loop blits the same surfaces at the same places, in the scene's order.
   std::vector<std::pair<SDL_Surface*, SDL_Rect>> order;
   TheScene->Redraw();
-  for (Obraz* img : TheScene->Images) {
+  for (Image* img : TheScene->Images) {
     SDL_Rect r{static_cast<Sint16>(img->GetPx()), static_cast<Sint16>(img->GetPy()), 0, 0};
     order.push_back({img->GetView().Surface, r});
   }
@@ -290,15 +292,15 @@ void BenchLoad() {
 
 void BenchMouseOnly() {
   std::vector<SurfaceView> pixels;
-  std::vector<std::unique_ptr<Obraz>> images;
+  std::vector<std::unique_ptr<Image>> images;
   for (int i = 0; i < 500; ++i) {
     pixels.push_back(SpriteFrame(64, 64, i));
-    images.push_back(std::make_unique<Obraz>(&pixels.back()));
+    images.push_back(std::make_unique<Image>(&pixels.back()));
     images.back()->SetPos(Rand(800), Rand(600));
     TheScene->AddImage(images.back().get());
   }
   SurfaceView arrow = SpriteFrame(16, 16, 0);
-  Obraz pointer(&arrow);
+  Image pointer(&arrow);
   TheCursor->SetImage(&pointer);
   MouseX = 100;
   MouseY = 100;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/asmdb_format.h"
+#include "bindings/db_format.h"
+
+using namespace adv;
 
 namespace {
 

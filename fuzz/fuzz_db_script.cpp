@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "script/asmdb_format.h"
+#include "bindings/db_format.h"
+
+using namespace adv;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/framefiles.h"
-#include "platform/graphapi.h"
+#include "platform/frame_files.h"
+#include "platform/video.h"
+
+using namespace adv;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);

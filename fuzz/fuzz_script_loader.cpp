@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "script/asminterpreter.h"
+#include "script/interpreter.h"
+
+using namespace adv;
 
 namespace {
 struct ScriptStopped {};
@@ -13,7 +15,7 @@ struct ScriptStopped {};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetScriptFatalHook(Stop);
-  asmInterpreter interp;
+  Interpreter interp;
   interp.RunInitsOnLoad = false;  // assemble only: top-level loops would hang by design
   try {
     interp.LoadSource(reinterpret_cast<const char*>(data), size);

@@ -4,13 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/ddbase.h"
-#include "scene/sndbank.h"
+#include "core/document.h"
+#include "scene/sound_bank.h"
+
+using namespace adv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ddBase doc;
+  Document doc;
   doc.LoadFromMemory(reinterpret_cast<const char*>(data), size);
-  AnimSoundBank bank;
+  AnimationSoundBank bank;
   bank.Bind(3, [](int) { return 4; });
   bank.LoadDocument(doc, "fuzz");
   for (int action = -1; action <= 4; ++action)

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ddvector.h"
-#include "script/asmvector.h"
+#include "core/typed_vector.h"
+#include "bindings/vector.h"
+
+using namespace adv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ddVector<ddString> v;
-  const int n = asmVectorReadStrings(v, reinterpret_cast<const char*>(data), size);
+  TypedVector<String> v;
+  const int n = VectorReadStrings(v, reinterpret_cast<const char*>(data), size);
   if (n != v.Count()) std::abort();
   bool endsInReturn = false;
   for (int i = 0; i < n; ++i) {
@@ -24,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (endsInReturn) return 0;
   std::string out;
   v.FormatText(out);
-  ddVector<ddString> back;
-  if (asmVectorReadStrings(back, out.data(), out.size()) != n) std::abort();
+  TypedVector<String> back;
+  if (VectorReadStrings(back, out.data(), out.size()) != n) std::abort();
   for (int i = 0; i < n; ++i)
     if (!back.At(i).Equals(v.At(i))) std::abort();
   return 0;

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+namespace adv {
+
 namespace {
 ClockTicksFn TicksFn = nullptr;
 ClockDelayFn DelayFn = nullptr;
@@ -18,3 +20,5 @@ void SetEngineClock(ClockTicksFn ticks, ClockDelayFn delay) {
   TicksFn = ticks;
   DelayFn = delay;
 }
+
+}  // namespace adv

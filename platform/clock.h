@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+namespace adv {
+
 using ClockTicksFn = Uint32 (*)();
 using ClockDelayFn = void (*)(Uint32 ms);
 
@@ -11,3 +13,5 @@ Uint32 EngineTicks();
 void EngineDelay(Uint32 ms);
 // Replaces the clock; null for either returns it to SDL's.
 void SetEngineClock(ClockTicksFn ticks, ClockDelayFn delay);
+
+}  // namespace adv

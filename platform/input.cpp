@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+namespace adv {
+
 SDL_Event CurrentEvent{};
 int KeyIsDown = 0;
 int LeftDown = 0;
@@ -52,3 +54,5 @@ void SetKeyRepeat(int delay, int interval) { SDL_EnableKeyRepeat(delay, interval
 void DefaultKeyRepeat() { SDL_EnableKeyRepeat(500, 30); }
 void HideSystemCursor() { SDL_ShowCursor(0); }
 void ShowSystemCursor() { SDL_ShowCursor(1); }
+
+}  // namespace adv

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+namespace adv {
+
 extern SDL_Event CurrentEvent;
 extern int KeyIsDown;
 extern int LeftDown;
@@ -29,3 +31,5 @@ void ShowSystemCursor();
 // Key-state seam: while set, PumpKeys reads this array (SDLK_LAST entries) instead of
 // SDL's, so tests can hold keys down. Null returns to SDL.
 void SetKeyStateOverride(Uint8* keys);
+
+}  // namespace adv

@@ -5,14 +5,16 @@
 
 #include "scene/scene.h"
 
-ddCanvas::ddCanvas(int x, int y, int w, int h, asmClass* cls) : Obraz(cls) {
+namespace adv {
+
+Canvas::Canvas(int x, int y, int w, int h, ScriptClass* cls) : Image(cls) {
   Kind = 3;
   Create(x, y, w, h);
 }
 
-ddCanvas::~ddCanvas() = default;
+Canvas::~Canvas() = default;
 
-void ddCanvas::Create(int x, int y, int w, int h) {
+void Canvas::Create(int x, int y, int w, int h) {
   // Only the pixels change: depth, clip and the rest of the image stay.
   FreeSurface(&View);
   CreateSurface(&View, w, h, 1);
@@ -28,29 +30,31 @@ void ddCanvas::Create(int x, int y, int w, int h) {
     Recalc();
 }
 
-void ddCanvas::FillRGBA(int r, int g, int b, int a) {
+void Canvas::FillRGBA(int r, int g, int b, int a) {
   FillR = r;
   FillG = g;
   FillB = b;
-  ::FillRGBA(&View, r, g, b, a);
+  adv::FillRGBA(&View, r, g, b, a);
   RequestRedraw();
 }
 
-void ddCanvas::DrawBorder(int t, int r, int g, int b, int a) {
+void Canvas::DrawBorder(int t, int r, int g, int b, int a) {
   if (!View.Surface) return;
   const int px = GetPx(), py = GetPy(), w = GetW(), h = GetH();
   {
-    auto strip = std::make_unique<ddCanvas>(px, py, w, t);
+    auto strip = std::make_unique<Canvas>(px, py, w, t);
     strip->FillRGBA(r, g, b, a);
     Blit(strip.get());
     strip->Move(0, h - t);
     Blit(strip.get());
   }
   {
-    auto strip = std::make_unique<ddCanvas>(px, py + t, t, h - t);
+    auto strip = std::make_unique<Canvas>(px, py + t, t, h - t);
     strip->FillRGBA(r, g, b, a);
     Blit(strip.get());
     strip->Move(w - t, 0);
     Blit(strip.get());
   }
 }
+
+}  // namespace adv

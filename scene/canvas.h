@@ -1,13 +1,15 @@
-// ddCanvas: an image that starts as a blank surface of a requested size, for others to draw
+// Canvas: an image that starts as a blank surface of a requested size, for others to draw
 // on (game backgrounds, the pixels under the cursor, menu and text backgrounds).
 #pragma once
 
-#include "scene/obraz.h"
+#include "scene/image.h"
 
-class ddCanvas : public Obraz {
+namespace adv {
+
+class Canvas : public Image {
  public:
-  ddCanvas(int x, int y, int w, int h, asmClass* cls = nullptr);
-  ~ddCanvas() override;
+  Canvas(int x, int y, int w, int h, ScriptClass* cls = nullptr);
+  ~Canvas() override;
 
   void Create(int x, int y, int w, int h);
   void FillRGBA(int r, int g, int b, int a);
@@ -17,3 +19,5 @@ class ddCanvas : public Obraz {
   int FillG = 0;
   int FillB = 0;
 };
+
+}  // namespace adv

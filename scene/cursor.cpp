@@ -4,18 +4,20 @@
 
 #include "platform/input.h"
 #include "scene/canvas.h"
-#include "scene/ddbutton.h"
+#include "scene/button.h"
 #include "scene/scene.h"
+
+namespace adv {
 
 Cursor* TheCursor = nullptr;
 
 Cursor::Cursor() {
   HideSystemCursor();
-  Background = new ddCanvas(0, 0, 400, 400);
+  Background = new Canvas(0, 0, 400, 400);
   // The saved pixels are put back as they are, never blended.
   if (Background->View.Surface) SDL_SetAlpha(Background->View.Surface, 0, SDL_ALPHA_OPAQUE);
   Background->SetClip(0, 0, ScreenW, ScreenH);
-  StdImage = new Obraz("configs/stdarrow.png");
+  StdImage = new Image("configs/stdarrow.png");
   UseStdImage();
   Under.Surface = Screen;
   SetDefaultCursor(StdImage);
@@ -27,11 +29,11 @@ Cursor::~Cursor() {
   delete StdImage;
 }
 
-void Cursor::SetImage(Obraz* image) {
+void Cursor::SetImage(Image* image) {
   if (!image) return;
   // Only the pixels are taken (with a reference of our own); the source may be hidden,
   // clipped or gone by the next frame.
-  auto* copy = new Obraz(&image->GetView());
+  auto* copy = new Image(&image->GetView());
   ClearImage();
   Picture = copy;
   FitBackground();
@@ -39,7 +41,7 @@ void Cursor::SetImage(Obraz* image) {
 
 void Cursor::LoadFile(const char* path) {
   ClearImage();
-  Picture = new Obraz(path);
+  Picture = new Image(path);
   FitBackground();
 }
 
@@ -136,3 +138,5 @@ void Cursor::DrawCursor() {
     PresentRect = 0;
   }
 }
+
+}  // namespace adv

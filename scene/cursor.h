@@ -3,10 +3,12 @@
 // small rectangles (old and new position).
 #pragma once
 
-#include "platform/graphapi.h"
+#include "platform/video.h"
 
-class Obraz;
-class ddCanvas;
+namespace adv {
+
+class Image;
+class Canvas;
 
 class Cursor {
  public:
@@ -15,7 +17,7 @@ class Cursor {
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
 
-  void SetImage(Obraz* image);
+  void SetImage(Image* image);
   void LoadFile(const char* path);
   void UseStdImage();
   void ClearImage();
@@ -32,12 +34,14 @@ class Cursor {
   void ClearPresent() { PresentRect = 0; }
 
   SurfaceView Under;
-  Obraz* Picture = nullptr;
-  Obraz* StdImage = nullptr;
-  ddCanvas* Background = nullptr;
+  Image* Picture = nullptr;
+  Image* StdImage = nullptr;
+  Canvas* Background = nullptr;
   unsigned char RestorePending = 0;
   int Enabled = 1;
   unsigned char PresentRect = 0;
 };
 
 extern Cursor* TheCursor;
+
+}  // namespace adv

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace adv {
+
 std::atomic<int> MusicFinished{0};
 std::atomic<int> MusicPlaying{0};
 int MusicVolume = 100;
@@ -77,3 +79,5 @@ void MusicPlayer::Pause() {
 void MusicPlayer::Resume() {
   if (Stream && MusicPlaying) Mix_ResumeMusic();
 }
+
+}  // namespace adv

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace adv {
+
 extern std::atomic<int> MusicFinished;
 extern std::atomic<int> MusicPlaying;
 extern int MusicVolume;
@@ -30,3 +32,5 @@ class MusicPlayer {
 
   Mix_Music* Stream = nullptr;
 };
+
+}  // namespace adv

@@ -6,10 +6,12 @@
 
 #include "scene/cursor.h"
 #include "platform/input.h"
-#include "scene/ddbutton.h"
-#include "scene/ddtimery.h"
-#include "scene/dzwieki.h"
-#include "scene/obraz.h"
+#include "scene/button.h"
+#include "scene/timer.h"
+#include "scene/sound.h"
+#include "scene/image.h"
+
+namespace adv {
 
 int RedrawRequested = 1;
 int ResortRequested = 1;
@@ -36,13 +38,13 @@ bool Erase(std::vector<T*>* list, const T* p) {
 }
 
 // Images draw in ascending (depth, creation serial).
-bool ImageBefore(Obraz* a, Obraz* b) {
+bool ImageBefore(Image* a, Image* b) {
   const int za = a->GetZ(), zb = b->GetZ();
   return za < zb || (za == zb && a->Id < b->Id);
 }
 
 // Buttons take the mouse in descending (SortZ, SortId).
-bool ButtonBefore(ddButton* a, ddButton* b) {
+bool ButtonBefore(Button* a, Button* b) {
   return a->SortZ > b->SortZ || (a->SortZ == b->SortZ && a->SortId > b->SortId);
 }
 
@@ -74,7 +76,7 @@ template <class T, class Fn>
 void Scene::Walk(const std::vector<T*>& list, Fn fn) {
   // Objects a handler deletes during the walk stay allocated until it ends, so an address in
   // the snapshot can never be reused by an object created meanwhile.
-  asmLifetimeScope scope;
+  LifetimeScope scope;
   const std::vector<T*> snapshot(list);
   const unsigned removals = Removals;
   for (T* p : snapshot) {
@@ -104,45 +106,45 @@ Scene::~Scene() {
   if (TheScene == this) TheScene = nullptr;
 }
 
-bool Scene::AddImage(Obraz* image) {
+bool Scene::AddImage(Image* image) {
   if (!image || HasImage(image)) return false;
   auto at = std::find_if(Images.begin(), Images.end(),
-                         [image](Obraz* other) { return ImageBefore(image, other); });
+                         [image](Image* other) { return ImageBefore(image, other); });
   Images.insert(at, image);
   RequestRedraw();
   return true;
 }
 
-void Scene::RemoveImage(Obraz* image) {
+void Scene::RemoveImage(Image* image) {
   if (Erase(&Images, image)) ++Removals;
   RequestRedraw();
 }
 
-bool Scene::HasImage(const Obraz* image) const { return Listed(Images, image); }
+bool Scene::HasImage(const Image* image) const { return Listed(Images, image); }
 
-void Scene::AddTimer(ddTimery* t) {
+void Scene::AddTimer(Timer* t) {
   if (t && !Listed(Timers, t)) Timers.push_back(t);
 }
 
-void Scene::RemoveTimer(ddTimery* t) {
+void Scene::RemoveTimer(Timer* t) {
   if (Erase(&Timers, t)) ++Removals;
 }
 
-void Scene::AddSound(Dzwieki* s) {
+void Scene::AddSound(Sound* s) {
   if (s && !Listed(Sounds, s)) Sounds.push_back(s);
 }
 
-void Scene::RemoveSound(Dzwieki* s) {
+void Scene::RemoveSound(Sound* s) {
   if (Erase(&Sounds, s)) ++Removals;
 }
 
-void Scene::AddButton(ddButton* b) {
+void Scene::AddButton(Button* b) {
   if (!b || Listed(Buttons, b)) return;
   Buttons.push_back(b);
   QuickSort(Buttons, 0, ButtonCount() - 1, ButtonBefore);
 }
 
-void Scene::RemoveButton(ddButton* b) {
+void Scene::RemoveButton(Button* b) {
   if (Erase(&Buttons, b)) ++Removals;
 }
 
@@ -154,13 +156,13 @@ void Scene::Redraw() {
     ResortRequested = 0;
     Sort();
   }
-  if (UpdateOnRedraw) Walk(Images, [](Obraz* image) { image->Update(); });
+  if (UpdateOnRedraw) Walk(Images, [](Image* image) { image->Update(); });
   if (ResortRequested) {
     ResortRequested = 0;
     Sort();
   }
   if (RedrawRequested) {
-    Walk(Images, [](Obraz* image) { image->Draw(); });
+    Walk(Images, [](Image* image) { image->Draw(); });
     if (TheCursor) {
       // The whole screen is presented next and was drawn afresh: no restore, no own present.
       TheCursor->RestorePending = 0;
@@ -177,36 +179,36 @@ void Scene::Redraw() {
 }
 
 void Scene::TickTimers() {
-  Walk(Timers, [](ddTimery* t) { t->Update(); });
+  Walk(Timers, [](Timer* t) { t->Update(); });
 }
 
 void Scene::UpdateSounds() {
-  Walk(Sounds, [](Dzwieki* s) {
+  Walk(Sounds, [](Sound* s) {
     // Taken in one step: an end the audio thread marks meanwhile is never cleared unseen.
     if (!s->IsPaused() && s->TakeFinish()) s->Finish();
   });
 }
 
 void Scene::PauseAll() {
-  Walk(Buttons, [](ddButton* b) { b->Pause(); });
-  Walk(Sounds, [](Dzwieki* s) { s->Pause(); });
-  Walk(Timers, [](ddTimery* t) { t->Pause(); });
-  Walk(Images, [](Obraz* i) { i->Pause(); });
+  Walk(Buttons, [](Button* b) { b->Pause(); });
+  Walk(Sounds, [](Sound* s) { s->Pause(); });
+  Walk(Timers, [](Timer* t) { t->Pause(); });
+  Walk(Images, [](Image* i) { i->Pause(); });
 }
 
 void Scene::ResumeAll() {
-  Walk(Buttons, [](ddButton* b) { b->Resume(); });
-  Walk(Sounds, [](Dzwieki* s) { s->Resume(); });
-  Walk(Timers, [](ddTimery* t) { t->Resume(); });
-  Walk(Images, [](Obraz* i) { i->Resume(); });
+  Walk(Buttons, [](Button* b) { b->Resume(); });
+  Walk(Sounds, [](Sound* s) { s->Resume(); });
+  Walk(Timers, [](Timer* t) { t->Resume(); });
+  Walk(Images, [](Image* i) { i->Resume(); });
 }
 
-Obraz* Scene::FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int zmin, int zmax) {
+Image* Scene::FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int zmin, int zmax) {
   if (Images.empty()) return nullptr;
-  Obraz* first = Images[0];
-  Obraz* candidate = first;
+  Image* first = Images[0];
+  Image* candidate = first;
   for (size_t i = 0; i < Images.size(); ++i) {
-    Obraz* image = Images[i];
+    Image* image = Images[i];
     const int z = image->GetZ();
     if (z > zmax) break;
     if (z >= zmin && ImageBefore(candidate, image) &&
@@ -222,7 +224,7 @@ Obraz* Scene::FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int z
 
 bool Scene::ButtonsPress(int x, int y) {
   bool taken = false;
-  Walk(Buttons, [&](ddButton* b) {
+  Walk(Buttons, [&](Button* b) {
     if (!taken && b->MouseDown(x, y)) taken = true;
   });
   return taken;
@@ -230,7 +232,7 @@ bool Scene::ButtonsPress(int x, int y) {
 
 bool Scene::ButtonsRelease(int x, int y) {
   bool taken = false;
-  Walk(Buttons, [&](ddButton* b) {
+  Walk(Buttons, [&](Button* b) {
     if (!taken && b->MouseUp(x, y)) taken = true;
   });
   return taken;
@@ -238,7 +240,7 @@ bool Scene::ButtonsRelease(int x, int y) {
 
 void Scene::ButtonsMouseMove(int x, int y) {
   int over = 0;
-  Walk(Buttons, [&](ddButton* b) {
+  Walk(Buttons, [&](Button* b) {
     if (b->MouseMove(x, y)) ++over;
   });
   if (over > 0) {
@@ -253,3 +255,5 @@ void Scene::ResetButtonHover() {
   ButtonHover = 0;
   RestoreDefaultCursor();
 }
+
+}  // namespace adv

@@ -8,10 +8,12 @@
 
 #include <vector>
 
-class Obraz;
-class ddTimery;
-class Dzwieki;
-class ddButton;
+namespace adv {
+
+class Image;
+class Timer;
+class Sound;
+class Button;
 
 // Drawing flags of the frame.
 extern int RedrawRequested;
@@ -26,22 +28,22 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  bool AddImage(Obraz* image);
-  void RemoveImage(Obraz* image);
-  bool HasImage(const Obraz* image) const;
-  void AddTimer(ddTimery* t);
-  void RemoveTimer(ddTimery* t);
-  void AddSound(Dzwieki* s);
-  void RemoveSound(Dzwieki* s);
-  void AddButton(ddButton* b);
-  void RemoveButton(ddButton* b);
+  bool AddImage(Image* image);
+  void RemoveImage(Image* image);
+  bool HasImage(const Image* image) const;
+  void AddTimer(Timer* t);
+  void RemoveTimer(Timer* t);
+  void AddSound(Sound* s);
+  void RemoveSound(Sound* s);
+  void AddButton(Button* b);
+  void RemoveButton(Button* b);
   void Sort();
   void Redraw();
   void TickTimers();
   void UpdateSounds();
   void PauseAll();
   void ResumeAll();
-  Obraz* FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int zmin, int zmax);
+  Image* FindTopAt(int x, int y, int mustBeVisible, int mustBeOpaque, int zmin, int zmax);
   bool ButtonsPress(int x, int y);
   bool ButtonsRelease(int x, int y);
   void ButtonsMouseMove(int x, int y);
@@ -52,10 +54,10 @@ class Scene {
   int SoundCount() const { return static_cast<int>(Sounds.size()); }
   int ButtonCount() const { return static_cast<int>(Buttons.size()); }
 
-  std::vector<Obraz*> Images;
-  std::vector<ddTimery*> Timers;
-  std::vector<Dzwieki*> Sounds;
-  std::vector<ddButton*> Buttons;
+  std::vector<Image*> Images;
+  std::vector<Timer*> Timers;
+  std::vector<Sound*> Sounds;
+  std::vector<Button*> Buttons;
   unsigned char ButtonHover = 0;
 
  private:
@@ -66,3 +68,5 @@ class Scene {
 };
 
 extern Scene* TheScene;
+
+}  // namespace adv

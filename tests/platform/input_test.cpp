@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace adv;
+
 namespace {
 
 SDL_Event KeyEvent(Uint8 type, SDLKey sym, Uint16 unicode) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphapi.h"
+#include "platform/video.h"
+
+using namespace adv;
 
 namespace testvideo {
 

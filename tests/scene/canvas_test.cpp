@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scene_fixture.h"
+#include "scene/scene_fixture.h"
+
+using namespace adv;
 
 using namespace testscene;
 
@@ -11,18 +13,18 @@ namespace {
 class CanvasTest : public SceneTest {};
 
 TEST_F(CanvasTest, PlacementAndKind) {
-  ddCanvas origin(0, 0, 5, 5);
+  Canvas origin(0, 0, 5, 5);
   EXPECT_EQ(origin.GetPx(), 0);
   EXPECT_EQ(origin.Kind, 3);
   EXPECT_TRUE(HasAlpha(&origin.View));
-  ddCanvas placed(10, 20, 5, 5);
+  Canvas placed(10, 20, 5, 5);
   EXPECT_EQ(placed.GetPx(), 10);
   EXPECT_EQ(placed.GetPy(), 20);
   EXPECT_EQ(placed.GetW(), 5);
 }
 
 TEST_F(CanvasTest, CreateReplacesPixelsAndKeepsDepthAndClip) {
-  ddCanvas c(3, 4, 5, 5);
+  Canvas c(3, 4, 5, 5);
   c.SetZ(6);
   c.SetClip(0, 0, 50, 50);
   SDL_Surface* old = c.View.Surface;
@@ -40,7 +42,7 @@ TEST_F(CanvasTest, CreateReplacesPixelsAndKeepsDepthAndClip) {
 }
 
 TEST_F(CanvasTest, FillColoursEveryPixel) {
-  ddCanvas c(0, 0, 3, 2);
+  Canvas c(0, 0, 3, 2);
   WritePixel(c.View.Surface, 1, 1, Argb(7, 7, 7, 7));
   c.FillRGBA(255, 0, 0, 128);
   EXPECT_EQ(c.FillR, 255);
@@ -50,7 +52,7 @@ TEST_F(CanvasTest, FillColoursEveryPixel) {
 }
 
 TEST_F(CanvasTest, BorderCoversTheEdgesOnly) {
-  ddCanvas c(30, 40, 10, 10);
+  Canvas c(30, 40, 10, 10);
   c.FillRGBA(0, 0, 255, 255);
   c.DrawBorder(2, 255, 0, 0, 128);
   SDL_Surface* s = c.View.Surface;
@@ -63,7 +65,7 @@ TEST_F(CanvasTest, BorderCoversTheEdgesOnly) {
   EXPECT_EQ(ReadPixel(s, 9, 8), Argb(255, 191, 0, 63));
   for (int y = 2; y < 8; ++y)
     for (int x = 2; x < 8; ++x) EXPECT_EQ(ReadPixel(s, x, y), Argb(255, 0, 0, 255));
-  ddCanvas none(0, 0, 0, 0);
+  Canvas none(0, 0, 0, 0);
   none.DrawBorder(2, 1, 1, 1, 1);
 }
 

@@ -6,18 +6,20 @@
 #include "scene/cursor.h"
 #include "platform/input.h"
 #include "platform/video_fixture.h"
-#include "scene/obraz.h"
+#include "scene/image.h"
 #include "scene/scene.h"
+
+using namespace adv;
 
 namespace testscene {
 
 using namespace testvideo;
 
 // An image of one colour, placed, sharing nothing with the caller.
-inline std::unique_ptr<Obraz> Solid(int w, int h, Uint32 argb, int x = 0, int y = 0,
+inline std::unique_ptr<Image> Solid(int w, int h, Uint32 argb, int x = 0, int y = 0,
                                     bool alpha = true) {
   SurfaceView v = MakeView(w, h, alpha, argb);
-  auto image = std::make_unique<Obraz>(&v);
+  auto image = std::make_unique<Image>(&v);
   image->SetPos(x, y);
   return image;
 }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "scene/canvas.h"
-#include "scene/ddbutton.h"
-#include "scene/ddtimery.h"
-#include "scene/dzwieki.h"
-#include "scene_fixture.h"
+#include "scene/button.h"
+#include "scene/timer.h"
+#include "scene/sound.h"
+#include "scene/scene_fixture.h"
+
+using namespace adv;
 
 using namespace testscene;
 
@@ -18,9 +20,9 @@ namespace {
 class RegistryTest : public SceneTest {};
 
 // An image that runs a handler on every update, as animations and script events do.
-class Scripted : public Obraz {
+class Scripted : public Image {
  public:
-  using Obraz::Obraz;
+  using Image::Image;
   std::function<void(Scripted*)> OnUpdate;
   int Updates = 0;
   int Draws = 0;
@@ -30,7 +32,7 @@ class Scripted : public Obraz {
   }
   void Draw() override {
     ++Draws;
-    Obraz::Draw();
+    Image::Draw();
   }
 };
 
@@ -52,7 +54,7 @@ TEST_F(RegistryTest, EqualDepthsDrawInCreationOrder) {
 }
 
 TEST_F(RegistryTest, SortOrdersByDepthThenCreation) {
-  std::vector<std::unique_ptr<Obraz>> images;
+  std::vector<std::unique_ptr<Image>> images;
   const int depths[] = {3, -1, 3, 0, 7, -1, 0, 3};
   for (int z : depths) {
     images.push_back(Solid(1, 1, 0));
@@ -61,8 +63,8 @@ TEST_F(RegistryTest, SortOrdersByDepthThenCreation) {
   }
   TheScene->Sort();
   for (int i = 1; i < TheScene->ImageCount(); ++i) {
-    Obraz* a = TheScene->Images[i - 1];
-    Obraz* b = TheScene->Images[i];
+    Image* a = TheScene->Images[i - 1];
+    Image* b = TheScene->Images[i];
     EXPECT_TRUE(a->Z < b->Z || (a->Z == b->Z && a->Id < b->Id));
   }
 }
@@ -110,7 +112,7 @@ TEST_F(RegistryTest, UpdatesMayReorderTheList) {
 TEST_F(RegistryTest, HandlersMayAddAndDeleteImagesDuringTheWalk) {
   auto killer = std::make_unique<Scripted>();
   auto* victim = new Scripted();
-  std::unique_ptr<Obraz> added;
+  std::unique_ptr<Image> added;
   TheScene->AddImage(killer.get());
   TheScene->AddImage(victim);
   killer->OnUpdate = [&](Scripted*) {
@@ -128,7 +130,7 @@ TEST_F(RegistryTest, HandlersMayAddAndDeleteImagesDuringTheWalk) {
   TheScene->AddImage(retired);
   killer->OnUpdate = [&](Scripted*) { RetireObject(retired); };
   {
-    asmLifetimeScope scope;
+    LifetimeScope scope;
     RequestRedraw();
     TheScene->Redraw();
     EXPECT_EQ(retired->Updates, 0);
@@ -144,10 +146,10 @@ TEST_F(RegistryTest, FindTopAt) {
   low->SetZ(0);
   mid->SetZ(5);
   top->SetZ(9);
-  for (Obraz* i : {top.get(), low.get(), mid.get()}) TheScene->AddImage(i);
+  for (Image* i : {top.get(), low.get(), mid.get()}) TheScene->AddImage(i);
   struct Case {
     int X, Y, Opaque, ZMin, ZMax;
-    Obraz* Expected;
+    Image* Expected;
   } cases[] = {
       {6, 6, 0, 0, 100, top.get()},
       {6, 6, 1, 0, 100, mid.get()},
@@ -164,7 +166,7 @@ TEST_F(RegistryTest, FindTopAt) {
   EXPECT_EQ(empty.FindTopAt(0, 0, 0, 0, -100, 100), nullptr);
 }
 
-class CountingTimer : public ddTimery {
+class CountingTimer : public Timer {
  public:
   int Updates = 0;
   std::function<void()> Handler;
@@ -189,7 +191,7 @@ TEST_F(RegistryTest, TimersTickInOrderAndMayRemoveEachOther) {
 }
 
 TEST_F(RegistryTest, SoundFinishesAreDeliveredOnceAndWaitWhilePaused) {
-  Dzwieki s;
+  Sound s;
   int finishes = 0;
   s.UserData = &finishes;
   s.SetFinishCallback([](void*, void* user) { ++*static_cast<int*>(user); });
@@ -209,9 +211,9 @@ TEST_F(RegistryTest, SoundFinishesAreDeliveredOnceAndWaitWhilePaused) {
 
 TEST_F(RegistryTest, PauseAllReachesEveryKind) {
   auto img = Solid(1, 1, 0);
-  Dzwieki snd;
+  Sound snd;
   CountingTimer timer;
-  ddButton button;
+  Button button;
   TheScene->AddImage(img.get());
   TheScene->AddSound(&snd);
   TheScene->AddTimer(&timer);
@@ -222,7 +224,7 @@ TEST_F(RegistryTest, PauseAllReachesEveryKind) {
   EXPECT_FALSE(img->IsPaused() || snd.IsPaused() || timer.IsPaused() || button.IsPaused());
 }
 
-class ClickButton : public ddButton {
+class ClickButton : public Button {
  public:
   int Clicks = 0, Releases = 0, Ons = 0, Offs = 0;
   void OnClick() override { ++Clicks; }
@@ -285,7 +287,7 @@ class CursorTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    background = std::make_unique<ddCanvas>(0, 0, kScreenW, kScreenH);
+    background = std::make_unique<Canvas>(0, 0, kScreenW, kScreenH);
     background->FillRGBA(0, 0, 200, 255);
     TheScene->AddImage(background.get());
     pointer = Solid(4, 4, Argb(255, 255, 0, 0));
@@ -298,8 +300,8 @@ class CursorTest : public SceneTest {
     MouseY = y;
     MouseMoved = 1;
   }
-  std::unique_ptr<ddCanvas> background;
-  std::unique_ptr<Obraz> pointer;
+  std::unique_ptr<Canvas> background;
+  std::unique_ptr<Image> pointer;
 };
 
 const Uint32 kBlue = 0x0000C8;

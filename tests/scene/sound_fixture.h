@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "foundation/temp_dir.h"
-#include "scene/dzwieki.h"
-#include "scene_fixture.h"
-#include "script/asmgameobj.h"
+#include "core/temp_dir.h"
+#include "scene/sound.h"
+#include "scene/scene_fixture.h"
+#include "bindings/script_game.h"
+
+using namespace adv;
 
 namespace testsound {
 
@@ -75,7 +77,7 @@ class SoundTest : public testscene::SceneTest {
 };
 
 // A sound that counts its notifications.
-class CountingSound : public Dzwieki {
+class CountingSound : public Sound {
  public:
   int Starts = 0, Finishes = 0;
   std::function<void()> OnFinished;

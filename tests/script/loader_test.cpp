@@ -5,6 +5,7 @@
 
 #include "support/script_harness.h"
 
+
 namespace {
 struct Case {
   const char* Name;

@@ -4,34 +4,36 @@
 #include <string>
 #include <vector>
 
-#include "script/asmclassobj.h"
-#include "script/asminterpreter.h"
-#include "script/asmmethods.h"
+#include "object/script_object.h"
+#include "script/interpreter.h"
+#include "object/method_table.h"
 #include "support/script_harness.h"
 
+using namespace adv;
+
 TEST(NameTrie, InsertFindAndWalkOrder) {
-  asmNumberTrie t;
+  NumberTrie t;
   const char* names[] = {"ab", "a", "b", "\xC0x", "abc"};
   for (int i = 0; i < 5; ++i) t.Insert(names[i])->Value = i;
   EXPECT_EQ(t.Insert(""), nullptr);
   EXPECT_EQ(t.FindValue("abc"), 4);
   EXPECT_EQ(t.FindValue("abd"), -1);
   // A prefix node exists but defines nothing.
-  asmNumberTrie u;
+  NumberTrie u;
   u.Insert("long")->Value = 1;
   ASSERT_NE(u.Find("lo"), nullptr);
   EXPECT_EQ(u.Find("lo")->Value, -1);
   std::vector<std::string> seen;
-  t.Walk([&](const char* name, asmNumberTrie::Node* n) {
+  t.Walk([&](const char* name, NumberTrie::Node* n) {
     if (n->Value != -1) seen.push_back(name);
   });
   // Keys compare as signed characters: 0xC0 sorts before 'a'; a node comes before its children.
   EXPECT_EQ(seen, (std::vector<std::string>{"\xC0x", "a", "ab", "abc", "b"}));
 }
 
-class Probe : public asmClassObj {
+class Probe : public ScriptObject {
  public:
-  explicit Probe(int* destroyed) : asmClassObj(nullptr), Destroyed(destroyed) {}
+  explicit Probe(int* destroyed) : ScriptObject(nullptr), Destroyed(destroyed) {}
   ~Probe() override { ++*Destroyed; }
   void OnRetire() override { ++Retired; }
   int* Destroyed;
@@ -43,11 +45,11 @@ TEST(Lifetime, WeakReferencesAndDeferredDestruction) {
   auto* owner = new Probe(&destroyed);
   auto* child = new Probe(&destroyed);
   ASSERT_TRUE(owner->AddVar("child", child, true));
-  asmWeak<Probe> weakChild = child;
-  asmWeak<Probe> weakOwner = owner;
+  Weak<Probe> weakChild = child;
+  Weak<Probe> weakOwner = owner;
   EXPECT_FALSE(owner->AddVar("child", child, true));  // taken
   {
-    asmLifetimeScope scope;
+    LifetimeScope scope;
     RetireObject(owner);
     // Unreachable at once, the owned child with it, but still valid memory.
     EXPECT_FALSE(weakOwner);
@@ -75,7 +77,7 @@ TEST(ScriptObjects, AddMethodEnablesEvents) {
       "method h\nend method\nnew int, x\npush \"onclick\"\npush \"h\"\ncall x, addmethod\npush \"zz\"\npush \"h\"\ncall x, addmethod\n"
       "push \"onfinish\"\npush \"nosuch\"\ncall x, addmethod\n",
       {}, [] {
-        asmClassObj* x = TheInterpreter->LookupVar("x");
+        ScriptObject* x = TheInterpreter->LookupVar("x");
         if (!x || !x->IsEventEnabled(kEventOnClick) || x->IsEventEnabled(kEventOnFinish) ||
             x->IsEventEnabled(kEventOnStart))
           std::printf("flags wrong");
@@ -100,8 +102,8 @@ TEST(ScriptLoader, MissingFile) {
 
 TEST(ScriptReference, GeneratedFromTheTables) {
   ScriptRun r = RunScript("", {}, [] {
-    ddString ref;
-    asmWriteMethodReference(ref);
+    String ref;
+    WriteScriptReference(ref);
     std::printf("%d%d%d", ref.Contains("| 46 | \"cmpst\" |"), ref.Contains("| 21 | \"cmpalph\" |"),
                 ref.Contains("| 0 | \"get\", \"to_i\" |"));
   });

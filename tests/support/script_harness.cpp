@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
-#include "foundation/log.h"
-#include "script/asminterpreter.h"
+#include "core/log.h"
+#include "script/interpreter.h"
+
+using namespace adv;
 
 ScriptRun RunScript(const std::string& source, const std::function<void()>& setup,
                     const std::function<void()>& after) {
@@ -19,7 +21,7 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
     dup2(fds[1], 1);
     close(fds[1]);
     {
-      asmInterpreter interp;
+      Interpreter interp;
       if (setup) setup();
       interp.LoadSource(source.data(), source.size());
       interp.PlayGames();

@@ -1,0 +1,91 @@
+#include "app/entry.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "core/document.h"
+#include "core/string.h"
+#include "core/log.h"
+#include "platform/video.h"
+#include "scene/font.h"
+#include "scene/scene.h"
+#include "script/interpreter.h"
+#include "app/config.h"
+#include "app/registry.h"
+
+namespace adv {
+
+String ActiveGame;
+
+namespace {
+
+void SetCaptionAndIcon(const EngineConfig& config) {
+  if (!config.HasWindow) return;
+  SDL_WM_SetCaption(config.Caption.CStr(), nullptr);
+  if (!config.IconPath.IsAssigned()) return;
+  // SDL takes the icon only before the video mode is set. A missing file is a null icon,
+  // which SDL ignores.
+  SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(config.IconPath.CStr(), "rb"), 1);
+  SDL_WM_SetIcon(icon, nullptr);
+  if (icon) SDL_FreeSurface(icon);
+}
+
+void OpenDefaultFont(const EngineConfig& config) {
+  if (!DefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
+    EngineMessage("\ncannot open font %s: %s\n", config.FontPath.CStr(), TTF_GetError());
+    const char* fallback = "configs/fonts/Vera.ttf";
+    if (!config.FontPath.Equals(fallback) && !DefaultFont.Open(fallback, 12))
+      EngineMessage("\ncannot open font %s: %s\n", fallback, TTF_GetError());
+  }
+  DefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
+}
+
+// Runs one game or tool to its end. The tools that are not part of this build end the
+// sequence, as an unknown name does.
+void RunOne(const String& name) {
+  if (name.Equals("asmgame")) {
+    ActiveGame = "exit";
+    RegisterScriptTypes();
+    auto interpreter = std::make_unique<Interpreter>();
+    interpreter->Run();
+    return;
+  }
+  ActiveGame = "exit";
+}
+
+}  // namespace
+
+int EngineMain(int argc, char** argv) {
+  if (argc > 1 && chdir(argv[1]) != 0) {
+    EngineMessage("\ncannot enter game folder %s\n", argv[1]);
+    return 1;
+  }
+
+  Document config;
+  config.Load("configs/ruq_config");  // a missing file leaves every key at its default
+  EngineConfig settings;
+
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+    EngineMessage("unable to initiazlize SDL: %s\n", SDL_GetError());
+    return -1;
+  }
+  ReadEngineConfig(config, settings);
+  SetCaptionAndIcon(settings);
+  SetFontCloser([] { DefaultFont.Close(); });
+  InitVideo(settings.Width, settings.Height, settings.Bpp, settings.Fullscreen,
+            settings.DesktopDepth);
+  OpenDefaultFont(settings);
+  ActiveGame = settings.ActiveGame;
+
+  TheScene = new Scene();
+  while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
+
+  delete TheScene;
+  TheScene = nullptr;
+  Shutdown();
+  return 0;
+}
+
+}  // namespace adv

@@ -1,0 +1,272 @@
+#include "bindings/vector.h"
+
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <memory>
+#include <string>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "script/interpreter.h"
+#include "script/stack.h"
+#include "script/variables.h"
+
+namespace adv {
+
+ScriptClass* VectorObject::Methods = nullptr;
+
+namespace {
+
+const MethodRow kVectorRows[] = {VECTOR_METHODS(METHOD_ROWS)};
+static_assert(sizeof kVectorRows / sizeof kVectorRows[0] == kVectorMethodCount);
+
+std::unique_ptr<ScriptClass> VectorTable;
+
+const char* const kTypeWords[] = {"int", "real", "string"};
+
+template <class V>
+struct ElemOf;
+template <class T>
+struct ElemOf<TypedVector<T>> {
+  using type = T;
+};
+
+// A script may pass any type; the value is converted to the current element type.
+template <class T>
+T PopValue() {
+  if constexpr (std::is_same_v<T, int>) return PopInt();
+  else if constexpr (std::is_same_v<T, float>) return PopReal();
+  else return String(PopString());
+}
+
+template <class T>
+T RegValue(RegisterVar* reg) {
+  if constexpr (std::is_same_v<T, int>) return reg->GetInt();
+  else if constexpr (std::is_same_v<T, float>) return reg->GetReal();
+  else return String(reg->GetString());
+}
+
+void PushValue(int n) { PushInt(n); }
+void PushValue(float x) { PushReal(x); }
+void PushValue(const String& s) { PushString(s); }
+
+}  // namespace
+
+VectorObject::VectorObject(ScriptClass* cls, const char* name) : ScriptObject(cls) { SetName(name); }
+
+void VectorObject::RegisterMethods() {
+  VectorTable = BuildMethodTable("vector", kVectorRows);
+  Methods = VectorTable.get();
+}
+
+void VectorObject::FreeMethods() {
+  Methods = nullptr;
+  VectorTable.reset();
+}
+
+template <class Fn>
+void VectorObject::OnCurrent(Fn&& fn) {
+  switch (ElemType) {
+    case kElemInt:
+      fn(Ints);
+      break;
+    case kElemReal:
+      fn(Reals);
+      break;
+    default:
+      fn(Strings);
+      break;
+  }
+}
+
+void VectorObject::CallBuiltin(int index) {
+  switch (index) {
+    case kVectorGet:
+      OnCurrent([](auto& v) { PushValue(v.At(PopInt())); });
+      break;
+    case kVectorSet:
+      OnCurrent([](auto& v) {
+        auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
+        v.Set(PopInt(), value);
+      });
+      break;
+    case kVectorAdd:
+      OnCurrent([](auto& v) { v.PushBack(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      break;
+    case kVectorFind:
+      OnCurrent([](auto& v) { PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), 0)); });
+      break;
+    case kVectorType: {
+      String word(PopString());
+      int kind = -1;
+      for (int k = 0; k < 3; ++k)
+        if (word.Equals(kTypeWords[k])) kind = k;
+      if (kind < 0) ScriptFatal("vector unknown type %s", word.CStr() ? word.CStr() : "");
+      ElemType = kind;
+      break;
+    }
+    case kVectorRemove:
+      OnCurrent([](auto& v) { v.Remove(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      break;
+    case kVectorSize:
+      OnCurrent([](auto& v) { PushInt(v.Count()); });
+      break;
+    case kVectorRemoveAt:
+      OnCurrent([](auto& v) { v.RemoveAt(PopInt()); });
+      break;
+    case kVectorSort:
+      // The vector sorts ascending for order 1 only; the script asks for any non-zero order.
+      OnCurrent([](auto& v) { v.Sort(PopInt() != 0 ? 1 : 0); });
+      break;
+    case kVectorLoad: {
+      String path(PopString());
+      Load(path.CStr());
+      break;
+    }
+    case kVectorSave: {
+      String path(PopString());
+      // A failed write is reported by the vector itself and keeps the old file.
+      OnCurrent([&](auto& v) { v.WriteFile(path.CStr()); });
+      break;
+    }
+    case kVectorContains:
+      OnCurrent([](auto& v) {
+        PushInt(v.Contains(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()) ? 1 : 0);
+      });
+      break;
+    case kVectorFree:
+      Ints.Clear();
+      Reals.Clear();
+      Strings.Clear();
+      break;
+    case kVectorBeginAdd:
+      BeginAdd();
+      break;
+    case kVectorHash:
+      OnCurrent([](auto& v) { v.Shuffle(); });
+      break;
+    case kVectorPrint:
+      Print();
+      break;
+    case kVectorResize:
+      OnCurrent([](auto& v) {
+        auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
+        int n = PopInt();
+        if (n < 0) ScriptFatal("vector resize negative size %d", n);
+        v.Fill(n, value);
+      });
+      break;
+    case kVectorSwap:
+      OnCurrent([](auto& v) {
+        int j = PopInt();
+        int i = PopInt();
+        v.Swap(i, j);
+      });
+      break;
+    case kVectorLast:
+      OnCurrent([](auto& v) { PushValue(v.Back()); });
+      break;
+    case kVectorFindFrom:
+      OnCurrent([](auto& v) {
+        int from = PopInt();
+        PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), from));
+      });
+      break;
+    case kVectorAddBegin:
+      OnCurrent([](auto& v) { v.PushFront(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      break;
+    case kVectorEmpty:
+      OnCurrent([](auto& v) { PushInt(v.Count() == 0 ? 1 : 0); });
+      break;
+    case kVectorGetVecType:
+      PushString(kTypeWords[ElemType]);
+      break;
+    case kVectorPop:
+      OnCurrent([](auto& v) {
+        PushValue(v.Back());
+        v.RemoveAt(v.Count() - 1);
+      });
+      break;
+    case kVectorFirst:
+      OnCurrent([](auto& v) { PushValue(v.At(0)); });
+      break;
+    case kVectorCopy: {
+      String name(PopString());
+      CopyFrom(name.CStr() ? name.CStr() : "");
+      break;
+    }
+    default:
+      ScriptFatal("vector unknown built in method %d", index);
+  }
+}
+
+void VectorObject::BeginAdd() {
+  // Values come back last pushed first, so inserting each at the front leaves the vector
+  // starting with them in push order. The accumulator carries each popped value, as it does
+  // for other methods that take a value of any type.
+  for (;;) {
+    RegisterVar* reg = PopToReg(0);
+    if (std::strcmp(reg->GetString(), "begin") == 0) return;
+    OnCurrent([&](auto& v) { v.PushFront(RegValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(reg)); });
+  }
+}
+
+void VectorObject::Print() {
+  if (ElemType == kElemString) {
+    Strings.Print();
+    return;
+  }
+  std::string out = "\n";
+  char number[64];
+  if (ElemType == kElemInt) {
+    for (int i = 0; i < Ints.Count(); ++i) {
+      std::snprintf(number, sizeof number, "%d ", Ints.At(i));
+      out += number;
+    }
+  } else {
+    // "%g" is the default stream form of a floating-point number: six significant digits.
+    for (int i = 0; i < Reals.Count(); ++i) {
+      std::snprintf(number, sizeof number, "%g ", static_cast<double>(Reals.At(i)));
+      out += number;
+    }
+  }
+  EngineMessage("%s", out.c_str());
+}
+
+void VectorObject::Load(const char* path) {
+  if (ElemType != kElemString) {
+    OnCurrent([&](auto& v) { v.ReadFile(path); });
+    return;
+  }
+  size_t length = 0;
+  BigBlock data = ReadWholeFileBlock(path, &length);
+  Strings.Clear();
+  if (data) VectorReadStrings(Strings, data.get(), length);
+}
+
+void VectorObject::CopyFrom(const char* name) {
+  VectorObject* src = FindVector(name, "vector copy");
+  switch (ElemType) {
+    case kElemInt:
+      Ints.Assign(src->Ints);
+      break;
+    case kElemReal:
+      Reals.Assign(src->Reals);
+      break;
+    default:
+      Strings.Assign(src->Strings);
+      break;
+  }
+}
+
+VectorObject* FindVector(const char* name, const char* who) {
+  ScriptObject* obj = GetVar(name);
+  auto* vec = dynamic_cast<VectorObject*>(obj);
+  if (!vec) ScriptFatal("%s: %s is not a vector", who, name);
+  return vec;
+}
+
+void RegisterVectorType() { RegisterBuiltinClass<VectorObject>("vector", kKindVector); }
+
+}  // namespace adv

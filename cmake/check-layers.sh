@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer its own layer may not see. The allowed
+# edges are the ADV_SEES_<layer> lines of CMakeLists.txt; a layer always sees itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+declare -A sees
+layers=$(sed -n 's/^set(ADV_LAYERS \(.*\))$/\1/p' CMakeLists.txt)
+for layer in $layers; do
+  sees[$layer]="$layer $(sed -n "s/^set(ADV_SEES_${layer} \(.*\))$/\1/p" CMakeLists.txt | tr -d '"')"
+done
+status=0
+for layer in $layers; do
+  [ -d "$layer" ] || continue
+  while IFS=: read -r file line text; do
+    target=$(sed -n 's/^#include "\([a-z_]*\)\/.*"/\1/p' <<<"$text")
+    [ -n "$target" ] || continue
+    case " $layers " in *" $target "*) ;; *) continue ;; esac
+    case " ${sees[$layer]} " in
+      *" $target "*) ;;
+      *) echo "$file:$line: layer $layer may not include $target ($text)"; status=1 ;;
+    esac
+  done < <(grep -Hn '^#include "' "$layer"/*.h "$layer"/*.cpp 2>/dev/null || true)
+done
+exit $status

@@ -1,0 +1,125 @@
+// The plain text-file functions, shared by loaders across the engine.
+//
+// Every function that writes a file writes a temporary file in the same folder and renames it
+// over the old one, so a failed save never loses the old file; each reports success as a bool.
+// Readers read the whole file once and scan it in memory; no fixed-size buffers.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "core/bigmem.h"
+#include "core/string.h"
+
+namespace adv {
+
+// Whole files.
+
+// Reads the file as raw bytes. Returns a zero-terminated buffer holding the whole content (the
+// terminator is not counted in `length`); null and length 0 when the file cannot be opened or
+// read. `length` may be null.
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length);
+// The same into a BigBlock, for data files that may be large (its size is the buffer's, which
+// can exceed length + 1).
+BigBlock ReadWholeFileBlock(const char* path, size_t* length);
+
+// Writes `length` bytes as the whole file (through a temporary file and a rename). False, and
+// the old file untouched, when it cannot be written.
+bool WriteWholeFile(const char* path, const char* data, size_t length);
+
+// Writes a file in pieces, so that a large file never has to be built in memory first. The
+// pieces go to a temporary file beside the target; Commit() flushes it to the disk and
+// renames it over the target. A writer that fails, or is destroyed without a successful
+// Commit(), removes its temporary file and leaves the old file as it was.
+class SafeFileWriter {
+ public:
+  explicit SafeFileWriter(const char* path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // False once anything went wrong (the temporary file could not be made, a write failed).
+  bool Ok() const { return Fd >= 0; }
+  bool Write(const char* data, size_t length);
+  // True when the file is in place; errno tells why not.
+  bool Commit();
+
+ private:
+  void Abandon(int error);
+
+  std::string Path;
+  std::string Temp;
+  int Fd = -1;
+  int Error = 0;
+};
+
+// Replaces `buffer` by ReadWholeFile(path). Returns whether the file was read.
+bool ReadTextFile(std::unique_ptr<char[]>& buffer, const char* path, size_t* length = nullptr);
+
+// Writes the zero-terminated text as the whole file. A null text writes an empty file.
+bool WriteTextFile(const char* text, const char* path);
+
+// The file opens for reading.
+bool FileExists(const char* path);
+
+// If the file exists, `text` gets its content (up to a first zero byte, as Assign takes it);
+// otherwise `text` gets `fallback` and `fallback` is written to the file. Returns false only when
+// the fallback had to be written and could not be.
+bool ReadOrCreateText(String& text, const char* path, const char* fallback);
+
+// One-number files. A missing file, or one that does not start with a number, reads as 0.
+// Out-of-range integers clamp to INT_MIN / INT_MAX. Return whether a number was read.
+bool ReadIntFile(int& n, const char* path);
+bool ReadFloatFile(float& x, const char* path);
+// "%d" / "%f" as the whole file, no line end.
+bool WriteIntFile(int n, const char* path);
+bool WriteFloatFile(float x, const char* path);
+// Read the number; when the file is missing use `fallback` and write it to the file. Return
+// false only when the fallback had to be written and could not be.
+bool ReadOrCreateInt(int& n, const char* path, int fallback);
+bool ReadOrCreateFloat(float& x, const char* path, float fallback);
+
+// Comments.
+
+// Removes every span from "<<" to the next ">>" (both included; an unclosed "<<" removes the
+// rest) and replaces the buffer by the shorter text, zero-terminated. `length` is updated.
+void StripComments(std::unique_ptr<char[]>& text, size_t& length);
+// The same in place (the result is never longer); returns the new length and writes a zero
+// byte after it. `text` must have room for length + 1 bytes.
+size_t StripCommentsInPlace(char* text, size_t length);
+
+// Scanning zero-terminated text. The end of a text is its zero byte or a byte 0xFF. A position
+// beyond the end is taken as the end.
+
+// Index of the first occurrence of `s` at or after `pos`; the index of the end when there is
+// none; -1 when an argument is null or `pos` negative.
+int FindFrom(const char* text, const char* s, int pos);
+// Index just after the next occurrence of `s` at or after `pos` and the blanks that follow it;
+// the index of the end when `s` does not occur; -1 when an argument is null or `pos` negative.
+int SkipPast(const char* text, const char* s, int pos);
+// Tab, line feed or space.
+bool IsBlankChar(char c);
+// Index of the first non-blank at or after `pos` (the end stops it); -1 for a null text or a
+// negative `pos`.
+int SkipBlanks(const char* text, int pos);
+// Counts the leading characters that are digits or '-'; none: n = 0; else n = atoi(text)
+// (clamped to the int range). Returns the index of the first non-blank after them. A null
+// text gives n = 0 and 0.
+int ParseInt(const char* text, int& n);
+// Copies the characters before the first blank (or the end) into `out` and returns SkipBlanks
+// after them. A null text clears `out` and returns -1.
+int CopyWord(const char* text, String& out);
+// With a "/" in `path`: name = after the last "/", directory = up to and including it.
+// Otherwise the directory is cleared (unassigned) and name = path.
+void SplitPath(String& directory, String& name, const char* path);
+
+// Number conversion with defined results (what atoi / atof do, without undefined behaviour).
+
+// Leading C-locale white space, optional sign, digits; clamps to the int range; 0 when there
+// is no number. Reads at most up to the zero terminator.
+int TextToInt(const char* text);
+// As atof, converted to float.
+float TextToFloat(const char* text);
+
+}  // namespace adv

@@ -1,0 +1,238 @@
+#include "loop/game.h"
+
+#include <SDL.h>
+
+#include "core/log.h"
+#include "platform/clock.h"
+#include "scene/cursor.h"
+#include "platform/video.h"
+#include "platform/input.h"
+#include "scene/canvas.h"
+#include "scene/scene.h"
+
+namespace adv {
+
+namespace {
+constexpr int kKeyF4 = 285;
+constexpr int kKeyLeftAlt = 308;
+
+// SDL's key array follows every event SDL has queued, so when Alt, F4 and their releases
+// arrive in one pump the array already shows Alt up; the modifiers recorded with the key event
+// itself say how things stood when F4 went down.
+bool LeftAltHeld(const SDL_KeyboardEvent& key) {
+  if (key.keysym.mod & KMOD_LALT) return true;
+  if (!KeyState) KeyState = SDL_GetKeyState(nullptr);
+  return KeyStateOf(kKeyLeftAlt) != 0;
+}
+}  // namespace
+
+Game::Game() : ScriptObject(nullptr) {
+  if (TheScene) TheScene->ResetButtonHover();
+}
+
+Game::~Game() { FreeStdBackground(); }
+
+void Game::SetNextGame(const char* name) {
+  NextGame = name;
+  Stop();
+}
+
+void Game::Pause() {
+  if (Paused) return;
+  if (TheScene) TheScene->PauseAll();
+  Music.Pause();
+  Paused = 1;
+  KeysPaused = 1;
+}
+
+void Game::Resume() {
+  if (!Paused) return;
+  Paused = 0;
+  KeysPaused = 0;
+  Music.Resume();
+  if (TheScene) TheScene->ResumeAll();
+}
+
+TextInputTarget* Game::Focused() const {
+  if (!TextInput) return nullptr;
+  // A text that is a script object is tracked; one that is not lives as long as its owner.
+  if (TextInputTracked && !TextInputObj) return nullptr;
+  return TextInput;
+}
+
+void Game::SetTextInput(TextInputTarget* text) {
+  if (!text) return;
+  if (TextInputTarget* old = Focused()) old->Lock();
+  TextInput = text;
+  TextInputObj = dynamic_cast<ScriptObject*>(text);
+  TextInputTracked = static_cast<bool>(TextInputObj);
+  TextInput->Unlock();
+}
+
+void Game::ClearTextInput() {
+  if (TextInputTarget* old = Focused()) old->Lock();
+  TextInput = nullptr;
+  TextInputObj = nullptr;
+  TextInputTracked = false;
+}
+
+void Game::NewStdBackground() {
+  NewCanvas(this, StdBackground, 0, 0, ScreenW, ScreenH);
+}
+
+void Game::FreeStdBackground() { FreeImage(StdBackground); }
+
+bool Game::SaveScreenshot(const char* path) {
+  if (!Screen || !path) return false;
+  SDL_RWops* out = SDL_RWFromFile(path, "wb");
+  if (!out) return false;
+  return SDL_SaveBMP_RW(Screen, out, 1) == 0;
+}
+
+void Game::NewCanvas(void* owner, Canvas*& canvas, int x, int y, int w, int h) {
+  canvas = new Canvas(x, y, w, h);
+  canvas->SetOwner(owner);
+  if (TheScene) TheScene->AddImage(canvas);
+}
+
+String AnimationBaseName(const char* path) {
+  String base;
+  base.SetBetween("/", ".pyz", path ? path : "");
+  return base;
+}
+
+void Game::FreeImage(Image*& image) {
+  if (!image) return;
+  if (TheScene) TheScene->RemoveImage(image);
+  delete image;
+  image = nullptr;
+}
+
+const char* Game::Run() {
+  Running = 1;
+  Paused = 0;
+  KeysPaused = 0;
+  {
+    LifetimeScope scope;
+    OnInit();
+  }
+  if (TheScene) {
+    TheScene->Sort();
+    RequestRedraw();
+  }
+  MouseMoved = 0;
+  while (Running) Frame();
+  {
+    LifetimeScope scope;
+    OnExit();
+  }
+  return NextGame.CStr();
+}
+
+void Game::Frame() {
+  // Handlers may delete any object, this game's own objects included; nothing is destroyed
+  // before the frame's last step has let go of it.
+  LifetimeScope scope;
+  const Uint32 start = EngineTicks();
+
+  while (SDL_PollEvent(&CurrentEvent)) {
+    if (!Running) break;  // the event polled after a stop is dropped
+    DispatchEvent();
+  }
+
+  if (!MouseMoved) {
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const bool moved = TheCursor ? TheCursor->MoveTo(x, y) : (x != MouseX || y != MouseY);
+    if (moved) {
+      MouseX = x;
+      MouseY = y;
+      MouseMoved = 1;
+      DispatchMouseMove();
+    }
+  }
+
+  if (Running) {
+    if (TheScene) {
+      TheScene->TickTimers();
+      TheScene->UpdateSounds();
+    }
+    if (MusicFinished.exchange(0)) OnMusicFin();
+    if (Running && TheScene) TheScene->Redraw();
+  }
+  MouseMoved = 0;
+
+  const int elapsed = static_cast<int>(EngineTicks() - start);
+  const int wait = kFrameMs - elapsed;
+  if (wait > 0 && Running) EngineDelay(static_cast<Uint32>(wait));
+}
+
+void Game::DispatchEvent() {
+  switch (CurrentEvent.type) {
+    case SDL_KEYDOWN:
+      KeyIsDown = 1;
+      if (CurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld(CurrentEvent.key))
+        SetNextGame("exit");
+      else
+        DispatchKey();
+      break;
+    case SDL_KEYUP:
+      KeyIsDown = 0;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (CurrentEvent.button.button == SDL_BUTTON_LEFT) {
+        LeftDown = 1;
+        DispatchLeftPress();
+      } else if (CurrentEvent.button.button == SDL_BUTTON_RIGHT) {
+        RightDown = 1;
+        DispatchRightPress();
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (CurrentEvent.button.button == SDL_BUTTON_LEFT) {
+        LeftDown = 0;
+        DispatchLeftRelease();
+      } else if (CurrentEvent.button.button == SDL_BUTTON_RIGHT) {
+        RightDown = 0;
+        DispatchRightRelease();
+      }
+      break;
+    case SDL_QUIT:
+      // Closing the window ends the process at once, without the game's teardown.
+      EngineExit(0);
+    default:
+      break;
+  }
+}
+
+void Game::DispatchKey() {
+  if (Paused) return;
+  if (TextInputTarget* text = Focused()) text->OnKey();
+  OnKeyDown();
+}
+
+void Game::DispatchMouseMove() {
+  if (!Paused) OnMouseMove();
+  if (TheScene) TheScene->ButtonsMouseMove(MouseX, MouseY);
+}
+
+void Game::DispatchLeftPress() {
+  bool taken = TheScene && TheScene->ButtonsPress(MouseX, MouseY);
+  if (!taken && !Paused) OnMouseLClick();
+}
+
+void Game::DispatchLeftRelease() {
+  if (TheScene) TheScene->ButtonsRelease(MouseX, MouseY);
+  if (!Paused) OnMouseLRel();
+}
+
+void Game::DispatchRightPress() {
+  if (!Paused) OnMouseRClick();
+}
+
+void Game::DispatchRightRelease() {
+  if (!Paused) OnMouseRRel();
+}
+
+}  // namespace adv

@@ -1,0 +1,146 @@
+// Game: the base of every game and tool. It owns the frame loop: at most one frame every
+// 33 ms, in which SDL events are turned into calls of the nine handlers below, timers and
+// sounds are advanced and the scene is redrawn. A subclass overrides the handlers it needs and
+// ends itself with Stop() or SetNextGame().
+#pragma once
+
+#include "core/string.h"
+#include "scene/music.h"
+#include "scene/image.h"
+#include "scene/scene.h"
+#include "object/script_object.h"
+
+namespace adv {
+
+class Canvas;
+
+// What a text object offers to the frame loop while it holds the keyboard focus.
+class TextInputTarget {
+ public:
+  virtual ~TextInputTarget() = default;
+  virtual void OnKey() = 0;  // edits the text with the key of the current event
+  virtual void Lock() = 0;   // stops accepting keys
+  virtual void Unlock() = 0;
+};
+
+constexpr int kFrameMs = 33;
+
+class Game : public ScriptObject {
+ public:
+  Game();
+  ~Game() override;
+
+  virtual void OnMouseMove() {}
+  virtual void OnMouseLClick() {}
+  virtual void OnMouseRClick() {}
+  virtual void OnMouseLRel() {}
+  virtual void OnMouseRRel() {}
+  virtual void OnKeyDown() {}
+  virtual void OnMusicFin() {}
+  virtual void OnInit() {}
+  virtual void OnExit() {}
+
+  // Runs the frame loop until Stop(); returns the name of the game to run next.
+  const char* Run();
+  void Stop() { Running = 0; }
+  void SetNextGame(const char* name);
+  int IsPaused() const { return Paused; }
+  void Pause();
+  void Resume();
+
+  void SetTextInput(TextInputTarget* text);
+  void ClearTextInput();
+
+  void NewStdBackground();
+  void FreeStdBackground();
+  // Writes the screen as a Windows BMP file; false when it could not be written.
+  bool SaveScreenshot(const char* path);
+
+  void SetMusicVolume(int v) { Music.SetVolume(v); }
+  void LoadMusic(const char* path) { Music.Load(path); }
+  void PlayMusicForever() { Music.Play(-1, 0); }
+
+  // Factories: the object gets `owner` and is registered in the scene; Free* undoes that and
+  // nulls the caller's pointer.
+  void NewCanvas(void* owner, Canvas*& canvas, int x, int y, int w, int h);
+  void FreeImage(Image*& image);
+  template <class T>
+  void FreeImage(T*& image) {
+    Image* plain = image;
+    FreeImage(plain);
+    image = nullptr;
+  }
+  // A menu built from a menu file: any image class constructed from the file's path.
+  template <class Menu>
+  void NewMenu(void* owner, Menu*& menu, const char* file) {
+    menu = new Menu(file);
+    menu->SetOwner(owner);
+    if (TheScene) TheScene->AddImage(menu);
+  }
+  // `n` animations: element 0 loaded from `path` (a ".pyz" file), the others copies of it,
+  // each owned by `owner` and registered in the scene, element i named after the base name of
+  // `path` followed by "_" and i. The animation class is constructed from a path and copied
+  // from another animation.
+  template <class Anim>
+  void NewAnimationSet(void* owner, Anim**& set, const char* path, int n);
+  // Unregisters and deletes every element, frees the array (which ends with a null entry)
+  // and nulls the pointer.
+  template <class Anim>
+  void FreeAnimationSet(Anim**& set);
+
+  // One frame's event drain and dispatch, exposed so tests can drive single frames.
+  void Frame();
+
+  // The focused text object, or null. The text belongs to the scene and may be deleted by a
+  // handler while focused; Focused() then reads null.
+  TextInputTarget* Focused() const;
+  TextInputTarget* TextInput = nullptr;
+  Weak<ScriptObject> TextInputObj;
+  bool TextInputTracked = false;
+  Canvas* StdBackground = nullptr;
+  String NextGame{"exit"};
+  MusicPlayer Music;
+  int Paused = 0;
+  int KeysPaused = 0;
+  int Running = 0;
+
+ private:
+  void DispatchEvent();
+  void DispatchKey();
+  void DispatchMouseMove();
+  void DispatchLeftPress();
+  void DispatchLeftRelease();
+  void DispatchRightPress();
+  void DispatchRightRelease();
+};
+
+// The base name of an animation file: the part between the last "/" and ".pyz".
+String AnimationBaseName(const char* path);
+
+template <class Anim>
+void Game::NewAnimationSet(void* owner, Anim**& set, const char* path, int n) {
+  set = nullptr;
+  if (n <= 0) return;
+  set = new Anim*[n + 1];
+  set[n] = nullptr;
+  const String base = AnimationBaseName(path);
+  for (int i = 0; i < n; ++i) {
+    set[i] = i == 0 ? new Anim(path) : new Anim(set[0]);
+    set[i]->SetOwner(owner);
+    String name = base;
+    name.Append("_");
+    name.AppendInt(i);
+    set[i]->SetName(name.CStr());
+    if (TheScene) TheScene->AddImage(set[i]);
+  }
+}
+
+template <class Anim>
+void Game::FreeAnimationSet(Anim**& set) {
+  if (!set) return;
+  for (int i = 0; set[i]; ++i) FreeImage(set[i]);
+  delete[] set;
+  set = nullptr;
+}
+
+}  // namespace adv

@@ -1,0 +1,160 @@
+#include "object/script_object.h"
+
+#include <vector>
+
+
+namespace adv {
+
+const char* const kEventNames[kEventCount] = {"onstart", "onsetframe", "onendframe", "ontick",
+                                              "onfinish", "onclick",   "onmoveon",   "onmoveoff",
+                                              "onrel",    "onvisit"};
+
+int ScriptObject::NextId = 0;
+unsigned gVarEpoch = 1;
+unsigned gMethodEpoch = 1;
+
+namespace {
+int gScopeDepth = 0;
+// Retired objects waiting for the outermost scope to end. Owned here.
+std::vector<ScriptObject*>& Graveyard() {
+  static std::vector<ScriptObject*> list;
+  return list;
+}
+
+void DestroyRetired() {
+  auto& list = Graveyard();
+  // Destroying one may retire (and, with no scope open, destroy) others; take them in turns.
+  while (!list.empty()) {
+    std::vector<ScriptObject*> now;
+    now.swap(list);
+    ++gScopeDepth;  // objects their destructors retire join the next turn
+    for (ScriptObject* obj : now) delete obj;
+    --gScopeDepth;
+  }
+}
+}  // namespace
+
+ScriptHost* TheScriptHost = nullptr;
+
+void CodeTraits::Free(MethodCode* code, bool owned) {
+  if (owned) delete code;
+}
+
+void VarTraits::Free(ObjectLife* life, bool owned) {
+  if (owned && life->Obj) RetireObject(life->Obj);
+  objectlife::Release(life);
+  ++gVarEpoch;
+}
+
+void ScriptClass::AddBuiltin(const char* name, int number) {
+  auto* node = Methods.Insert(name);
+  if (!node) return;
+  node->Value = number;
+  node->Owned = false;
+  node->Payload = nullptr;
+}
+
+ScriptObject::ScriptObject(ScriptClass* cls) : Class(cls), Id(NextId++) {
+  Life = new ObjectLife;
+  Life->Obj = this;
+  Life->Refs = 1;
+}
+
+ScriptObject::~ScriptObject() {
+  if (Life->Obj == this) {
+    // Deleted directly by an owner, without RetireObject: readers still see it vanish.
+    Life->Obj = nullptr;
+    InvalidateLookups();
+  }
+  Vars.Clear();
+  objectlife::Release(Life);
+}
+
+void ScriptObject::SetName(const char* name) { Name = name; }
+
+int ScriptObject::CallMethod(const char* name) { return CallMethodAt(name, nullptr); }
+
+int ScriptObject::CallMethodAt(const char* name, CallSite* site) {
+  if (!TheScriptHost) return 0;
+  return TheScriptHost->Dispatch(this, name, site);
+}
+
+void ScriptObject::CallBuiltin(int) {}
+
+void ScriptObject::EnableEvent(int index) {
+  if (index < 0 || index >= kEventCount) return;
+  if (!EventFlags) {
+    EventFlags = std::make_unique<int[]>(kEventCount);
+    for (int i = 0; i < kEventCount; ++i) EventFlags[i] = 0;
+  }
+  EventFlags[index] = 1;
+}
+
+ScriptObject* ScriptObject::FindVar(const char* name) const {
+  auto* node = Vars.Find(name);
+  return (node && node->Payload) ? node->Payload->Obj : nullptr;
+}
+
+bool ScriptObject::AddVar(const char* name, ScriptObject* obj, bool owned) {
+  return VarTableAdd(const_cast<VarTrie&>(Vars), name, obj, owned);
+}
+
+bool ScriptObject::RemoveVar(const char* name) { return VarTableRemove(Vars, name); }
+
+bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, bool owned) {
+  if (!obj || !obj->IsAlive()) return false;
+  auto* node = table.Insert(name);
+  if (!node) return false;
+  if (node->Payload) {
+    if (node->Payload->Obj) return false;
+    objectlife::Release(node->Payload);  // a dead alias: the entry is free again
+    node->Payload = nullptr;
+  }
+  node->Payload = obj->LifeToken();
+  objectlife::Retain(node->Payload);
+  node->Owned = owned;
+  ++gVarEpoch;
+  return true;
+}
+
+bool VarTableRemove(VarTrie& table, const char* name) {
+  auto* node = table.Find(name);
+  if (!node || !node->Payload || !node->Payload->Obj) return false;
+  ObjectLife* life = node->Payload;
+  bool owned = node->Owned;
+  node->Payload = nullptr;
+  node->Owned = true;
+  ++gVarEpoch;
+  if (owned) RetireObject(life->Obj);
+  objectlife::Release(life);
+  return true;
+}
+
+ScriptObject* VarTableFind(const VarTrie& table, const char* name) {
+  auto* node = table.Find(name);
+  return (node && node->Payload) ? node->Payload->Obj : nullptr;
+}
+
+void RetireObject(ScriptObject* obj) {
+  if (!obj) return;
+  ObjectLife* life = obj->LifeToken();
+  if (life->Obj != obj) return;  // already retired
+  life->Obj = nullptr;
+  InvalidateLookups();
+  obj->OnRetire();
+  // Its own variables go with it now, so nothing it owns stays reachable through aliases.
+  ++gScopeDepth;
+  obj->Vars.Clear();
+  --gScopeDepth;
+  if (TheScriptHost) TheScriptHost->ForgetObject(obj);
+  Graveyard().push_back(obj);
+  if (gScopeDepth == 0) DestroyRetired();
+}
+
+LifetimeScope::LifetimeScope() { ++gScopeDepth; }
+
+LifetimeScope::~LifetimeScope() {
+  if (--gScopeDepth == 0) DestroyRetired();
+}
+
+}  // namespace adv

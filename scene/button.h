@@ -1,0 +1,71 @@
+// Button: mouse behaviour for up to three existing images (normal, hover, pressed). The
+// scene keeps the list of buttons and offers them every move, press and release.
+//
+// This holds the states and the three mouse handlers the scene calls, and the default cursor
+// the buttons restore; the script class "button" comes with the button's own module.
+#pragma once
+
+#include <memory>
+
+#include "scene/image.h"
+#include "object/script_object.h"
+
+namespace adv {
+
+class Button : public ScriptObject {
+ public:
+  explicit Button(ScriptClass* cls = nullptr);
+  ~Button() override;
+  void OnRetire() override;
+
+  virtual void OnMoveOn() {}
+  virtual void OnMoveOff() {}
+  virtual void OnClick() {}
+  virtual void OnRel() {}
+
+  void SetImages(Image* normal, Image* hover, Image* pressed);
+  void Reset();
+  void ShowIfShown(Image* image);
+  void Disable();
+  void ShowButton();
+  void HideButton();
+  void SetRect(int x1, int y1, int x2, int y2);
+  void SetFlags(int mustBeVisible, int mustBeOpaque);
+  void SetCursorImage(Image* image) { CursorImage = image; }
+  void Pause() { Paused = 1; }
+  void Resume() { Paused = 0; }
+  int IsDisabled() const { return Disabled; }
+  int IsPaused() const { return Paused; }
+
+  bool MouseMove(int x, int y);
+  bool MouseDown(int x, int y);
+  bool MouseUp(int x, int y);
+
+  int CursorOffsetX = 0;
+  int CursorOffsetY = 0;
+  bool Shown = true;
+  int Paused = 0;
+  int SortZ = 0;
+  int SortId = 0;
+  int MustBeVisible = 1;
+  int MustBeOpaque = 1;
+  bool Hovered = false;
+  int Disabled = 1;
+  Weak<Image> Normal;
+  Weak<Image> Hover;
+  Weak<Image> Pressed;
+  Weak<Image> Last;
+  Weak<Image> CursorImage;
+  Image Area;
+
+ private:
+  bool Hit(Image* image, int x, int y);
+};
+
+// The cursor shape buttons go back to when the mouse leaves them: an owned copy sharing the
+// pixels of the image given.
+extern Image* DefaultCursorImage;
+void SetDefaultCursor(Image* image);
+void RestoreDefaultCursor();
+
+}  // namespace adv

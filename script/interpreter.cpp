@@ -1,0 +1,693 @@
+#include "script/interpreter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "core/log.h"
+#include "script/game_methods.h"
+#include "object/method_table.h"
+
+namespace adv {
+
+Interpreter* TheInterpreter = nullptr;
+GameHooks TheGameHooks;
+
+RegisterVar* Interpreter::Stack[kStackSize];
+RegisterVar* Interpreter::SpecialStack[kStackSize];
+RegisterVar* Interpreter::Locals[kLocalsSize];
+RegisterVar* Interpreter::Regs[kRegCount];
+int Interpreter::Sp = -1;
+int Interpreter::SpecialSp = -1;
+int Interpreter::LocalsBase = 0;
+int Interpreter::LocalsTop = 0;
+int Interpreter::CmpFlag = 0;
+const char* Interpreter::CurrentMethod = "";
+
+namespace {
+FatalHook gFatalHook = nullptr;
+
+std::vector<BuiltinType>& TypeRegistry() {
+  static std::vector<BuiltinType> list;
+  return list;
+}
+std::vector<BuiltinGlobal>& GlobalRegistry() {
+  static std::vector<BuiltinGlobal> list;
+  return list;
+}
+
+const MethodRow kGameRows[] = {GAME_METHODS(METHOD_ROWS)};
+const MethodRow kCommonRows[] = {COMMON_METHODS(METHOD_ROWS)};
+
+// The order in which the scene and data types register their methods.
+const int kRegisterOrder[] = {kKindFont, kKindAnima, kKindImg,  kKindSnd,  kKindVector, kKindDb,
+                              kKindText, kKindMenu,  kKindTimer, kKindPath, kKindButton, kKindFilter};
+
+// "gameapi" until the game object plugs its own in: records the next game; refuses the rest
+// while no game runs.
+class GameApiObject : public ScriptObject {
+ public:
+  explicit GameApiObject(ScriptClass* table) : ScriptObject(table) {}
+  void CallBuiltin(int index) override {
+    Interpreter* I = TheInterpreter;
+    if (index < 0 || index >= kGameMethodCount) {
+      EngineMessage("\nunknown instruction to object game %d", index);
+      return;
+    }
+    if (!I->Game) {
+      if (index != kGamePlay) ScriptFatal("call game method not within game!");
+      I->NextGameName = PopString();
+      return;
+    }
+    if (TheGameHooks.GameBuiltin) {
+      TheGameHooks.GameBuiltin(I->Game, index);
+      return;
+    }
+    // Headless: only the game sequence is kept.
+    switch (index) {
+      case kGamePlay:
+        I->NextGameName = PopString();
+        break;
+      case kGameExit:
+        I->NextGameName = "exit";
+        break;
+      case kGameGetGameName:
+        PushString(I->Game->Name);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+bool StartsLikeName(const char* s) {
+  return s && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
+}
+}  // namespace
+
+void RegisterBuiltinType(const BuiltinType& type) {
+  for (auto& t : TypeRegistry())
+    if (t.Kind == type.Kind) {
+      t = type;
+      return;
+    }
+  TypeRegistry().push_back(type);
+}
+
+void RegisterBuiltinGlobal(const BuiltinGlobal& global) {
+  for (auto& g : GlobalRegistry())
+    if (std::strcmp(g.Name, global.Name) == 0) {
+      g = global;
+      return;
+    }
+  GlobalRegistry().push_back(global);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fatal errors.
+
+void SetScriptFatalHook(FatalHook hook) { gFatalHook = hook; }
+
+[[noreturn]] static void EndScript() {
+  if (gFatalHook) gFatalHook();
+  EngineExit(1);
+}
+
+void ScriptFatal(const char* format, ...) {
+  EngineMessage("\n");
+  va_list args;
+  va_start(args, format);
+  EngineMessageV(format, args);
+  va_end(args);
+  EndScript();
+}
+
+void ScriptFatalInContext(const char* format, ...) {
+  if (TheInterpreter) TheInterpreter->WriteContext(true);
+  EngineMessage("\n");
+  va_list args;
+  va_start(args, format);
+  EngineMessageV(format, args);
+  va_end(args);
+  EndScript();
+}
+
+void Interpreter::WriteContext(bool withWithin) {
+  if (!Game) return;
+  const char* cls = ActiveObj && ActiveObj->Name.CStr() ? ActiveObj->Name.CStr() : "null";
+  EngineMessage("\ngame : %s\nclass : %s\nmethod: %s", Game->Name.CStr() ? Game->Name.CStr() : "",
+                cls, LastCalled);
+  if (withWithin) EngineMessage(" within %s", CurrentMethod);
+}
+
+[[noreturn]] static void PopFatal(const char* what) {
+  if (TheInterpreter) {
+    TheInterpreter->WriteContext(false);
+    TheInterpreter->WriteContext(true);
+  }
+  EngineMessage("\n%s  : stack pointer < 0", what);
+  EndScript();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The value stack for built-in methods.
+
+static inline RegisterVar* PushSlot() {
+  if (Interpreter::Sp + 1 >= Interpreter::kStackSize) ScriptFatalInContext("stack overflow");
+  return Interpreter::Stack[++Interpreter::Sp];
+}
+
+void PushInt(int n) { PushSlot()->SetAsInt(n); }
+void PushReal(float x) { PushSlot()->SetAsReal(x); }
+void PushString(const char* text) { PushSlot()->SetAsString(text); }
+void PushString(const String& text) { PushSlot()->SetAsString(text.CStr()); }
+
+static inline RegisterVar* PopSlot() {
+  if (Interpreter::Sp < 0) PopFatal("PopArg");
+  return Interpreter::Stack[Interpreter::Sp--];
+}
+int PopInt() { return PopSlot()->GetInt(); }
+float PopReal() { return PopSlot()->GetReal(); }
+const char* PopString() { return PopSlot()->GetString(); }
+RegisterVar* PopToReg(int k) {
+  RegisterVar* top = PopSlot();
+  RegisterVar* reg = Interpreter::Regs[k];
+  reg->SetAs(top);
+  return reg;
+}
+
+ScriptObject* LookupVar(const char* name) {
+  return TheInterpreter ? TheInterpreter->LookupVar(name) : nullptr;
+}
+ScriptObject* GetVar(const char* name) {
+  if (!TheInterpreter) ScriptFatal("no such var: %s", name);
+  return TheInterpreter->GetVar(name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and built-ins.
+
+Interpreter::Interpreter() : NextGameName("exit") {
+  TheInterpreter = this;
+  TheScriptHost = this;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  InitBuiltins();
+}
+
+Interpreter::~Interpreter() {
+  {
+    LifetimeScope scope;
+    if (Game) RetireObject(Game);
+    Game = nullptr;
+    ActiveObj = nullptr;
+    Globals.Clear();
+    GlobalObj = nullptr;
+  }
+  InitList.clear();
+  Types.Clear();
+  ScriptClasses.clear();
+  FreeBuiltins();
+  if (TheInterpreter == this) TheInterpreter = nullptr;
+  if (TheScriptHost == this) TheScriptHost = nullptr;
+}
+
+void Interpreter::InitBuiltins() {
+  if (BuiltinsReady) return;
+  for (int i = 0; i < kEventCount; ++i) EventNames.Insert(kEventNames[i])->Value = i;
+  for (int i = 0; i < kCommonMethodCount; ++i) CommonMethods.Insert(kCommonRows[i].Name)->Value = i;
+  BuildMethodTable("common", kCommonRows);  // for the reference only
+
+  GameMethods = BuildMethodTable("gameapi", kGameRows);
+  ScriptObject* gameapi = TheGameHooks.CreateGameApi ? TheGameHooks.CreateGameApi(GameMethods.get())
+                                                    : new GameApiObject(GameMethods.get());
+  gameapi->SetName("gameapi");
+  VarTableAdd(Globals, "gameapi", gameapi, true);
+  Globals.Find("gameapi")->Value = 1;
+  for (auto& g : GlobalRegistry()) {
+    if (g.RegisterMethods) g.RegisterMethods();
+    ScriptObject* obj = g.Create ? g.Create() : nullptr;
+    if (!obj) continue;
+    obj->SetName(g.Name);
+    VarTableAdd(Globals, g.Name, obj, true);
+    Globals.Find(g.Name)->Value = 1;
+  }
+  DefMethods = std::make_unique<ScriptClass>("def");
+  IntVar::RegisterMethods();
+  RealVar::RegisterMethods();
+  StringVar::RegisterMethods();
+
+  ResetMachine();
+
+  for (int kind : kRegisterOrder)
+    for (auto& t : TypeRegistry())
+      if (t.Kind == kind) {
+        if (t.RegisterMethods) t.RegisterMethods();
+        LiveTypes.push_back(t);
+      }
+  BuiltinsReady = true;
+}
+
+void Interpreter::ResetMachine() {
+  // The registers exist once per process; a new interpreter only clears them.
+  if (!Stack[0]) {
+    char name[32];
+    for (int i = 0; i < kStackSize; ++i) {
+      std::snprintf(name, sizeof name, "_stack%d", i);
+      Stack[i] = new RegisterVar(name);
+      SpecialStack[i] = new RegisterVar("");
+    }
+    for (int i = 0; i < kLocalsSize; ++i) {
+      std::snprintf(name, sizeof name, "_local%d", i);
+      Locals[i] = new RegisterVar(name);
+    }
+    for (int i = 0; i < kRegCount; ++i) {
+      std::snprintf(name, sizeof name, "_reg%cx", 'a' + i);
+      Regs[i] = new RegisterVar(name);
+    }
+  }
+  auto prepare = [](RegisterVar* r) {
+    r->SetClass(nullptr);
+    r->MakeType(kVarNone);
+    r->InitReg(IntVar::Methods, RealVar::Methods, StringVar::Methods);
+  };
+  for (auto* r : Stack) prepare(r);
+  for (auto* r : SpecialStack) prepare(r);
+  for (auto* r : Locals) prepare(r);
+  for (auto* r : Regs) prepare(r);
+  Sp = SpecialSp = -1;
+  LocalsBase = LocalsTop = 0;
+  CmpFlag = 0;
+  CurrentMethod = "";
+}
+
+void Interpreter::FreeBuiltins() {
+  for (auto it = LiveTypes.rbegin(); it != LiveTypes.rend(); ++it)
+    if (it->FreeMethods) it->FreeMethods();
+  LiveTypes.clear();
+  for (auto& g : GlobalRegistry())
+    if (g.FreeMethods) g.FreeMethods();
+  IntVar::FreeMethods();
+  RealVar::FreeMethods();
+  StringVar::FreeMethods();
+  DefMethods.reset();
+  GameMethods.reset();
+  BuiltinPlaceholders.clear();
+  BuiltinsReady = false;
+}
+
+const char* Interpreter::Intern(const char* name) {
+  if (!name) name = "";
+  return Interned.emplace(name).first->c_str();
+}
+
+void Interpreter::ForgetObject(ScriptObject* obj) {
+  for (auto& o : InitList)
+    if (o == obj) o = nullptr;
+  if (Game == obj) Game = nullptr;
+  if (GlobalObj == obj) GlobalObj = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Method calls.
+
+namespace {
+// Class rule: any defined entry; added-methods rule: script methods only.
+bool FindScript(const ScriptClass* cls, const char* name, CallSite& out) {
+  if (!cls) return false;
+  auto* node = cls->Methods.Find(name);
+  if (!node || node->Value != kMethodScript) return false;
+  out.Target = kTargetScript;
+  out.Code = static_cast<CodeList*>(node->Payload);
+  return true;
+}
+}  // namespace
+
+void Interpreter::ResolveTarget(ScriptObject* obj, const char* name, CallSite& out) {
+  out.Target = kTargetNone;
+  out.Code = nullptr;
+  out.Index = -1;
+  if (obj->Class) {
+    auto* node = obj->Class->Methods.Find(name);
+    if (node && node->Value != kMethodNone) {
+      if (node->Value == kMethodScript) {
+        out.Target = kTargetScript;
+        out.Code = static_cast<CodeList*>(node->Payload);
+      } else {
+        out.Target = kTargetBuiltin;
+        out.Index = node->Value;
+      }
+      return;
+    }
+  }
+  int common = CommonMethods.FindValue(name);
+  if (common >= 0) {
+    out.Target = kTargetCommon;
+    out.Index = common;
+    return;
+  }
+  if (FindScript(obj->AddedMethods.get(), name, out)) return;
+  if (ScriptObject* b = obj->GetBuilder()) {
+    if (FindScript(b->Class, name, out) || FindScript(b->AddedMethods.get(), name, out)) return;
+  }
+  if (Game) {
+    if (FindScript(Game->Class, name, out) || FindScript(Game->AddedMethods.get(), name, out)) return;
+  }
+  if (GlobalClass) {
+    auto* node = GlobalClass->Methods.Find(name);
+    if (node && node->Value != kMethodNone) {
+      if (node->Value == kMethodScript) {
+        out.Target = kTargetScript;
+        out.Code = static_cast<CodeList*>(node->Payload);
+      } else {
+        out.Target = kTargetBuiltin;
+        out.Index = node->Value;
+      }
+    }
+  }
+}
+
+int Interpreter::Dispatch(ScriptObject* obj, const char* name, CallSite* site) {
+  CallSite local;
+  CallSite* s = site;
+  if (!s || s->Epoch != gMethodEpoch || s->Obj != obj || s->Cls != obj->Class) {
+    if (!s) s = &local;
+    ResolveTarget(obj, name, *s);
+    if (!s->Interned) s->Interned = Intern(name);
+    s->Epoch = gMethodEpoch;
+    s->Obj = obj;
+    s->Cls = obj->Class;
+  }
+  LastCalled = s->Interned;
+  const char* objName = obj->Name.CStr() ? obj->Name.CStr() : "";
+  if (s->Target == kTargetNone) {
+    if (DebugState == 2 && Sp >= 0) {
+      if (obj->Name.CStr())
+        EngineMessage("\nstack!=-1 !! :  %s::%s", objName, name);
+      else
+        EngineMessage("\nstack!=-1 !! : null::%s", name);
+    }
+    return 0;
+  }
+  if (DebugState == 1) EngineMessage("\ncall: %s::%s", obj->Name.CStr() ? objName : "null", name);
+  LifetimeScope scope;
+  switch (s->Target) {
+    case kTargetCommon:
+      CallCommon(obj, s->Index);
+      break;
+    case kTargetBuiltin:
+      obj->CallBuiltin(s->Index);
+      break;
+    case kTargetScript:
+      RunScriptMethod(obj, s->Code, s->Interned);
+      break;
+  }
+  return 0;
+}
+
+void Interpreter::RunScriptMethod(ScriptObject* obj, CodeList* code, const char* name) {
+  if (!code) return;
+  if (CallDepth >= kMaxCallDepth)
+    ScriptFatalInContext("call depth limit: more than %d nested method calls", kMaxCallDepth);
+  ++CallDepth;
+  ScriptObject* savedActive = ActiveObj;
+  int savedBase = LocalsBase, savedTop = LocalsTop;
+  const char* savedMethod = CurrentMethod;
+  ActiveObj = obj;
+  LocalsBase = LocalsBase + LocalsTop + 1;
+  CurrentMethod = name;
+  Execute(code);
+  ActiveObj = savedActive;
+  LocalsBase = savedBase;
+  LocalsTop = savedTop;
+  CurrentMethod = savedMethod;
+  --CallDepth;
+}
+
+namespace {
+String FullName(ScriptObject* obj) {
+  String text("");
+  for (ScriptObject* o = obj; o; o = o->GetBuilder()) {
+    String front(o->Name.CStr() ? o->Name.CStr() : "");
+    front.Append(text);
+    text = front;
+  }
+  return text;
+}
+
+// Finds a method by the caller's context for "addmethod": the class (any entry) or the added
+// methods (script only).
+MethodTrie::Node* FindForAdd(ScriptObject* o, const char* name) {
+  if (!o) return nullptr;
+  if (o->Class) {
+    auto* n = o->Class->Methods.Find(name);
+    if (n && n->Value != kMethodNone) return n;
+  }
+  if (o->AddedMethods) {
+    auto* n = o->AddedMethods->Methods.Find(name);
+    if (n && n->Value == kMethodScript) return n;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Interpreter::CallCommon(ScriptObject* obj, int number) {
+  switch (number) {
+    case kCommonGetName:
+      PushString(obj->Name.CStr() ? obj->Name.CStr() : "");
+      break;
+    case kCommonAddMethod: {
+      String methodName = PopString();
+      String newName = PopString();
+      MethodTrie::Node* found = FindForAdd(ActiveObj, methodName.CStr());
+      if (!found) found = FindForAdd(Game, methodName.CStr());
+      if (!found && GlobalClass) {
+        auto* n = GlobalClass->Methods.Find(methodName.CStr());
+        if (n && n->Value != kMethodNone) found = n;
+      }
+      if (!found || found->Value != kMethodScript) break;
+      if (!obj->AddedMethods) obj->AddedMethods = std::make_unique<ScriptClass>("");
+      auto* node = obj->AddedMethods->Methods.Insert(newName.CStr());
+      if (!node) break;
+      if (node->Payload && node->Owned) ScriptFatal("method %s already in use", newName.CStr());
+      node->Value = kMethodScript;
+      node->Payload = found->Payload;
+      node->Owned = false;
+      ++gMethodEpoch;
+      int ev = EventNames.FindValue(newName.CStr());
+      if (ev >= 0) obj->EnableEvent(ev);
+      break;
+    }
+    case kCommonGetIdObj:
+      PushInt(obj->Id);
+      break;
+    case kCommonAddToGameVars:
+    case kCommonBuildFullName: {
+      String name = number == kCommonAddToGameVars ? String(PopString()) : FullName(obj);
+      if (!Game)
+        ScriptFatal("%s: no game is running", number == kCommonAddToGameVars ? "addtogamevars" : "buildfullname");
+      if (Game->FindVar(name.CStr()) || !Game->AddVar(name.CStr(), obj, false))
+        ScriptFatal("there's already declared object %s", name.CStr());
+      break;
+    }
+    case kCommonGetBuilderName: {
+      ScriptObject* b = obj->GetBuilder();
+      PushString(b ? (b->Name.CStr() ? b->Name.CStr() : "") : "null");
+      break;
+    }
+    case kCommonGetFullName:
+      PushString(FullName(obj));
+      break;
+    case kCommonSetName: {
+      String name = PopString();
+      obj->SetName(name.CStr());
+      break;
+    }
+    case kCommonPrintVars:
+      obj->Vars.Walk([](const char* name, VarTrie::Node* node) {
+        if (node->Payload && node->Payload->Obj) EngineMessage("\n%s", name);
+      });
+      break;
+    case kCommonPrintMethods: {
+      auto print = [](const char* name, MethodTrie::Node* node) {
+        if (node->Value != kMethodNone) EngineMessage("\n%s", name);
+      };
+      if (obj->Class) obj->Class->Methods.Walk(print);
+      if (obj->AddedMethods) obj->AddedMethods->Methods.Walk(print);
+      break;
+    }
+    case kCommonHasVar: {
+      const char* name = PopString();
+      PushInt(obj->FindVar(name) ? 1 : 0);
+      break;
+    }
+    case kCommonGetType:
+      PushString(obj->Class && obj->Class->Name.CStr() ? obj->Class->Name.CStr() : "");
+      break;
+    case kCommonMethodName:
+      PushString(CurrentMethod);
+      break;
+    case kCommonHasMet: {
+      const char* name = PopString();
+      PushInt(obj->Class && obj->Class->Methods.FindValue(name) != kMethodNone ? 1 : 0);
+      break;
+    }
+    case kCommonHasAddedMet: {
+      const char* name = PopString();
+      PushInt(obj->AddedMethods && obj->AddedMethods->Methods.FindValue(name) == kMethodScript ? 1 : 0);
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Variables and objects.
+
+ScriptObject* Interpreter::LookupVar(const char* name) {
+  if (ActiveObj) {
+    if (ScriptObject* o = ActiveObj->FindVar(name)) return o;
+    if (ScriptObject* b = ActiveObj->GetBuilder())
+      if (ScriptObject* o = b->FindVar(name)) return o;
+  }
+  if (ScriptObject* o = VarTableFind(Globals, name)) return o;
+  if (GlobalObj)
+    if (ScriptObject* o = GlobalObj->FindVar(name)) return o;
+  if (Game)
+    if (ScriptObject* o = Game->FindVar(name)) return o;
+  return nullptr;
+}
+
+ScriptObject* Interpreter::GetVar(const char* name) {
+  ScriptObject* o = LookupVar(name);
+  if (!o) ScriptFatalInContext("no such var: %s", name);
+  return o;
+}
+
+ScriptObject* Interpreter::NewObject(const char* className, const char* objName) {
+  auto* node = Types.Find(className);
+  if (!node || !node->Payload || node->Value == -1)
+    ScriptFatalInContext("no such class to new object: %s", className);
+  ScriptClass* cls = node->Payload;
+  int kind = node->Value;
+  if (kind == kKindGame) {
+    ScriptObject* game = TheGameHooks.CreateGame ? TheGameHooks.CreateGame(cls, objName)
+                                                : new ScriptObject(cls);
+    game->SetName(objName);
+    game->AddVar(objName, game, false);
+    Game = game;
+    ActiveObj = game;
+    InvalidateLookups();
+    return game;
+  }
+  VarTrie* table;
+  if (kind == kKindModule)
+    table = &Globals;
+  else if (kind == kKindClass)
+    table = (Loading || !ActiveObj) ? &Globals : &ActiveObj->Vars;
+  else
+    ScriptFatal("no such class %s", className);
+  if (VarTableFind(*table, objName)) ScriptFatal("there's already declared object %s", objName);
+  ScriptObject* obj = new ScriptObject(cls);
+  obj->SetName(objName);
+  VarTableAdd(*table, objName, obj, true);
+  if (Loading || kind == kKindModule) {
+    InitList.push_back(obj);
+  } else {
+    obj->Builder = ActiveObj;
+    ++gVarEpoch;  // the builder is part of every lookup made from the new object
+    obj->CallMethod("init");
+  }
+  return obj;
+}
+
+void Interpreter::NewInstruction(Instruction& in) {
+  String name = NameOf(in.B);
+  String word = NameOf(in.A);
+  if (!StartsLikeName(name.CStr())) ScriptFatalInContext("wrong new object name: %s", name.CStr());
+  auto* node = Types.Find(word.CStr());
+  if (!node || node->Value == -1 || !node->Payload)
+    ScriptFatalInContext("declaration of non existing type %s", word.CStr());
+  int kind = node->Value;
+  if (kind == kKindClass) {
+    NewObject(word.CStr(), name.CStr());
+    return;
+  }
+  if (kind < kKindInt || kind > kKindFilter)
+    ScriptFatalInContext("can't create object of such type: %s", name.CStr());
+  VarTrie& table = ActiveObj ? ActiveObj->Vars : Globals;
+  if (VarTableFind(table, name.CStr())) ScriptFatalInContext("already created %s", name.CStr());
+  ScriptClass* cls = node->Payload;
+  ScriptObject* obj = nullptr;
+  switch (kind) {
+    case kKindInt:
+      obj = new IntVar(name.CStr());
+      break;
+    case kKindReal:
+      obj = new RealVar(name.CStr());
+      break;
+    case kKindString:
+      obj = new StringVar(name.CStr());
+      break;
+    case kKindDef: {
+      auto* reg = new RegisterVar(name.CStr());
+      reg->SetClass(cls);
+      reg->InitReg(IntVar::Methods, RealVar::Methods, StringVar::Methods);
+      obj = reg;
+      break;
+    }
+    default:
+      for (auto& t : LiveTypes)
+        if (t.Kind == kind && t.Create) obj = t.Create(cls, name.CStr());
+      if (!obj) ScriptFatalInContext("can't create object of such type: %s", name.CStr());
+      obj->SetName(name.CStr());
+  }
+  obj->Builder = ActiveObj;
+  VarTableAdd(table, name.CStr(), obj, true);
+}
+
+void Interpreter::DeleteInstruction(Instruction& in) {
+  String name = NameOf(in.A);
+  if (!StartsLikeName(name.CStr())) ScriptFatalInContext("wrong new object name: %s", name.CStr());
+  VarTrie& table = ActiveObj ? ActiveObj->Vars : Globals;
+  if (!VarTableRemove(table, name.CStr()))
+    ScriptFatalInContext("there is no object to delete:  %s", name.CStr());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing.
+
+void Interpreter::Run() {
+  NextGameName = "exit";
+  Load();
+  PlayGames();
+}
+
+void Interpreter::PlayGames() {
+  while (NextGameName.Differs("exit")) {
+    String name = NextGameName;
+    auto* node = Types.Find(name.CStr());
+    if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
+      ScriptFatal("can't play %s: it is not a game", name.CStr());
+    ScriptObject* game = NewObject(name.CStr(), name.CStr());
+    if (TheGameHooks.PlayGame) {
+      NextGameName = TheGameHooks.PlayGame(game);
+    } else {
+      // Headless: the game starts and ends at once; "play" and "exit" it calls name the next.
+      NextGameName = "exit";
+      LifetimeScope scope;
+      ActiveObj = game;
+      game->CallMethod("init");
+      if (Game == game) game->CallMethod("exit");
+    }
+    if (Game == game) RetireObject(game);
+    Game = nullptr;
+    ActiveObj = GlobalObj;
+    InvalidateLookups();
+  }
+}
+
+}  // namespace adv

@@ -1,0 +1,202 @@
+// Interpreter: the stack machine that loads a script file and runs its code, and the
+// registry of built-in script types.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/string.h"
+#include "object/script_object.h"
+#include "script/code.h"
+#include "script/stack.h"
+#include "script/variables.h"
+
+namespace adv {
+
+// Kinds in the type table.
+enum TypeKind {
+  kKindClass = 0,
+  kKindModule = 1,
+  kKindGame = 2,
+  kKindInt = 4,
+  kKindReal = 5,
+  kKindString = 6,
+  kKindDef = 7,
+  kKindSnd = 8,
+  kKindAnima = 9,
+  kKindTimer = 10,
+  kKindVector = 11,
+  kKindDb = 12,
+  kKindMenu = 13,
+  kKindText = 14,
+  kKindImg = 15,
+  kKindPath = 16,
+  kKindButton = 17,
+  kKindFont = 18,
+  kKindFilter = 19,
+};
+
+// A built-in script type of another subsystem (img, anima, vector ...). Each class enters
+// itself once, before the interpreter loads (RegisterBuiltinType); InitBuiltins then calls
+// the RegisterMethods of all of them in the engine's fixed order and enters their type words.
+struct BuiltinType {
+  const char* Word;  // "img"
+  int Kind;          // kKindImg
+  void (*RegisterMethods)();
+  void (*FreeMethods)();
+  // The class's method table, valid after RegisterMethods.
+  ScriptClass* (*Table)();
+  // A new object of the type, named `name`, answering by `table`.
+  ScriptObject* (*Create)(ScriptClass* table, const char* name);
+};
+void RegisterBuiltinType(const BuiltinType& type);
+
+// Registers class T as the type named `word`: T has static RegisterMethods, FreeMethods and
+// Methods, and a constructor taking (ScriptClass* table, const char* name).
+template <class T>
+void RegisterBuiltinClass(const char* word, int kind) {
+  BuiltinType type;
+  type.Word = word;
+  type.Kind = kind;
+  type.RegisterMethods = &T::RegisterMethods;
+  type.FreeMethods = &T::FreeMethods;
+  type.Table = [] { return T::Methods; };
+  type.Create = [](ScriptClass* table, const char* name) -> ScriptObject* { return new T(table, name); };
+  RegisterBuiltinType(type);
+}
+
+// A built-in global object of another subsystem ("engine", "mouse", "keyboard"): its methods
+// are registered and the object is created and entered in the globals, owned, by InitBuiltins.
+struct BuiltinGlobal {
+  const char* Name;
+  void (*RegisterMethods)();
+  void (*FreeMethods)();
+  ScriptObject* (*Create)();
+};
+void RegisterBuiltinGlobal(const BuiltinGlobal& global);
+
+// Later subsystems plug the game object in here (the game's frame loop); until then the
+// script machine plays a game headless: "init", then "exit", then the game named next.
+struct GameHooks {
+  // Creates the object of game class `cls`; null: a plain ScriptObject.
+  ScriptObject* (*CreateGame)(ScriptClass* cls, const char* name) = nullptr;
+  // Runs the game's frame loop and returns the name of the next game; null: headless run.
+  String (*PlayGame)(ScriptObject* game) = nullptr;
+  // Creates the built-in "gameapi" object; null: the interpreter's own, which records "play"
+  // and "exit" and refuses the rest with "call game method not within game!".
+  ScriptObject* (*CreateGameApi)(ScriptClass* table) = nullptr;
+  // Runs a game method (number >= 1) while a game runs; null: the method does nothing.
+  void (*GameBuiltin)(ScriptObject* game, int index) = nullptr;
+};
+extern GameHooks TheGameHooks;
+
+class Interpreter final : public ScriptHost {
+ public:
+  static constexpr int kStackSize = 1000;
+  static constexpr int kLocalsSize = 1000;
+  static constexpr int kRegCount = 10;
+  static constexpr int kMaxCallDepth = 1000;
+
+  Interpreter();
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Loads "scripts/" + the name in "scripts/game" and plays game after game until "exit".
+  void Run();
+  // Loads the program in "scripts/" + the name in "scripts/game" (builtins, assembly, "init"
+  // calls).
+  void Load();
+  // The same for a given script file, and for a script held in memory (tests, tools, fuzzing).
+  void LoadFile(const char* path);
+  void LoadSource(const char* text, size_t length);
+  // Plays games from NextGameName until it is "exit" (the second half of Run).
+  void PlayGames();
+
+  // Runs a code list with the current "this"; returns when it ends.
+  void Execute(CodeList* code);
+  ScriptObject* LookupVar(const char* name);
+  ScriptObject* GetVar(const char* name);
+  // Creates an object of a script class, module or game (see the type table).
+  ScriptObject* NewObject(const char* className, const char* objName);
+  // CallMethod(name) on obj, with an optional per-instruction cache.
+  int Dispatch(ScriptObject* obj, const char* name, CallSite* site) override;
+  // Drops every reference the machine holds to a retired object.
+  void ForgetObject(ScriptObject* obj) override;
+  // A stable copy of a name, the same pointer for equal names.
+  const char* Intern(const char* name);
+
+  // Writes the context block of run-time errors (only while a game runs).
+  void WriteContext(bool withWithin);
+
+  // --- loaded program ---
+  NameTrie<ScriptClass> Types;  // value = kind, payload = the type's method table
+  NumberTrie InstrNames;
+  NumberTrie EndKinds;
+  NumberTrie EventNames;
+  NumberTrie CommonMethods;
+  VarTrie Globals;
+  std::vector<std::unique_ptr<ScriptClass>> ScriptClasses;
+  std::vector<std::unique_ptr<CodeList>> ScriptCode;  // code no table owns any more
+
+  // --- running state ---
+  ScriptObject* Game = nullptr;
+  ScriptObject* ActiveObj = nullptr;
+  const char* LastCalled = "";
+  String NextGameName;
+  ScriptClass* GlobalClass = nullptr;
+  CodeList* GlobalInit = nullptr;
+  ScriptObject* GlobalObj = nullptr;
+  int Loading = 0;
+  int DebugState = 0;
+  int CallDepth = 0;
+  // False: LoadSource assembles and creates the load-time objects but runs no script code
+  // (their "init" calls are skipped). For tools that only check a script, and for fuzzing.
+  bool RunInitsOnLoad = true;
+
+  // --- machine registers (one set for the program) ---
+  static RegisterVar* Stack[kStackSize];
+  static RegisterVar* SpecialStack[kStackSize];
+  static RegisterVar* Locals[kLocalsSize];
+  static RegisterVar* Regs[kRegCount];
+  static int Sp;
+  static int SpecialSp;
+  static int LocalsBase;
+  static int LocalsTop;
+  static int CmpFlag;
+  static const char* CurrentMethod;
+
+  // Method tables of the built-in types this subsystem owns.
+  std::unique_ptr<ScriptClass> GameMethods;
+  std::unique_ptr<ScriptClass> DefMethods;
+
+ private:
+  friend class Loader;
+  void InitBuiltins();
+  void FreeBuiltins();
+  void ResetMachine();
+  void Assemble(const char* text, size_t length);
+  void RunInits();
+  void CallCommon(ScriptObject* obj, int number);
+  void ResolveTarget(ScriptObject* obj, const char* name, CallSite& out);
+  void RunScriptMethod(ScriptObject* obj, CodeList* code, const char* name);
+  void NewInstruction(Instruction& in);
+  void DeleteInstruction(Instruction& in);
+
+  // Operand access for the instructions.
+  ScriptObject* ObjectOf(Operand& op);  // kinds 3 to 8, or null for literals
+  Var* VarOf(Operand& op);          // the variable an operand names (fatal otherwise)
+  const char* NameOf(Operand& op);     // method, class and object names
+  RegisterVar* LocalAt(int n);
+
+  std::unordered_set<std::string> Interned;
+  std::vector<ScriptObject*> InitList;  // not owned; entries are cleared when retired
+  std::vector<std::unique_ptr<ScriptClass>> BuiltinPlaceholders;
+  std::vector<BuiltinType> LiveTypes;  // types whose RegisterMethods ran
+  bool BuiltinsReady = false;
+  bool Loaded = false;
+};
+
+}  // namespace adv

@@ -1,0 +1,540 @@
+// The assembler half of the interpreter: reads the script line by line into classes, methods
+// and instruction records, resolves the jumps and runs the "init" calls.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "script/interpreter.h"
+
+namespace adv {
+
+namespace {
+// The reader's limits, in characters.
+constexpr int kMaxLine = 2047;
+constexpr int kMaxName = 127;
+constexpr int kMaxOperand1 = 2047;
+constexpr int kMaxOperand2 = 255;
+constexpr int kMaxBracket = 1023;
+constexpr int kMaxDollarDigits = 64;
+
+struct RawOperand {
+  bool Present = false;
+  bool Quoted = false;
+  std::string Text;
+};
+
+enum LineKind { kLineNothing, kLineLabel, kLineInstr };
+
+struct Line {
+  LineKind Kind = kLineNothing;
+  std::string Name;
+  RawOperand Op[2];
+};
+
+struct TypeWord {
+  const char* Word;
+  int Kind;
+};
+const TypeWord kTypeWords[] = {
+    {"int", kKindInt},     {"real", kKindReal},       {"string", kKindString}, {"def", kKindDef},
+    {"snd", kKindSnd},     {"anima", kKindAnima},     {"timer", kKindTimer},   {"vector", kKindVector},
+    {"db", kKindDb},       {"menu", kKindMenu},       {"text", kKindText},     {"img", kKindImg},
+    {"path", kKindPath},   {"button", kKindButton},   {"font", kKindFont},     {"filter", kKindFilter}};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Parses "$..." digits (at most 64 characters), clamped to the int range.
+int DollarNumber(const std::string& text, size_t from) {
+  std::string digits = text.substr(from, kMaxDollarDigits);
+  return TextToInt(digits.c_str());
+}
+}  // namespace
+
+class Loader {
+ public:
+  explicit Loader(Interpreter& interp) : I(interp) {}
+
+  void Assemble(const char* text, size_t length);
+  void Resolve();
+
+ private:
+  [[noreturn]] void LineError(const char* message) {
+    ScriptFatal("%s %s", message, LineText.c_str());
+  }
+  void ReadLine(const char* s, size_t n, bool hasFeed, Line& out);
+  void Process(Line& line);
+  void TopLevel();
+  void Classify(const RawOperand& raw, Operand& op, int limit);
+  void NeedMethod();
+  Instruction& Append(int opcode);
+
+  Interpreter& I;
+  std::string LineText;
+  ScriptClass* CurClass = nullptr;
+  CodeList* CurMethod = nullptr;
+  std::string DeclName = "global";
+  std::unordered_map<CodeList*, std::unordered_map<std::string, int>> Labels;
+  struct Fixup {
+    CodeList* Code;
+    int Index;
+  };
+  std::vector<Fixup> Fixups;
+  std::vector<std::unique_ptr<CodeList>> Replaced;  // own code displaced by "parent"
+  friend class Interpreter;
+};
+
+void Loader::TopLevel() {
+  CurClass = I.GlobalClass;
+  CurMethod = I.GlobalInit;
+  I.ActiveObj = I.GlobalObj;
+  DeclName = "global";
+}
+
+// One line through the reader's state machine.
+void Loader::ReadLine(const char* s, size_t n, bool hasFeed, Line& out) {
+  out = Line();
+  size_t i = 0;
+  auto at_end = [&]() { return i >= n; };
+  auto ran_out = [&]() {
+    // Characters ran out before a line feed ended the instruction: the line yields nothing,
+    // which would silently drop the script's last instruction.
+    if (!hasFeed) ScriptFatal("script ends without a line feed after: %s", LineText.c_str());
+  };
+  // 1. Start.
+  while (!at_end() && IsBlank(s[i])) ++i;
+  if (at_end()) {
+    if (hasFeed) return;
+    return;  // blanks only
+  }
+  char c = s[i];
+  if (c == ';') return;
+  if (c == '"') LineError("read literal instead of instruction");
+  if (!(c >= 'a' && c <= 'z')) LineError("wrong instruction name");
+  // 2. Name.
+  while (true) {
+    if (at_end()) {
+      ran_out();
+      out.Kind = kLineInstr;
+      return;
+    }
+    c = s[i];
+    if (IsBlank(c)) {
+      ++i;
+      break;
+    }
+    if (c == ':') {
+      out.Kind = kLineLabel;
+      return;
+    }
+    out.Name.push_back(c);
+    if (static_cast<int>(out.Name.size()) > kMaxName)
+      ScriptFatal("instruction name too long (more than %d characters): %s", kMaxName, LineText.c_str());
+    ++i;
+  }
+  out.Kind = kLineInstr;
+  int which = 0;
+  // 3 to 6: operands.
+  while (true) {
+    // 3. Before an operand.
+    while (!at_end() && IsBlank(s[i])) ++i;
+    if (at_end()) {
+      ran_out();
+      return;
+    }
+    c = s[i];
+    if (c == ';') return;
+    RawOperand& op = out.Op[which];
+    op = RawOperand();
+    op.Present = true;
+    int limit = which == 0 ? kMaxOperand1 : kMaxOperand2;
+    if (c == '"') {
+      // 4. Quoted literal.
+      op.Quoted = true;
+      ++i;
+      while (true) {
+        if (at_end()) {
+          if (hasFeed) LineError("opened literal");
+          ran_out();
+          LineError("opened literal");
+        }
+        c = s[i++];
+        if (c == '\\') {
+          if (at_end()) {
+            if (hasFeed) LineError("opened literal");
+            ran_out();
+            LineError("opened literal");
+          }
+          char e = s[i++];
+          op.Text.push_back(e == 'n' ? '\n' : e);
+        } else if (c == '"') {
+          break;
+        } else {
+          op.Text.push_back(c);
+        }
+        if (static_cast<int>(op.Text.size()) > limit)
+          ScriptFatal("operand too long (more than %d characters): %s", limit, LineText.c_str());
+      }
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '[' || c == '-') {
+      // 5. Plain operand.
+      bool next = false;
+      while (true) {
+        if (at_end()) {
+          ran_out();
+          return;
+        }
+        c = s[i];
+        if (IsBlank(c)) {
+          ++i;
+          break;
+        }
+        if (c == ';') return;
+        if (c == ',') {
+          ++i;
+          next = true;
+          break;
+        }
+        op.Text.push_back(c);
+        if (static_cast<int>(op.Text.size()) > limit)
+          ScriptFatal("operand too long (more than %d characters): %s", limit, LineText.c_str());
+        ++i;
+      }
+      if (next) {
+        which = 1;
+        continue;
+      }
+    } else {
+      LineError("wrong instruction name");
+    }
+    // 6. After an operand.
+    while (!at_end() && IsBlank(s[i])) ++i;
+    if (at_end()) {
+      ran_out();
+      return;
+    }
+    c = s[i];
+    if (c == ';') return;
+    if (c != ',') LineError("wrong separator");
+    ++i;
+    which = 1;
+  }
+}
+
+void Loader::Classify(const RawOperand& raw, Operand& op, int) {
+  op = Operand();
+  if (!raw.Present) {
+    op.Kind = kOpNone;
+    op.Text = "";
+    return;
+  }
+  const std::string& t = raw.Text;
+  if (raw.Quoted) {
+    op.Kind = kOpText;
+    op.Text = t.c_str();
+    return;
+  }
+  op.Text = "";
+  char c = t.empty() ? '\0' : t[0];
+  if (c == '[') {
+    size_t close = t.find(']');
+    if (close == std::string::npos) ScriptFatal("missing ] in operand %s", t.c_str());
+    std::string inner = t.substr(1, close - 1);
+    if (static_cast<int>(inner.size()) > kMaxBracket)
+      ScriptFatal("operand too long (more than %d characters between brackets): %s", kMaxBracket, t.c_str());
+    if (!inner.empty() && inner[0] == '$') {
+      if (inner.size() > 1 && inner[1] >= 'a' && inner[1] <= 'z') {
+        op.Kind = kOpIndirReg;
+        op.Int = inner[1] - 'a';
+        if (op.Int >= Interpreter::kRegCount) ScriptFatal("no such register %s", t.c_str());
+      } else {
+        op.Kind = kOpIndirLocal;
+        op.Int = DollarNumber(inner, 1);
+        if (op.Int < 0) ScriptFatal("wrong local number %s", t.c_str());
+      }
+    } else {
+      op.Kind = kOpIndirect;
+      op.Text = inner.c_str();
+    }
+  } else if (c == '$') {
+    if (t.size() > 1 && t[1] >= 'a' && t[1] <= 'z') {
+      op.Kind = kOpReg;
+      op.Int = t[1] - 'a';
+      if (op.Int >= Interpreter::kRegCount) ScriptFatal("no such register %s", t.c_str());
+    } else {
+      op.Kind = kOpLocal;
+      op.Int = DollarNumber(t, 1);
+      if (op.Int < 0) ScriptFatal("wrong local number %s", t.c_str());
+    }
+  } else if ((c >= '0' && c <= '9') || c == '-') {
+    if (t.find('.') != std::string::npos) {
+      op.Kind = kOpReal;
+      op.Real = TextToFloat(t.c_str());
+    } else {
+      op.Kind = kOpInt;
+      op.Int = TextToInt(t.c_str());
+    }
+  } else {
+    op.Kind = kOpName;
+    op.Int = -1;
+    op.Text = t.c_str();
+  }
+}
+
+void Loader::NeedMethod() {
+  if (!CurClass) ScriptFatal("instruction not within class");
+  if (!CurMethod) ScriptFatal("instruction not within method");
+}
+
+Instruction& Loader::Append(int opcode) {
+  CurMethod->Code.emplace_back();
+  Instruction& in = CurMethod->Code.back();
+  in.Op = opcode;
+  return in;
+}
+
+void Loader::Process(Line& line) {
+  if (line.Kind == kLineNothing) return;
+  if (line.Kind == kLineLabel) {
+    if (!CurMethod) ScriptFatal("declared label %s not within method!", line.Name.c_str());
+    Labels[CurMethod][line.Name] = CurMethod->Count();
+    return;
+  }
+  int op = I.InstrNames.FindValue(line.Name.c_str());
+  if (op < 0) ScriptFatal("wrong instruction %s", line.Name.c_str());
+  const std::string& arg1 = line.Op[0].Text;
+  switch (op) {
+    case OP_CLASS:
+    case OP_MODULE:
+    case OP_GAME: {
+      const char* word = op == OP_CLASS ? "class" : op == OP_MODULE ? "module" : "game";
+      auto* node = I.Types.Insert(arg1.c_str());
+      if (!node) ScriptFatal("%s without a name", word);
+      if (node->Value != -1 || node->Payload) ScriptFatal("%s %s already declared!", word, arg1.c_str());
+      I.ScriptClasses.push_back(std::make_unique<ScriptClass>(arg1.c_str()));
+      node->Value = op == OP_CLASS ? kKindClass : op == OP_MODULE ? kKindModule : kKindGame;
+      node->Payload = I.ScriptClasses.back().get();
+      CurClass = node->Payload;
+      DeclName = arg1;
+      return;
+    }
+    case OP_METHOD: {
+      if (!CurClass) ScriptFatal("method without class");
+      auto* node = CurClass->Methods.Insert(arg1.c_str());
+      if (!node) ScriptFatal("method without a name");
+      if (node->Value != kMethodNone && node->Owned) ScriptFatal("method %s already in use", arg1.c_str());
+      node->Value = kMethodScript;
+      auto* code = new CodeList;
+      code->Name = arg1.c_str();
+      node->Payload = code;
+      node->Owned = true;
+      CurMethod = code;
+      ++gMethodEpoch;
+      return;
+    }
+    case OP_PARENT: {
+      auto* base = I.Types.Find(arg1.c_str());
+      if (!base || !base->Payload) ScriptFatal("no such base class %s", arg1.c_str());
+      if (!CurClass) ScriptFatal("can't add methods from base class: no child class");
+      if (base->Payload == CurClass) return;
+      base->Payload->Methods.Walk([&](const char* name, MethodTrie::Node* from) {
+        if (from->Value == kMethodNone) return;
+        auto* to = CurClass->Methods.Insert(name);
+        if (to->Owned && to->Payload) Replaced.emplace_back(static_cast<CodeList*>(to->Payload));
+        to->Value = from->Value;
+        to->Payload = from->Payload;
+        to->Owned = false;
+      });
+      ++gMethodEpoch;
+      return;
+    }
+    case OP_END: {
+      int kind = I.EndKinds.FindValue(arg1.c_str());
+      switch (kind) {
+        case 3:  // method
+          CurMethod = CurClass == I.GlobalClass ? I.GlobalInit : nullptr;
+          return;
+        case 0:  // class
+        case 1:  // game
+          TopLevel();
+          return;
+        case 2:  // module
+          I.NewObject(DeclName.c_str(), DeclName.c_str());
+          TopLevel();
+          return;
+        default:
+          ScriptFatal("unknown end %s %d", arg1.c_str(), kind);
+      }
+    }
+    case OP_NEW: {
+      Instruction in;
+      in.Op = OP_NEW;
+      Classify(line.Op[0], in.A, kMaxOperand1);
+      Classify(line.Op[1], in.B, kMaxOperand2);
+      if (CurMethod) {
+        NeedMethod();
+        Append(OP_NEW) = std::move(in);
+      } else {
+        I.NewInstruction(in);
+      }
+      return;
+    }
+    case OP_JMP:
+    case OP_JE:
+    case OP_JNE:
+    case OP_JL:
+    case OP_JLE:
+    case OP_JA:
+    case OP_JAE: {
+      NeedMethod();
+      Operand label;
+      Classify(line.Op[0], label, kMaxOperand1);
+      if (label.Kind != kOpName) ScriptFatal("wrong label format");
+      Instruction& in = Append(op);
+      in.A = std::move(label);
+      in.A.Kind = kOpLabel;
+      Fixups.push_back({CurMethod, CurMethod->Count() - 1});
+      return;
+    }
+    default:
+      break;
+  }
+  NeedMethod();
+  Instruction& in = Append(op);
+  int operands = kOpcodes[op].Operands;
+  if (operands >= 1) Classify(line.Op[0], in.A, kMaxOperand1);
+  if (operands >= 2) Classify(line.Op[1], in.B, kMaxOperand2);
+  if (op == OP_LOCALINT || op == OP_LOCALREAL || op == OP_LOCALSTRING || op == OP_LOCALDEF) {
+    if ((in.A.Kind != kOpLocal && in.A.Kind != kOpInt) || in.A.Int < 0)
+      ScriptFatal("wrong local number %s", arg1.c_str());
+  }
+}
+
+void Loader::Assemble(const char* text, size_t length) {
+  size_t start = 0;
+  while (start < length) {
+    size_t end = start;
+    while (end < length && text[end] != '\n') ++end;
+    bool feed = end < length;
+    size_t n = end - start;
+    if (feed && n > 0 && text[end - 1] == '\r') --n;  // lines written with CR LF
+    LineText.assign(text + start, n);
+    if (static_cast<int>(n) > kMaxLine)
+      ScriptFatal("line too long (more than %d characters): %.60s...", kMaxLine, LineText.c_str());
+    Line line;
+    ReadLine(text + start, n, feed, line);
+    Process(line);
+    start = end + 1;
+  }
+}
+
+void Loader::Resolve() {
+  for (const Fixup& f : Fixups) {
+    Operand& op = f.Code->Code[f.Index].A;
+    auto method = Labels.find(f.Code);
+    bool found = false;
+    if (method != Labels.end()) {
+      auto label = method->second.find(op.Text.CStr());
+      if (label != method->second.end()) {
+        op.Int = label->second;
+        found = true;
+      }
+    }
+    // A label of another method is not a target: jumping there would run foreign code.
+    if (!found) ScriptFatal("no such label %s", op.Text.CStr());
+    op.Text = "";
+  }
+  Fixups.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Interpreter::Load() {
+  std::unique_ptr<char[]> name;
+  size_t length = 0;
+  if (!ReadTextFile(name, "scripts/game", &length)) ScriptFatal("failed to open asm file!");
+  String file(name.get());
+  file.Trim();
+  String path("scripts/");
+  path.Append(file);
+  LoadFile(path.CStr());
+}
+
+void Interpreter::LoadFile(const char* path) {
+  if (!FileExists(path)) ScriptFatal("failed to open asm file!");
+  size_t length = 0;
+  std::unique_ptr<char[]> text = ReadWholeFile(path, &length);
+  LoadSource(text ? text.get() : "", text ? length : 0);
+}
+
+void Interpreter::LoadSource(const char* text, size_t length) {
+  if (Loaded) ScriptFatal("script already loaded");
+  Loaded = true;
+  LifetimeScope scope;
+  // Type table.
+  for (const auto& w : kTypeWords) {
+    auto* node = Types.Insert(w.Word);
+    node->Value = w.Kind;
+    ScriptClass* cls = nullptr;
+    switch (w.Kind) {
+      case kKindInt: cls = IntVar::Methods; break;
+      case kKindReal: cls = RealVar::Methods; break;
+      case kKindString: cls = StringVar::Methods; break;
+      case kKindDef: cls = DefMethods.get(); break;
+      default:
+        for (auto& t : LiveTypes)
+          if (t.Kind == w.Kind && t.Table) cls = t.Table();
+    }
+    if (!cls) {
+      BuiltinPlaceholders.push_back(std::make_unique<ScriptClass>(w.Word));
+      cls = BuiltinPlaceholders.back().get();
+    }
+    cls->Name = w.Word;
+    node->Payload = cls;
+  }
+  for (int i = 0; i < OP_COUNT; ++i) InstrNames.Insert(kOpcodes[i].Name)->Value = i;
+  const char* ends[] = {"class", "game", "module", "method"};
+  for (int i = 0; i < 4; ++i) EndKinds.Insert(ends[i])->Value = i;
+
+  Loading = 1;
+  ScriptClasses.push_back(std::make_unique<ScriptClass>("global"));
+  GlobalClass = ScriptClasses.back().get();
+  auto* g = Types.Insert("global");
+  g->Value = kKindModule;
+  g->Payload = GlobalClass;
+  auto* init = GlobalClass->Methods.Insert("init");
+  init->Value = kMethodScript;
+  auto* code = new CodeList;
+  code->Name = "init";
+  init->Payload = code;
+  init->Owned = true;
+  GlobalInit = code;
+  GlobalObj = NewObject("global", "global");
+  InitList.clear();
+
+  Loader loader(*this);
+  loader.TopLevel();
+  loader.Assemble(text, length);
+  loader.Resolve();
+  for (auto& code : loader.Replaced) ScriptCode.push_back(std::move(code));
+  Loading = 0;
+  if (RunInitsOnLoad)
+    RunInits();
+  else
+    InitList.clear();
+}
+
+void Interpreter::RunInits() {
+  InitList.push_back(GlobalObj);
+  for (size_t i = 0; i < InitList.size(); ++i) {
+    ScriptObject* obj = InitList[i];
+    if (!obj) continue;
+    ActiveObj = obj;
+    obj->CallMethod("init");
+  }
+  InitList.clear();
+  ActiveObj = GlobalObj;
+}
+
+}  // namespace adv

@@ -1,0 +1,195 @@
+// The three table formats of the "db" object, read and written over plain memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bindings/db_format.h"
+
+using namespace adv;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+using Table = DbStringTable;
+
+struct SepCase {
+  const char* Name;
+  std::string In;
+  int Separator;
+  Rows Want;
+};
+
+TEST(DbSeparatedFormat, Reads) {
+  const std::string longCell(10000, 'x');
+  const SepCase cases[] = {
+      {"plain", "\";\"\na;b;c\n\nx", ';', {{"a", "b", "c"}, {}, {"x"}}},
+      {"final line feed adds no row", "\";\"\na;\n", ';', {{"a"}}},
+      {"empty cells inside a row", "\";\"\na;;b;", ';', {{"a", "", "b"}}},
+      {"empty last cell is kept", "\";\"\na;;", ';', {{"a", ""}}},
+      {"crlf", "\";\"\r\na;b\r\nc;\r\n", ';', {{"a", "b"}, {"c"}}},
+      {"carriage return cuts the cell", "\";\"\nab\rcd;ef", ';', {{"ab", "ef"}}},
+      {"long header line stays out of the rows", "\";\" and a long remark\nr;", ';', {{"r"}}},
+      {"line longer than any buffer", "\",\"\n" + longCell + ",y", ',', {{longCell, "y"}}},
+      {"high bytes", "\"\xe9\"\na\xe9\xff\xe9", 0xe9, {{"a", "\xff"}}},
+      {"zero byte ends the line", std::string("\";\"\na;b\0c;d\ne;", 14), ';', {{"a", "b"}, {"e"}}},
+      {"header without separator", "\"\na;b c", -1, {{"a;b", "c"}}},
+      {"empty file", "", -1, {}},
+  };
+  for (const SepCase& c : cases) {
+    Table t;
+    EXPECT_EQ(DbParseSeparated(c.In.data(), c.In.size(), t, ' '), c.Separator) << c.Name;
+    EXPECT_EQ(t.R, c.Want) << c.Name;
+  }
+}
+
+TEST(DbSeparatedFormat, WritesAndReadsBack) {
+  Table empty;
+  std::string out;
+  DbFormatSeparated(empty, ';', out);
+  EXPECT_EQ(out, "\";\"");
+
+  Table t(Rows{{"a", "", "b", ""}, {}, {"\xc3\xa9t\xc3\xa9"}, {"", "x"}});
+  out.clear();
+  DbFormatSeparated(t, ';', out);
+  EXPECT_EQ(out, "\";\"\na;;b;;\n\n\xc3\xa9t\xc3\xa9;\n;x;");
+  Table back;
+  EXPECT_EQ(DbParseSeparated(out.data(), out.size(), back, ' '), ';');
+  EXPECT_EQ(back.R, t.R);
+}
+
+TEST(DbSeparatedFormat, TrailingEmptyRowsDoNotSurvive) {
+  // The file keeps no line feed after its last row, so an empty last row leaves no trace.
+  Table t(Rows{{"a"}, {}});
+  std::string out;
+  DbFormatSeparated(t, ';', out);
+  EXPECT_EQ(out, "\";\"\na;\n");
+  Table back;
+  DbParseSeparated(out.data(), out.size(), back, ' ');
+  EXPECT_EQ(back.R, (Rows{{"a"}}));
+}
+
+struct TextCase {
+  const char* Name;
+  std::string In;
+  Rows Want;
+};
+
+// The readers have a build for AVX2 CPUs and one for all others; both must read alike.
+template <class Check>
+void OnEveryReaderBuild(Check&& check) {
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "reader build for the CPU" : "portable reader build");
+    DbFormatAllowWideReaders(wide);
+    check();
+  }
+  DbFormatAllowWideReaders(true);
+}
+
+TEST(DbScriptFormat, Reads) {
+  const TextCase cases[] = {
+      {"leading blanks give an empty first cell", "  a b", {{"", "a", "b"}}},
+      {"skipped lines", "# note\n\n \t \n\r\nx\ty  z \r\n", {{"x", "y", "z"}}},
+      {"hash only counts at the start", "a#b\n #c", {{"a#b"}, {"", "#c"}}},
+      {"crlf", "a b\r\nc\r\n", {{"a", "b"}, {"c"}}},
+      {"commas are plain", "a,b c", {{"a,b", "c"}}},
+      {"zero byte ends the line", std::string("a b\0c\nd", 7), {{"a", "b"}, {"d"}}},
+      // The reader works on 64-byte blocks; these cross their boundaries.
+      {"comment line across blocks", "#" + std::string(70, 'c') + "\nd e", {{"d", "e"}}},
+      {"zero byte drops a run ending at a block start", std::string("a\0", 2) + std::string(62, 'b') + " c\nd",
+       {{"a"}, {"d"}}},
+      {"hash first on a line at a block start", std::string(63, 'a') + "\n#x\ny", {{std::string(63, 'a')}, {"y"}}},
+      {"cell ending the input with a block", std::string(64, 'x'), {{std::string(64, 'x')}}},
+      {"leading blanks across blocks", std::string(70, ' ') + "a", {{"", "a"}}},
+  };
+  OnEveryReaderBuild([&] {
+    for (const TextCase& c : cases) {
+      Table t;
+      DbParseScript(c.In.data(), c.In.size(), t);
+      EXPECT_EQ(t.R, c.Want) << c.Name;
+    }
+  });
+}
+
+TEST(DbScriptFormat, WritesAndReadsBack) {
+  Table t(Rows{{"", "a"}, {"b", "c"}});
+  std::string out;
+  DbFormatScript(t, out);
+  EXPECT_EQ(out, " a \nb c ");
+  Table back;
+  DbParseScript(out.data(), out.size(), back);
+  EXPECT_EQ(back.R, t.R);
+}
+
+TEST(DbBehaviourFormat, Reads) {
+  const TextCase cases[] = {
+      {"call with a literal", "walk ( \"a b\" , 3 )", {{"walk", "(", "\"a b", "3", ")"}}},
+      {"parenthesis first gets an empty cell", "(a)\n  ) b", {{"", "(", "a", ")"}, {"", ")", "b"}}},
+      {"separators", "a,b;c\td\re", {{"a", "b", "c", "d", "e"}}},
+      {"comments", "a b # c d\n# all\nx#y", {{"a", "b"}, {"x"}}},
+      {"literal keeps separators and hashes", "a \"x#y, z\"", {{"a", "\"x#y, z"}}},
+      {"quote right after plain text", "ab\"cd\"ef", {{"ab", "\"cd", "ef"}}},
+      {"group after cells joins the row", "x y {\n a b\n c }\nz", {{"x", "y", "a", "b", "c"}, {"z"}}},
+      {"group first begins a row", "{ a\n b } q r\ns", {{"a", "b"}, {"s"}}},
+      {"empty group", "{\n}", {{}}},
+      {"plain cell ends at braces", "a{b}", {{"a", "b"}}},
+      {"crlf", "a b\r\n{\r\n c\r\n}\r\n", {{"a", "b"}, {"c"}}},
+      {"high bytes are plain", "\xc3\xa9t\xc3\xa9 \xff", {{"\xc3\xa9t\xc3\xa9", "\xff"}}},
+      {"quotes in a comment", "a # \"x\" y\nb \"c d\"", {{"a"}, {"b", "\"c d"}}},
+      {"closing brace in a comment or a literal", "{ a # }\n \"}\" }", {{"a", "\"}"}}},
+      {"zero byte ends the line", std::string("a\0b c\nd", 7), {{"a"}, {"d"}}},
+      // The reader works on 64-byte blocks; these cross their boundaries.
+      {"literal across blocks", std::string(60, 'a') + " \"bc def\" g", {{std::string(60, 'a'), "\"bc def", "g"}}},
+      {"parenthesis last in a block", std::string(63, 'a') + "(b)", {{std::string(63, 'a'), "(", "b", ")"}}},
+      {"parenthesis first on a line, last in a block", std::string(62, ' ') + "\n(", {{"", "("}}},
+      {"cell filling whole blocks", std::string(128, 'x'), {{std::string(128, 'x')}}},
+      {"group across blocks", "x {\n" + std::string(70, 'y') + "\n}", {{"x", std::string(70, 'y')}}},
+      {"closing brace at a block start inside a comment", "{ x #" + std::string(59, 'c') + "}\n}", {{"x"}}},
+  };
+  OnEveryReaderBuild([&] {
+    for (const TextCase& c : cases) {
+      Table t;
+      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
+      EXPECT_FALSE(err.Failed) << c.Name << ": " << (err.Message ? err.Message : "");
+      EXPECT_EQ(t.R, c.Want) << c.Name;
+    }
+  });
+}
+
+struct BehErrorCase {
+  std::string In;
+  const char* Message;
+  int State;
+  int Line;
+};
+
+TEST(DbBehaviourFormat, ReportsErrorsWithState) {
+  const BehErrorCase cases[] = {
+      {"{\n{", "\"{\" not closed before", 0, 2},
+      {"{ a {", "\"{\" not closed before", 2, 1},
+      {"{ ab{", "\"{\" not closed before", 2, 1},
+      {"}", " \"}\" not opened before", 0, 1},
+      {"a\n  }", " \"}\" not opened before", 0, 2},
+      {"a }", "\"}\" not opened before", 2, 1},
+      {"ab}", "\"}\" not opened before", 2, 1},
+      {"a \"bc\nd\"", "unexpected end within literal", 3, 1},
+      {std::string("\"a\0b\"", 5), "unexpected end within literal", 3, 1},
+      {"x {\n a", "\"{\" not closed on the end", 0, 2},
+      {"x {\n a\n", "\"{\" not closed on the end", 0, 2},
+      {"# {\n}", " \"}\" not opened before", 0, 2},
+      {std::string(70, 'a') + " \"b\nc\"", "unexpected end within literal", 3, 1},
+  };
+  OnEveryReaderBuild([&] {
+    for (const BehErrorCase& c : cases) {
+      Table t;
+      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
+      ASSERT_TRUE(err.Failed) << c.In;
+      EXPECT_STREQ(err.Message, c.Message) << c.In;
+      EXPECT_EQ(static_cast<int>(err.State), c.State) << c.In;
+      EXPECT_EQ(err.Line, c.Line) << c.In;
+    }
+  });
+}
+
+}  // namespace
