@@ -4,6 +4,9 @@
 #include "bindings/img.h"
 #include "bindings/db.h"
 #include "bindings/engine.h"
+#include "bindings/gameapi.h"
+#include "bindings/keyboard.h"
+#include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "bindings/vector.h"
 
@@ -11,7 +14,10 @@ namespace adv {
 
 void RegisterScriptTypes() {
   InstallGameObject();
-  RegisterEngineGlobals();
+  RegisterGameApiGlobal();
+  RegisterEngineGlobal();
+  RegisterMouseGlobal();
+  RegisterKeyboardGlobal();
   RegisterVectorType();
   RegisterDbType();
   RegisterImgType();

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "bindings/gameapi.h"
 #include "script/interpreter.h"
 
 using namespace adv;
 
 namespace {
 double Seconds(const std::string& source) {
+  RegisterGameApiGlobal();
   Interpreter interp;
   auto t0 = std::chrono::steady_clock::now();
   interp.LoadSource(source.data(), source.size());

@@ -44,51 +44,15 @@ namespace adv {
   X(kEngineMkdir, "mkdir", "", "path: create the folder; push 0 or -1")                       \
   X(kEngineChdir, "chdir", "", "path: change the working folder; push 0 or -1")
 
-#define MOUSE_METHODS(X)                                                                   \
-  X(kMouseGetPx, "getpx", "getposx", "push the mouse x")                                      \
-  X(kMouseGetPy, "getpy", "getposy", "push the mouse y")                                      \
-  X(kMouseSetCursor, "setcursor", "", "name: the image becomes the cursor")                   \
-  X(kMouseShow, "show", "", "show the drawn cursor")                                          \
-  X(kMouseHide, "hide", "", "hide the drawn cursor")                                          \
-  X(kMouseStdCursor, "stdcursor", "", "back to the standard arrow")                           \
-  X(kMouseStdButCursor, "stdbutcursor", "", "name: the image becomes the cursor over buttons") \
-  X(kMouseGetCx, "getcx", "", "push the centre x of the cursor image")                        \
-  X(kMouseGetCy, "getcy", "", "push the centre y of the cursor image")                        \
-  X(kMouseSetPos, "setpos", "", "x, y: move the pointer there")                               \
-  X(kMouseGetPos, "getpos", "", "push x, then y")                                             \
-  X(kMouseIsVisible, "isvisible", "", "push 1 if the drawn cursor is shown")
-
-#define KEYBOARD_METHODS(X)                                                                \
-  X(kKeyIsKey, "iskey", "", "name: push 1 if the current key press is that key")             \
-  X(kKeyIsKeyDown, "iskeydown", "", "name, or the int -1 for any key: push 1 if held down now") \
-  X(kKeyAutoRepeat, "autorepeat", "", "on: key repeat 500/30 ms, or off")                    \
-  X(kKeyPause, "pause", "", "mark the game's keys paused")                                   \
-  X(kKeyResume, "resume", "", "clear the game's keys-paused mark")                           \
-  X(kKeyGetKey, "getkey", "", "push the last typed character as a text")                     \
-  X(kKeySetAutoRepeat, "setautorepeat", "", "delay, interval: key repeat in ms")             \
-  X(kKeyIsAlpha, "isalpha", "", "push 1 if the last typed character is a letter")            \
-  X(kKeyIsDigit, "isdigit", "", "push 1 if it is a digit")                                   \
-  X(kKeyIsAlnum, "isalnum", "", "push 1 if it is a letter or a digit")                       \
-  X(kKeyGetKeyState, "getkeystate", "", "refresh the key-state snapshot")                    \
-  X(kKeyKeyPressed, "keypressed", "", "name: push 1 if the key is down in the snapshot")
-
 enum EngineMethod { ENGINE_METHODS(METHOD_ENUM) kEngineMethodCount };
-enum MouseMethod { MOUSE_METHODS(METHOD_ENUM) kMouseMethodCount };
-enum KeyboardMethod { KEYBOARD_METHODS(METHOD_ENUM) kKeyboardMethodCount };
 
 ScriptClass* EngineObject::Methods = nullptr;
-ScriptClass* MouseObject::Methods = nullptr;
-ScriptClass* KeyboardObject::Methods = nullptr;
 
 namespace {
 
 const MethodRow kEngineRows[] = {ENGINE_METHODS(METHOD_ROWS)};
-const MethodRow kMouseRows[] = {MOUSE_METHODS(METHOD_ROWS)};
-const MethodRow kKeyboardRows[] = {KEYBOARD_METHODS(METHOD_ROWS)};
 
 std::unique_ptr<ScriptClass> EngineTable;
-std::unique_ptr<ScriptClass> MouseTable;
-std::unique_ptr<ScriptClass> KeyboardTable;
 
 // The named image of an argument, or null when the object is not an image.
 Image* ImageArg() {
@@ -99,13 +63,6 @@ Image* ImageArg() {
 const char* NameOrNull(const ScriptObject* obj) {
   return obj && obj->Name.IsAssigned() ? obj->Name.CStr() : "null";
 }
-
-Game* RunningGame() {
-  return TheInterpreter ? dynamic_cast<Game*>(TheInterpreter->Game) : nullptr;
-}
-
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 bool MakeFolders(const std::string& path) {
   std::string part;
@@ -239,197 +196,10 @@ void EngineObject::CallBuiltin(int index) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// mouse
 
-void MouseObject::RegisterMethods() {
-  MouseTable = BuildMethodTable("mouse", kMouseRows);
-  Methods = MouseTable.get();
-}
-
-void MouseObject::FreeMethods() {
-  Methods = nullptr;
-  MouseTable.reset();
-}
-
-void MouseObject::CallBuiltin(int index) {
-  Cursor* cursor = TheCursor;
-  switch (index) {
-    case kMouseGetPx:
-      PushInt(GetMouseX());
-      break;
-    case kMouseGetPy:
-      PushInt(GetMouseY());
-      break;
-    case kMouseSetCursor:
-      if (Image* image = ImageArg(); image && cursor) cursor->SetImage(image);
-      break;
-    case kMouseShow:
-      if (cursor) cursor->Show();
-      RequestRedraw();
-      break;
-    case kMouseHide:
-      if (cursor) cursor->Hide();
-      RequestRedraw();
-      break;
-    case kMouseStdCursor:
-      if (cursor) cursor->UseStdImage();
-      break;
-    case kMouseStdButCursor:
-      if (Image* image = ImageArg()) SetDefaultCursor(image);
-      break;
-    case kMouseGetCx:
-      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCx() : 0);
-      break;
-    case kMouseGetCy:
-      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCy() : 0);
-      break;
-    case kMouseSetPos: {
-      int y = PopInt();
-      int x = PopInt();
-      if (cursor) cursor->WarpTo(x, y);
-      break;
-    }
-    case kMouseGetPos:
-      PushInt(GetMouseX());
-      PushInt(GetMouseY());
-      break;
-    case kMouseIsVisible:
-      PushInt(cursor && cursor->IsShown() ? 1 : 0);
-      break;
-    default:
-      EngineMessage("\nmouse unknown built in method %d", index);
-      break;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// keyboard
-
-namespace {
-
-struct KeyName {
-  const char* Name;
-  int Sym;
-};
-
-const KeyName kNamedKeys[] = {
-    {"space", 32},    {"enter", 13},     {"escape", 27},   {"delete", 127},  {"backspace", 8},
-    {"tab", 9},       {"up", 273},       {"down", 274},    {"left", 276},    {"right", 275},
-    {"plus", 43},     {"minus", 45},     {"lctrl", 306},   {"rctrl", 305},   {"lalt", 308},
-    {"ralt", 307},    {"kp.", 266},      {"kp/", 267},     {"kp*", 268},     {"kp+", 270},
-    {"kp-", 269},     {"lshift", 304},   {"rshift", 303},  {"kpenter", 271}, {"kp=", 272},
-    {"insert", 277},  {"home", 278},     {"end", 279},     {"pgup", 280},    {"pgdown", 281},
-    {"capslock", 301}, {"numlock", 300},
-};
-
-// Keys named by their own character.
-const char kCharKeys[] = "abcdefghijklmnopqrstuvwxyz0123456789!\"#$'()*+,-./:;<=>?@[\\]^_`";
-
-}  // namespace
-
-KeyboardObject::KeyboardObject(ScriptClass* cls) : ScriptObject(cls) {
-  for (const char* c = kCharKeys; *c; ++c) {
-    char name[2] = {*c, 0};
-    KeyNames.Insert(name)->Value = static_cast<unsigned char>(*c);
-  }
-  for (const KeyName& k : kNamedKeys) KeyNames.Insert(k.Name)->Value = k.Sym;
-  for (int i = 1; i <= 12; ++i) {
-    char name[4];
-    std::snprintf(name, sizeof name, "F%d", i);
-    KeyNames.Insert(name)->Value = 281 + i;
-  }
-}
-
-int KeyboardObject::KeySym(const char* name) const { return KeyNames.FindValue(name); }
-
-void KeyboardObject::RegisterMethods() {
-  KeyboardTable = BuildMethodTable("keyboard", kKeyboardRows);
-  Methods = KeyboardTable.get();
-}
-
-void KeyboardObject::FreeMethods() {
-  Methods = nullptr;
-  KeyboardTable.reset();
-}
-
-void KeyboardObject::CallBuiltin(int index) {
-  switch (index) {
-    case kKeyIsKey: {
-      String name = PopString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && IsKeyPressed(sym) ? 1 : 0);
-      break;
-    }
-    case kKeyIsKeyDown: {
-      RegisterVar* arg = PopToReg(0);
-      if (arg->GetType() == kVarInt && arg->GetInt() == -1) {
-        PushInt(KeyIsDown ? 1 : 0);
-        break;
-      }
-      String name = arg->GetString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && IsKeyDownNow(sym) ? 1 : 0);
-      break;
-    }
-    case kKeyAutoRepeat:
-      if (PopInt())
-        SetKeyRepeat(500, 30);
-      else
-        SetKeyRepeat(0, 0);
-      break;
-    case kKeyPause:
-      if (Game* game = RunningGame()) game->KeysPaused = 1;
-      break;
-    case kKeyResume:
-      if (Game* game = RunningGame()) game->KeysPaused = 0;
-      break;
-    case kKeyGetKey:
-      KeyChar[0] = static_cast<char>(GetLastChar() & 127);
-      KeyChar[1] = 0;
-      PushString(KeyChar);
-      break;
-    case kKeySetAutoRepeat: {
-      int interval = PopInt();
-      int delay = PopInt();
-      SetKeyRepeat(delay, interval);
-      break;
-    }
-    case kKeyIsAlpha:
-      PushInt(IsLetter(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyIsDigit:
-      PushInt(IsDigit(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyIsAlnum:
-      PushInt(IsLetter(GetLastChar()) || IsDigit(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyGetKeyState:
-      PumpKeys();
-      break;
-    case kKeyKeyPressed: {
-      String name = PopString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && KeyStateOf(sym) ? 1 : 0);
-      break;
-    }
-    default:
-      EngineMessage("\nkeyboard unknown built in method %d", index);
-      break;
-  }
-}
-
-void RegisterEngineGlobals() {
-  RegisterBuiltinGlobal({"engine", &EngineObject::RegisterMethods,
-                            &EngineObject::FreeMethods,
-                            []() -> ScriptObject* { return new EngineObject(EngineObject::Methods); }});
-  RegisterBuiltinGlobal({"mouse", &MouseObject::RegisterMethods, &MouseObject::FreeMethods,
-                            []() -> ScriptObject* { return new MouseObject(MouseObject::Methods); }});
-  RegisterBuiltinGlobal({"keyboard", &KeyboardObject::RegisterMethods,
-                            &KeyboardObject::FreeMethods,
-                            []() -> ScriptObject* {
-                              return new KeyboardObject(KeyboardObject::Methods);
-                            }});
+void RegisterEngineGlobal() {
+  RegisterBuiltinGlobal({"engine", &EngineObject::RegisterMethods, &EngineObject::FreeMethods,
+                         []() -> ScriptObject* { return new EngineObject(EngineObject::Methods); }});
 }
 
 }  // namespace adv

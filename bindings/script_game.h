@@ -23,8 +23,6 @@ class ScriptGame : public Game {
   void OnInit() override { CallMethod("init"); }
   void OnExit() override { CallMethod("exit"); }
 
-  // Runs "gameapi" method `index` on this game.
-  void GameBuiltin(int index);
 };
 
 

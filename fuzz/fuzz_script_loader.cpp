@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bindings/gameapi.h"
 #include "script/interpreter.h"
 
 using namespace adv;
@@ -15,6 +16,7 @@ struct ScriptStopped {};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetScriptFatalHook(Stop);
+  RegisterGameApiGlobal();
   Interpreter interp;
   interp.RunInitsOnLoad = false;  // assemble only: top-level loops would hang by design
   try {

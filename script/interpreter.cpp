@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/log.h"
-#include "script/game_methods.h"
+#include "script/common_methods.h"
 #include "object/method_table.h"
 
 namespace adv {
@@ -41,49 +41,11 @@ std::vector<BuiltinGlobal>& GlobalRegistry() {
   return list;
 }
 
-const MethodRow kGameRows[] = {GAME_METHODS(METHOD_ROWS)};
 const MethodRow kCommonRows[] = {COMMON_METHODS(METHOD_ROWS)};
 
 // The order in which the scene and data types register their methods.
 const int kRegisterOrder[] = {kKindFont, kKindAnima, kKindImg,  kKindSnd,  kKindVector, kKindDb,
                               kKindText, kKindMenu,  kKindTimer, kKindPath, kKindButton, kKindFilter};
-
-// "gameapi" until the game object plugs its own in: records the next game; refuses the rest
-// while no game runs.
-class GameApiObject : public ScriptObject {
- public:
-  explicit GameApiObject(ScriptClass* table) : ScriptObject(table) {}
-  void CallBuiltin(int index) override {
-    Interpreter* I = TheInterpreter;
-    if (index < 0 || index >= kGameMethodCount) {
-      EngineMessage("\nunknown instruction to object game %d", index);
-      return;
-    }
-    if (!I->Game) {
-      if (index != kGamePlay) ScriptFatal("call game method not within game!");
-      I->NextGameName = PopString();
-      return;
-    }
-    if (TheGameHooks.GameBuiltin) {
-      TheGameHooks.GameBuiltin(I->Game, index);
-      return;
-    }
-    // Headless: only the game sequence is kept.
-    switch (index) {
-      case kGamePlay:
-        I->NextGameName = PopString();
-        break;
-      case kGameExit:
-        I->NextGameName = "exit";
-        break;
-      case kGameGetGameName:
-        PushString(I->Game->Name);
-        break;
-      default:
-        break;
-    }
-  }
-};
 
 bool StartsLikeName(const char* s) {
   return s && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
@@ -222,12 +184,6 @@ void Interpreter::InitBuiltins() {
   for (int i = 0; i < kCommonMethodCount; ++i) CommonMethods.Insert(kCommonRows[i].Name)->Value = i;
   BuildMethodTable("common", kCommonRows);  // for the reference only
 
-  GameMethods = BuildMethodTable("gameapi", kGameRows);
-  ScriptObject* gameapi = TheGameHooks.CreateGameApi ? TheGameHooks.CreateGameApi(GameMethods.get())
-                                                    : new GameApiObject(GameMethods.get());
-  gameapi->SetName("gameapi");
-  VarTableAdd(Globals, "gameapi", gameapi, true);
-  Globals.Find("gameapi")->Value = 1;
   for (auto& g : GlobalRegistry()) {
     if (g.RegisterMethods) g.RegisterMethods();
     ScriptObject* obj = g.Create ? g.Create() : nullptr;
@@ -295,7 +251,6 @@ void Interpreter::FreeBuiltins() {
   RealVar::FreeMethods();
   StringVar::FreeMethods();
   DefMethods.reset();
-  GameMethods.reset();
   BuiltinPlaceholders.clear();
   BuiltinsReady = false;
 }
@@ -427,125 +382,6 @@ void Interpreter::RunScriptMethod(ScriptObject* obj, CodeList* code, const char*
   CurrentMethod = savedMethod;
   --CallDepth;
 }
-
-namespace {
-String FullName(ScriptObject* obj) {
-  String text("");
-  for (ScriptObject* o = obj; o; o = o->GetBuilder()) {
-    String front(o->Name.CStr() ? o->Name.CStr() : "");
-    front.Append(text);
-    text = front;
-  }
-  return text;
-}
-
-// Finds a method by the caller's context for "addmethod": the class (any entry) or the added
-// methods (script only).
-MethodTrie::Node* FindForAdd(ScriptObject* o, const char* name) {
-  if (!o) return nullptr;
-  if (o->Class) {
-    auto* n = o->Class->Methods.Find(name);
-    if (n && n->Value != kMethodNone) return n;
-  }
-  if (o->AddedMethods) {
-    auto* n = o->AddedMethods->Methods.Find(name);
-    if (n && n->Value == kMethodScript) return n;
-  }
-  return nullptr;
-}
-}  // namespace
-
-void Interpreter::CallCommon(ScriptObject* obj, int number) {
-  switch (number) {
-    case kCommonGetName:
-      PushString(obj->Name.CStr() ? obj->Name.CStr() : "");
-      break;
-    case kCommonAddMethod: {
-      String methodName = PopString();
-      String newName = PopString();
-      MethodTrie::Node* found = FindForAdd(ActiveObj, methodName.CStr());
-      if (!found) found = FindForAdd(Game, methodName.CStr());
-      if (!found && GlobalClass) {
-        auto* n = GlobalClass->Methods.Find(methodName.CStr());
-        if (n && n->Value != kMethodNone) found = n;
-      }
-      if (!found || found->Value != kMethodScript) break;
-      if (!obj->AddedMethods) obj->AddedMethods = std::make_unique<ScriptClass>("");
-      auto* node = obj->AddedMethods->Methods.Insert(newName.CStr());
-      if (!node) break;
-      if (node->Payload && node->Owned) ScriptFatal("method %s already in use", newName.CStr());
-      node->Value = kMethodScript;
-      node->Payload = found->Payload;
-      node->Owned = false;
-      ++gMethodEpoch;
-      int ev = EventNames.FindValue(newName.CStr());
-      if (ev >= 0) obj->EnableEvent(ev);
-      break;
-    }
-    case kCommonGetIdObj:
-      PushInt(obj->Id);
-      break;
-    case kCommonAddToGameVars:
-    case kCommonBuildFullName: {
-      String name = number == kCommonAddToGameVars ? String(PopString()) : FullName(obj);
-      if (!Game)
-        ScriptFatal("%s: no game is running", number == kCommonAddToGameVars ? "addtogamevars" : "buildfullname");
-      if (Game->FindVar(name.CStr()) || !Game->AddVar(name.CStr(), obj, false))
-        ScriptFatal("there's already declared object %s", name.CStr());
-      break;
-    }
-    case kCommonGetBuilderName: {
-      ScriptObject* b = obj->GetBuilder();
-      PushString(b ? (b->Name.CStr() ? b->Name.CStr() : "") : "null");
-      break;
-    }
-    case kCommonGetFullName:
-      PushString(FullName(obj));
-      break;
-    case kCommonSetName: {
-      String name = PopString();
-      obj->SetName(name.CStr());
-      break;
-    }
-    case kCommonPrintVars:
-      obj->Vars.Walk([](const char* name, VarTrie::Node* node) {
-        if (node->Payload && node->Payload->Obj) EngineMessage("\n%s", name);
-      });
-      break;
-    case kCommonPrintMethods: {
-      auto print = [](const char* name, MethodTrie::Node* node) {
-        if (node->Value != kMethodNone) EngineMessage("\n%s", name);
-      };
-      if (obj->Class) obj->Class->Methods.Walk(print);
-      if (obj->AddedMethods) obj->AddedMethods->Methods.Walk(print);
-      break;
-    }
-    case kCommonHasVar: {
-      const char* name = PopString();
-      PushInt(obj->FindVar(name) ? 1 : 0);
-      break;
-    }
-    case kCommonGetType:
-      PushString(obj->Class && obj->Class->Name.CStr() ? obj->Class->Name.CStr() : "");
-      break;
-    case kCommonMethodName:
-      PushString(CurrentMethod);
-      break;
-    case kCommonHasMet: {
-      const char* name = PopString();
-      PushInt(obj->Class && obj->Class->Methods.FindValue(name) != kMethodNone ? 1 : 0);
-      break;
-    }
-    case kCommonHasAddedMet: {
-      const char* name = PopString();
-      PushInt(obj->AddedMethods && obj->AddedMethods->Methods.FindValue(name) == kMethodScript ? 1 : 0);
-      break;
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Variables and objects.
 
 ScriptObject* Interpreter::LookupVar(const char* name) {
   if (ActiveObj) {

@@ -77,18 +77,13 @@ struct BuiltinGlobal {
 };
 void RegisterBuiltinGlobal(const BuiltinGlobal& global);
 
-// Later subsystems plug the game object in here (the game's frame loop); until then the
+// The program plugs the game object in here (the frame loop of a game); without it the
 // script machine plays a game headless: "init", then "exit", then the game named next.
 struct GameHooks {
   // Creates the object of game class `cls`; null: a plain ScriptObject.
   ScriptObject* (*CreateGame)(ScriptClass* cls, const char* name) = nullptr;
   // Runs the game's frame loop and returns the name of the next game; null: headless run.
   String (*PlayGame)(ScriptObject* game) = nullptr;
-  // Creates the built-in "gameapi" object; null: the interpreter's own, which records "play"
-  // and "exit" and refuses the rest with "call game method not within game!".
-  ScriptObject* (*CreateGameApi)(ScriptClass* table) = nullptr;
-  // Runs a game method (number >= 1) while a game runs; null: the method does nothing.
-  void (*GameBuiltin)(ScriptObject* game, int index) = nullptr;
 };
 extern GameHooks TheGameHooks;
 
@@ -169,7 +164,6 @@ class Interpreter final : public ScriptHost {
   static const char* CurrentMethod;
 
   // Method tables of the built-in types this subsystem owns.
-  std::unique_ptr<ScriptClass> GameMethods;
   std::unique_ptr<ScriptClass> DefMethods;
 
  private:

@@ -1,3 +1,4 @@
+#include "bindings/gameapi.h"
 #include "bindings/data_harness.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ void RegisterDataTypes() {
 
 void RunDataScriptRaw(const std::string& source) {
   RegisterDataTypes();
+  RegisterGameApiGlobal();
   const std::string text = Substitute(source);
   Interpreter interp;
   interp.LoadSource(text.data(), text.size());

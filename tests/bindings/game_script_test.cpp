@@ -17,6 +17,8 @@
 #include "scene/music.h"
 #include "scene/scene.h"
 #include "bindings/engine.h"
+#include "bindings/keyboard.h"
+#include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "scene/sound.h"
 #include "script/interpreter.h"

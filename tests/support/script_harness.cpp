@@ -1,3 +1,4 @@
+#include "bindings/gameapi.h"
 #include "support/script_harness.h"
 
 #include <sys/wait.h>
@@ -21,6 +22,7 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
     dup2(fds[1], 1);
     close(fds[1]);
     {
+      RegisterGameApiGlobal();
       Interpreter interp;
       if (setup) setup();
       interp.LoadSource(source.data(), source.size());
