@@ -27,6 +27,8 @@ build-test: deps assets
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
+	bash cmake/check-layers.sh
+	bash cmake/check-format.sh
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 bench:

@@ -5,15 +5,15 @@
 
 #include <memory>
 
+#include "app/config.h"
+#include "app/registry.h"
 #include "core/document.h"
-#include "core/string.h"
 #include "core/log.h"
+#include "core/string.h"
 #include "platform/video.h"
 #include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
-#include "app/config.h"
-#include "app/registry.h"
 
 namespace adv {
 

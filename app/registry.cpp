@@ -1,13 +1,13 @@
 #include "app/registry.h"
 
-#include "bindings/snd.h"
-#include "bindings/img.h"
 #include "bindings/db.h"
 #include "bindings/engine.h"
 #include "bindings/gameapi.h"
+#include "bindings/img.h"
 #include "bindings/keyboard.h"
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
+#include "bindings/snd.h"
 #include "bindings/vector.h"
 
 namespace adv {

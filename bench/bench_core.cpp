@@ -6,23 +6,25 @@
 //   vectors:  TypedVector<int|float|String>::ReadFile / WriteFile of 1,000,000 elements,
 //             against std::getline over the same file (and std::ofstream of the same bytes).
 //
-// Each figure is the best of several runs, in process CPU time. Ratio = ours / reference (lower is better).
-#include <ctime>
+// Each figure is the best of several runs, in process CPU time. Ratio = ours / reference (lower is
+// better).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
 #include <memory>
 #include <sstream>
-#include <vector>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "core/document.h"
-#include "core/typed_vector.h"
 #include "core/files.h"
+#include "core/typed_vector.h"
 
 using namespace adv;
 
@@ -92,13 +94,16 @@ struct Keep {
 volatile size_t Sink;
 
 void Row(const char* what, double ours, double reference, const char* refName) {
-  std::printf("%-34s %9.1f ms   %-22s %9.1f ms   ratio %.2f\n", what, ours, refName, reference, ours / reference);
+  std::printf("%-34s %9.1f ms   %-22s %9.1f ms   ratio %.2f\n", what, ours, refName, reference,
+              ours / reference);
 }
 
 }  // namespace
 
 int main() {
-  std::string dir = (std::filesystem::temp_directory_path() / ("bench-foundation-" + std::to_string(getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("bench-foundation-" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(dir);
 
   // A document: 40,000 elements under the root, each with a value and two children.
@@ -119,8 +124,10 @@ int main() {
   }
   std::string docPath = dir + "/document.txt";
   std::string docText = doc.SaveToString();
-  std::printf("Foundation benchmark: document of %d elements (%.1f MB), vectors of 1,000,000 elements; best of %d, CPU ms\n\n",
-              kElements * 3 + 1, static_cast<double>(docText.size()) / 1e6, kRuns);
+  std::printf(
+      "Foundation benchmark: document of %d elements (%.1f MB), vectors of 1,000,000 elements; "
+      "best of %d, CPU ms\n\n",
+      kElements * 3 + 1, static_cast<double>(docText.size()) / 1e6, kRuns);
 
   double saveMs = BestMs([&] { doc.Save(docPath.c_str()); });
   std::vector<std::string> docLines;

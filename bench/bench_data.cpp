@@ -3,16 +3,16 @@
 // std::getline (the reference, measured in the same run). Bar: <= 2x the plain read.
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "core/files.h"
 #include "bindings/db.h"
 #include "bindings/vector.h"
+#include "core/files.h"
 
 using namespace adv;
 
@@ -57,7 +57,8 @@ double GetlineMs(const std::string& path) {
 }
 
 void Report(const char* what, double ms, double refMs) {
-  std::printf("%-34s %9.2f ms  %9.2f ms  %6.2fx %s\n", what, ms, refMs, ms / refMs, ms / refMs <= 2.0 ? "" : " OVER BAR");
+  std::printf("%-34s %9.2f ms  %9.2f ms  %6.2fx %s\n", what, ms, refMs, ms / refMs,
+              ms / refMs <= 2.0 ? "" : " OVER BAR");
 }
 
 // A table of adventure-like rows: a name, a room, a number, a flag and a sentence.
@@ -97,10 +98,12 @@ int main() {
   const char* dir = mkdtemp(dirTemplate);
   if (!dir) return 1;
   const std::string base(dir);
-  const std::string csv = base + "/table.csv", script = base + "/table.txt", beh = base + "/table.beh";
+  const std::string csv = base + "/table.csv", script = base + "/table.txt",
+                    beh = base + "/table.beh";
   const std::string ints = base + "/ints.vec", texts = base + "/texts.vec";
 
-  std::printf("Data objects (best of %d)\n%-34s %12s %12s %7s\n", kRepeats, "operation", "time", "getline", "ratio");
+  std::printf("Data objects (best of %d)\n%-34s %12s %12s %7s\n", kRepeats, "operation", "time",
+              "getline", "ratio");
 
   DbObject table("t");
   FillTable(table);

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/cursor.h"
 #include "platform/frame_files.h"
-#include "platform/video.h"
 #include "platform/input.h"
+#include "platform/video.h"
+#include "scene/cursor.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 
@@ -49,7 +49,9 @@ struct PresentedRect {
   int X, Y, W, H;
 };
 std::vector<PresentedRect> Presented;
-void RecordPresent(SDL_Surface*, int x, int y, int w, int h) { Presented.push_back({x, y, w, h}); }
+void RecordPresent(SDL_Surface*, int x, int y, int w, int h) {
+  Presented.push_back({x, y, w, h});
+}
 
 unsigned Rng = 12345;
 int Rand(int n) {
@@ -121,7 +123,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     z.push_back(static_cast<uint8_t>(n >> 8));
     z.push_back(static_cast<uint8_t>(~n));
     z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
+    z.insert(z.end(), raw.begin() + static_cast<long>(pos),
+             raw.begin() + static_cast<long>(pos + n));
     pos += n;
   } while (pos < raw.size());
   uint32_t a = 1, b = 0;

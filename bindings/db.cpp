@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "core/typed_vector.h"
+#include "bindings/db_format.h"
+#include "bindings/vector.h"
 #include "core/files.h"
 #include "core/log.h"
-#include "bindings/db_format.h"
+#include "core/typed_vector.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
-#include "bindings/vector.h"
 
 namespace adv {
 
@@ -28,7 +28,6 @@ const MethodRow kDbRows[] = {DB_METHODS(METHOD_ROWS)};
 static_assert(sizeof kDbRows / sizeof kDbRows[0] == kDbMethodCount);
 
 std::unique_ptr<ScriptClass> DbTable;
-
 
 // Final, so that the writers read the cells without a virtual call each.
 class RowsView final : public DbTableView {
@@ -49,7 +48,9 @@ class RowsView final : public DbTableView {
 
 }  // namespace
 
-DbObject::DbObject(ScriptClass* cls, const char* name) : ScriptObject(cls) { SetName(name); }
+DbObject::DbObject(ScriptClass* cls, const char* name) : ScriptObject(cls) {
+  SetName(name);
+}
 
 void DbObject::RegisterMethods() {
   DbTable = BuildMethodTable("db", kDbRows);
@@ -105,11 +106,16 @@ void DbObject::CallBuiltin(int index) {
     case kDbLoadBeh: {
       String path(PopString());
       const char* p = path.CStr() ? path.CStr() : "";
-      if (index == kDbLoad) Load(p);
-      else if (index == kDbSave) Save(p);
-      else if (index == kDbLoadScript) LoadScript(p);
-      else if (index == kDbSaveScript) SaveScript(p);
-      else LoadBeh(p);
+      if (index == kDbLoad)
+        Load(p);
+      else if (index == kDbSave)
+        Save(p);
+      else if (index == kDbLoadScript)
+        LoadScript(p);
+      else if (index == kDbSaveScript)
+        SaveScript(p);
+      else
+        LoadBeh(p);
       break;
     }
     case kDbPrint: {
@@ -148,14 +154,17 @@ void DbObject::CallBuiltin(int index) {
     case kDbGetVec: {
       int row = PopInt();
       String name(PopString());
-      if (index == kDbCopyVec) CopyVec(name.CStr() ? name.CStr() : "", row);
-      else GetVec(name.CStr() ? name.CStr() : "", row);
+      if (index == kDbCopyVec)
+        CopyVec(name.CStr() ? name.CStr() : "", row);
+      else
+        GetVec(name.CStr() ? name.CStr() : "", row);
       break;
     }
     case kDbSwap: {
       int b = PopInt();
       int a = PopInt();
-      if (RowOk(a) && RowOk(b) && a != b) std::swap(Rows[static_cast<size_t>(a)], Rows[static_cast<size_t>(b)]);
+      if (RowOk(a) && RowOk(b) && a != b)
+        std::swap(Rows[static_cast<size_t>(a)], Rows[static_cast<size_t>(b)]);
       break;
     }
     case kDbRemoveAt: {
@@ -173,7 +182,8 @@ void DbObject::CallBuiltin(int index) {
       int row = PopInt();
       if (n < 1 || col < 0 || !RowOk(row) || col >= ColCount(row)) break;
       std::vector<DbCell>& cells = EditRow(row);
-      const size_t count = std::min(static_cast<size_t>(n), cells.size() - static_cast<size_t>(col));
+      const size_t count =
+          std::min(static_cast<size_t>(n), cells.size() - static_cast<size_t>(col));
       cells.erase(cells.begin() + col, cells.begin() + col + static_cast<std::ptrdiff_t>(count));
       break;
     }
@@ -276,7 +286,8 @@ void DbObject::Compact() {
   for (const DbRowSpan& row : Rows) {
     if (row.Count == kEdited) continue;
     loadedCells += row.Count;
-    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i) loadedBytes += LoadedCells[i].Length + 1;
+    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i)
+      loadedBytes += LoadedCells[i].Length + 1;
   }
   if (loadedBytes >= kDbSpilled) return;
   BigBlock text(loadedBytes);
@@ -310,7 +321,8 @@ void DbObject::Add(int row, const char* text, bool atFront) {
     Rows.emplace_back();
     row = RowCount() - 1;
   } else if (row >= RowCount()) {
-    ScriptFatal("asmClassDB::%s->%s: row behind range %d", NameText(), atFront ? "AddBegin" : "Add", row);
+    ScriptFatal("asmClassDB::%s->%s: row behind range %d", NameText(), atFront ? "AddBegin" : "Add",
+                row);
   }
   std::vector<DbCell>& cells = EditRow(row);
   cells.insert(atFront ? cells.begin() : cells.end(), DbCell::Copy(text));
@@ -325,7 +337,8 @@ void DbObject::Get(int row, int col) {
   if (!RowOk(row))
     std::snprintf(head, sizeof head, " error: wrong row: %d rowsno: %d", row, RowCount());
   else
-    std::snprintf(head, sizeof head, " error: wrong col: %d row: %d colsno: %d", col, row, ColCount(row));
+    std::snprintf(head, sizeof head, " error: wrong col: %d row: %d colsno: %d", col, row,
+                  ColCount(row));
   String message("db ");
   message.Append(NameText());
   message.Append(head);
@@ -351,13 +364,15 @@ void DbObject::AppendListing(String& out) const {
 }
 
 void DbObject::SetSize(int rows, int cols) {
-  if (rows < 0 || cols < 0) ScriptFatal("asmClassDB::%s->SetSize: negative size %d %d", NameText(), rows, cols);
+  if (rows < 0 || cols < 0)
+    ScriptFatal("asmClassDB::%s->SetSize: negative size %d %d", NameText(), rows, cols);
   Free();
   LoadedText = BigBlock(2);
   std::memcpy(LoadedText.get(), "0", 2);
   LoadedCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), DbCellRef{0, 1});
   Rows.resize(static_cast<size_t>(rows));
-  for (size_t r = 0; r < Rows.size(); ++r) Rows[r] = {r * static_cast<size_t>(cols), static_cast<size_t>(cols)};
+  for (size_t r = 0; r < Rows.size(); ++r)
+    Rows[r] = {r * static_cast<size_t>(cols), static_cast<size_t>(cols)};
 }
 
 void DbObject::CopyVec(const char* vectorName, int row) {
@@ -372,7 +387,8 @@ void DbObject::GetVec(const char* vectorName, int row) {
   if (!RowOk(row)) ScriptFatal("db get vec index out of range %d %d", row, RowCount());
   auto cells = std::make_unique<std::vector<DbCell>>();
   cells->reserve(static_cast<size_t>(vec->Strings.Count()));
-  for (int i = 0; i < vec->Strings.Count(); ++i) cells->push_back(DbCell::Copy(vec->Strings.At(i).CStr()));
+  for (int i = 0; i < vec->Strings.Count(); ++i)
+    cells->push_back(DbCell::Copy(vec->Strings.At(i).CStr()));
   SetEdited(Rows[static_cast<size_t>(row)], std::move(cells));
 }
 
@@ -386,7 +402,8 @@ void DbObject::ReadTable(const char* path, Parse&& parse) {
   size_t length = 0;
   BigBlock data = ReadWholeFileBlock(path, &length);
   if (!data) ScriptFatal("failed to open %s", path);
-  if (length > DbTableBuilder::kMaxInput) ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
+  if (length > DbTableBuilder::kMaxInput)
+    ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
   Free();
   DbTableBuilder table(std::move(data), length);
   parse(table.Input(), length, table);
@@ -412,16 +429,20 @@ void DbObject::Load(const char* path) {
 }
 
 void DbObject::LoadScript(const char* path) {
-  ReadTable(path, [](const char* data, size_t n, DbTableBuilder& sink) { DbParseScript(data, n, sink); });
+  ReadTable(path,
+            [](const char* data, size_t n, DbTableBuilder& sink) { DbParseScript(data, n, sink); });
   Separator = ' ';
 }
 
 void DbObject::LoadBeh(const char* path) {
   DbBehError err;
-  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) { err = DbParseBehaviour(data, n, sink); });
+  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) {
+    err = DbParseBehaviour(data, n, sink);
+  });
   Separator = ' ';
   if (err.Failed)
-    ScriptFatal("%s: db.loadbeh error: %s state: %d ", NameText(), err.Message, static_cast<int>(err.State));
+    ScriptFatal("%s: db.loadbeh error: %s state: %d ", NameText(), err.Message,
+                static_cast<int>(err.State));
 }
 
 void DbObject::Save(const char* path) {
@@ -444,6 +465,8 @@ void DbObject::WriteTable(const char* path, Format&& format) {
   ScriptFatal("failed to open %s", path);
 }
 
-void RegisterDbType() { RegisterBuiltinClass<DbObject>("db", kKindDb); }
+void RegisterDbType() {
+  RegisterBuiltinClass<DbObject>("db", kKindDb);
+}
 
 }  // namespace adv

@@ -9,40 +9,40 @@
 #include <string>
 #include <vector>
 
-#include "core/string.h"
-#include "object/script_object.h"
 #include "bindings/db_format.h"
+#include "core/string.h"
 #include "object/method_table.h"
+#include "object/script_object.h"
 
 namespace adv {
 
 // The method table: constant, name, alias, what it does (arguments in push order).
-#define DB_METHODS(X)                                                                        \
-  X(kDbAdd, "add", "", "row, text: append text to the row; row < 0 appends a new row first")     \
-  X(kDbGet, "get", "", "row, col: push the cell's text")                                         \
-  X(kDbSet, "set", "", "row, col, text: the cell becomes text; a bad row does nothing")          \
-  X(kDbGetRowsNo, "getrowsno", "", "push the number of rows")                                    \
-  X(kDbGetColsNo, "getcolsno", "", "row: push the number of cells of the row")                   \
-  X(kDbFree, "free", "", "delete all rows")                                                      \
-  X(kDbLoad, "load", "", "path: replace the table by the separated-values file")                \
-  X(kDbSave, "save", "", "path: write the separated-values file")                               \
-  X(kDbPrint, "print", "", "write the table")                                                    \
-  X(kDbSetSeparator, "setseparator", "", "text: the separator becomes the text's first byte")    \
-  X(kDbSetSize, "setsize", "", "rows, cols: rows rows of cols cells holding \"0\"")              \
-  X(kDbAddRow, "addrow", "", "append an empty row, push the number of rows")                     \
-  X(kDbFindByRow, "findbyrow", "", "text: push the first row whose first cell is text, or -1")  \
-  X(kDbCopyVec, "copyvec", "", "vector name, row: the vector's texts become the row's cells")   \
-  X(kDbLoadScript, "loadscript", "", "path: replace the table by the script-format file")        \
-  X(kDbSwap, "swap", "", "rowA, rowB: exchange two rows")                                        \
-  X(kDbRemoveAt, "removeat", "", "row, col: remove the cell")                                    \
-  X(kDbRemoveN, "removen", "", "row, col, n: remove n cells from col on")                        \
-  X(kDbRowInRange, "rowinrange", "", "row: push 1 if the row exists, else 0")                    \
-  X(kDbLoadBeh, "loadbeh", "", "path: replace the table by the behaviour-format file")           \
-  X(kDbReadOnly, "readonly", "", "release the spare storage of every cell")                      \
-  X(kDbAddBegin, "addbegin", "", "row, text: insert text at the start of the row")               \
-  X(kDbAddBeginRow, "addbeginrow", "", "insert an empty first row, push the number of rows")     \
-  X(kDbSaveScript, "savescript", "", "path: write the script-format file")                       \
-  X(kDbRemoveRow, "removerow", "", "row: delete the row")                                        \
+#define DB_METHODS(X)                                                                          \
+  X(kDbAdd, "add", "", "row, text: append text to the row; row < 0 appends a new row first")   \
+  X(kDbGet, "get", "", "row, col: push the cell's text")                                       \
+  X(kDbSet, "set", "", "row, col, text: the cell becomes text; a bad row does nothing")        \
+  X(kDbGetRowsNo, "getrowsno", "", "push the number of rows")                                  \
+  X(kDbGetColsNo, "getcolsno", "", "row: push the number of cells of the row")                 \
+  X(kDbFree, "free", "", "delete all rows")                                                    \
+  X(kDbLoad, "load", "", "path: replace the table by the separated-values file")               \
+  X(kDbSave, "save", "", "path: write the separated-values file")                              \
+  X(kDbPrint, "print", "", "write the table")                                                  \
+  X(kDbSetSeparator, "setseparator", "", "text: the separator becomes the text's first byte")  \
+  X(kDbSetSize, "setsize", "", "rows, cols: rows rows of cols cells holding \"0\"")            \
+  X(kDbAddRow, "addrow", "", "append an empty row, push the number of rows")                   \
+  X(kDbFindByRow, "findbyrow", "", "text: push the first row whose first cell is text, or -1") \
+  X(kDbCopyVec, "copyvec", "", "vector name, row: the vector's texts become the row's cells")  \
+  X(kDbLoadScript, "loadscript", "", "path: replace the table by the script-format file")      \
+  X(kDbSwap, "swap", "", "rowA, rowB: exchange two rows")                                      \
+  X(kDbRemoveAt, "removeat", "", "row, col: remove the cell")                                  \
+  X(kDbRemoveN, "removen", "", "row, col, n: remove n cells from col on")                      \
+  X(kDbRowInRange, "rowinrange", "", "row: push 1 if the row exists, else 0")                  \
+  X(kDbLoadBeh, "loadbeh", "", "path: replace the table by the behaviour-format file")         \
+  X(kDbReadOnly, "readonly", "", "release the spare storage of every cell")                    \
+  X(kDbAddBegin, "addbegin", "", "row, text: insert text at the start of the row")             \
+  X(kDbAddBeginRow, "addbeginrow", "", "insert an empty first row, push the number of rows")   \
+  X(kDbSaveScript, "savescript", "", "path: write the script-format file")                     \
+  X(kDbRemoveRow, "removerow", "", "row: delete the row")                                      \
   X(kDbGetVec, "getvec", "", "vector name, row: the row becomes a copy of the vector's texts")
 
 enum DbMethod { DB_METHODS(METHOD_ENUM) kDbMethodCount };
@@ -89,7 +89,8 @@ class DbObject : public ScriptObject {
   const char* CellText(int row, int col) const {
     const DbRowSpan& r = Rows[static_cast<size_t>(row)];
     const size_t c = static_cast<size_t>(col);
-    return r.Count != kEdited ? LoadedCellText(LoadedCells[r.Begin + c]) : (*Edited[r.Begin])[c].CStr();
+    return r.Count != kEdited ? LoadedCellText(LoadedCells[r.Begin + c])
+                              : (*Edited[r.Begin])[c].CStr();
   }
   size_t CellLength(int row, int col) const {
     const DbRowSpan& r = Rows[static_cast<size_t>(row)];
@@ -128,7 +129,6 @@ class DbObject : public ScriptObject {
   void AppendListing(String& out) const;
 
   char Separator = ' ';
-
 
  private:
   const char* NameText() const { return Name.CStr() ? Name.CStr() : ""; }

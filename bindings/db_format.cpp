@@ -35,12 +35,14 @@ class LineReader {
 
   bool Next(const char*& line, int& length) {
     if (Pos >= End) return false;
-    const char* nl = static_cast<const char*>(std::memchr(Pos, '\n', static_cast<size_t>(End - Pos)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(Pos, '\n', static_cast<size_t>(End - Pos)));
     const char* stop = nl ? nl : End;
     line = Pos;
     Pos = nl ? nl + 1 : End;
     if (HasZero) {
-      const char* zero = static_cast<const char*>(std::memchr(line, '\0', static_cast<size_t>(stop - line)));
+      const char* zero =
+          static_cast<const char*>(std::memchr(line, '\0', static_cast<size_t>(stop - line)));
       if (zero) stop = zero;
     }
     length = static_cast<int>(stop - line);
@@ -69,7 +71,8 @@ uint64_t MatchBlock(const char* p, const char (&set)[N]) {
   for (size_t k = 0; k < kBlock; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(set[0]));
-    for (size_t j = 1; j < N; ++j) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(set[j])));
+    for (size_t j = 1; j < N; ++j)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(set[j])));
     mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << k;
   }
   return mask;
@@ -99,10 +102,14 @@ void ForEachBlock(const char* begin, const char* end, Visit&& visit) {
 
 // The index of the lowest set bit; m must not be zero. (std::countr_zero also handles zero,
 // with a test that these hot loops can do without.)
-int LowBit(uint64_t m) { return __builtin_ctzll(m); }
+int LowBit(uint64_t m) {
+  return __builtin_ctzll(m);
+}
 
 // One past the index of the highest set bit; m must not be zero.
-int PastHighBit(uint64_t m) { return 64 - __builtin_clzll(m); }
+int PastHighBit(uint64_t m) {
+  return 64 - __builtin_clzll(m);
+}
 
 // The 64 readable bytes of the block at `pos`: the input itself, or for a last block shorter
 // than that a copy in `tail` padded with blanks, which in the script and behaviour formats
@@ -200,7 +207,9 @@ inline ScriptMasks MatchScript(const char* p) {
     // Tab and carriage return differ in one bit.
     const __m128i tabCr = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(4)), _mm_set1_epi8('\r'));
     const __m128i gap = _mm_or_si128(_mm_or_si128(eq(' '), tabCr), _mm_or_si128(lf, zero));
-    auto bits = [&](__m128i x) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << k; };
+    auto bits = [&](__m128i x) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << k;
+    };
     m.Gaps |= bits(gap);
     m.Feeds |= bits(lf);
     m.Zeros |= bits(zero);
@@ -208,7 +217,8 @@ inline ScriptMasks MatchScript(const char* p) {
   }
   return m;
 #else
-  const char gaps[] = {' ', '\t', '\r', '\n', '\0'}, feeds[] = {'\n'}, zeros[] = {'\0'}, hashes[] = {'#'};
+  const char gaps[] = {' ', '\t', '\r', '\n', '\0'}, feeds[] = {'\n'}, zeros[] = {'\0'},
+             hashes[] = {'#'};
   return {MatchBlock(p, gaps), MatchBlock(p, feeds), MatchBlock(p, zeros), MatchBlock(p, hashes)};
 #endif
 }
@@ -221,9 +231,11 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline ScriptMasks MatchScriptWi
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
     const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i zero = _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
-    const __m256i tabCr = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(4)), _mm256_set1_epi8('\r'));
-    const __m256i gap = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), tabCr),
-                                        _mm256_or_si256(lf, zero));
+    const __m256i tabCr =
+        _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(4)), _mm256_set1_epi8('\r'));
+    const __m256i gap =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), tabCr),
+                        _mm256_or_si256(lf, zero));
     const __m256i hash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('#'));
     m.Gaps |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(gap))) << k;
     m.Feeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lf))) << k;
@@ -252,12 +264,12 @@ __attribute__((always_inline)) inline void ReadScript(const char* data, size_t s
   // The bits of a run of blocks are worked out first and their cells handed out after. Each
   // loop then keeps what it needs in registers, and handing out cells, which mostly waits on
   // the sink's stores, does not have the next block's loads mixed in with them.
-  uint64_t gapBefore = 1;   // the input starts as if after a gap ...
-  uint64_t feedBefore = 1;  // ... and a line feed
-  uint64_t ignoring = 0;    // 1: the block starts in the ignored rest of a line
-  bool open = false;        // a cell runs past the end of the block ...
+  uint64_t gapBefore = 1;        // the input starts as if after a gap ...
+  uint64_t feedBefore = 1;       // ... and a line feed
+  uint64_t ignoring = 0;         // 1: the block starts in the ignored rest of a line
+  bool open = false;             // a cell runs past the end of the block ...
   const char* openStart = data;  // ... from here
-  bool fresh = true;        // the current line has no row yet ...
+  bool fresh = true;             // the current line has no row yet ...
   const char* lineStart = data;  // ... and starts here
   auto cell = [&](const char* start, const char* stop) {
     if (fresh) {
@@ -369,7 +381,9 @@ inline BehMasks MatchBehaviour(const char* p) {
       return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(bit)), _mm_set1_epi8(c));
     };
     auto any = [](__m128i a, __m128i b) { return _mm_or_si128(a, b); };
-    auto bits = [&](__m128i x) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << k; };
+    auto bits = [&](__m128i x) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) << k;
+    };
     m.Quotes |= bits(eq('"'));
     m.Feeds |= bits(eq('\n'));
     m.Parens |= bits(eqOr(1, ')'));
@@ -401,7 +415,8 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline BehMasks MatchBehaviourWi
   for (size_t k = 0; k < kBlock; k += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
 #define DB_EQ(c) _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))
-#define DB_EQ_OR(bit, c) _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(bit)), _mm256_set1_epi8(c))
+#define DB_EQ_OR(bit, c) \
+  _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(bit)), _mm256_set1_epi8(c))
 #define DB_BITS(x) (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(x))) << k)
     m.Quotes |= DB_BITS(DB_EQ('"'));
     m.Feeds |= DB_BITS(DB_EQ('\n'));
@@ -436,13 +451,14 @@ uint64_t PrefixXor(uint64_t x) {
 // and taken back), and the rules the walk follows.
 struct BehCursor {
   enum class Mode { Cells, Literal, LineRest };
-  Mode Within = Mode::Cells;  // what the next block starts in
+  Mode Within = Mode::Cells;                    // what the next block starts in
   DbBehState State = DbBehState::BetweenCells;  // only ever BetweenCells or AfterCell here
   int LineNo = 1;
   bool InGroup = false;
   bool NeedRow = true;  // the next cell opens a row: first on its line and outside a group
   bool Open = false;    // a plain cell runs past the end of the block
-  const char* From = nullptr;  // where the plain cell or the literal (its quote) that runs on starts
+  const char* From =
+      nullptr;  // where the plain cell or the literal (its quote) that runs on starts
   DbBehError Err;
 
   bool Fail(const char* message, DbBehState at) {
@@ -477,7 +493,9 @@ struct BehCursor {
     return true;
   }
   bool CloseGroup() {
-    if (!InGroup) return Fail(State == DbBehState::BetweenCells ? kDbBehCloseFirst : kDbBehCloseAfterCell, State);
+    if (!InGroup)
+      return Fail(State == DbBehState::BetweenCells ? kDbBehCloseFirst : kDbBehCloseAfterCell,
+                  State);
     InGroup = false;
     return true;
   }
@@ -485,8 +503,8 @@ struct BehCursor {
 
 // Reads a block by walking from one special byte to the next, as the text is defined.
 template <class Sink>
-void WalkBehBlock(BehCursor& c, Sink& sink, const char* block, const char* readable, const BehMasks& m,
-                  uint64_t plain, uint64_t plainBefore) {
+void WalkBehBlock(BehCursor& c, Sink& sink, const char* block, const char* readable,
+                  const BehMasks& m, uint64_t plain, uint64_t plainBefore) {
   using Mode = BehCursor::Mode;
   const uint64_t shifted = (plain << 1) | plainBefore;
   uint64_t starts = plain & ~shifted;
@@ -664,7 +682,8 @@ struct BehScan {
 };
 
 template <bool Wide, class Sink>
-__attribute__((always_inline)) inline DbBehError ReadBehaviour(const char* data, size_t size, Sink& sink) {
+__attribute__((always_inline)) inline DbBehError ReadBehaviour(const char* data, size_t size,
+                                                               Sink& sink) {
   // The bits of a run of blocks are worked out first (BehScan) and their cells handed out
   // after, as in the script reader. The rare block that BehScan cannot read is walked once
   // the cells before it are out. The rules for line feeds and braces below are the walk's.
@@ -771,7 +790,8 @@ __attribute__((always_inline)) inline DbBehError ReadBehaviour(const char* data,
           inGroup = true;
         } else {
           if (!inGroup)
-            return fail(state == DbBehState::BetweenCells ? kDbBehCloseFirst : kDbBehCloseAfterCell, state);
+            return fail(state == DbBehState::BetweenCells ? kDbBehCloseFirst : kDbBehCloseAfterCell,
+                        state);
           inGroup = false;
         }
       }
@@ -837,14 +857,15 @@ bool HasAvx2() {
 
 // `flatten` builds in everything these call, so that the AVX2 compares are inlined too.
 template <class Sink>
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ParseScriptWide(const char* data, size_t size,
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) void ParseScriptWide(const char* data,
+                                                                              size_t size,
                                                                               Sink& sink) {
   ReadScript<true>(data, size, sink);
 }
 
 template <class Sink>
-__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) DbBehError ParseBehaviourWide(const char* data,
-                                                                                       size_t size, Sink& sink) {
+__attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) DbBehError ParseBehaviourWide(
+    const char* data, size_t size, Sink& sink) {
   return ReadBehaviour<true>(data, size, sink);
 }
 #endif
@@ -867,7 +888,9 @@ DbBehError ParseBehaviour(const char* data, size_t size, Sink& sink) {
 
 }  // namespace
 
-void DbFormatAllowWideReaders(bool allow) { AllowWide = allow; }
+void DbFormatAllowWideReaders(bool allow) {
+  AllowWide = allow;
+}
 
 int DbParseSeparated(const char* data, size_t size, DbTableSink& sink, char fallback) {
   return ParseSeparated(data, size, sink, fallback);
@@ -875,8 +898,12 @@ int DbParseSeparated(const char* data, size_t size, DbTableSink& sink, char fall
 int DbParseSeparated(const char* data, size_t size, DbTableBuilder& sink, char fallback) {
   return ParseSeparated(data, size, sink, fallback);
 }
-void DbParseScript(const char* data, size_t size, DbTableSink& sink) { ParseScript(data, size, sink); }
-void DbParseScript(const char* data, size_t size, DbTableBuilder& sink) { ParseScript(data, size, sink); }
+void DbParseScript(const char* data, size_t size, DbTableSink& sink) {
+  ParseScript(data, size, sink);
+}
+void DbParseScript(const char* data, size_t size, DbTableBuilder& sink) {
+  ParseScript(data, size, sink);
+}
 DbBehError DbParseBehaviour(const char* data, size_t size, DbTableSink& sink) {
   return ParseBehaviour(data, size, sink);
 }

@@ -11,37 +11,40 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "loop/game.h"
+#include "object/method_table.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "scene/cursor.h"
 #include "scene/button.h"
+#include "scene/cursor.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
-#include "object/method_table.h"
 #include "script/stack.h"
-#include "loop/game.h"
 
 namespace adv {
 
-#define ENGINE_METHODS(X)                                                                  \
-  X(kEngineGetImg, "getimg", "", "x, y, visibleOnly, opaqueOnly, zMin, zMax: push the name of the topmost image there, or null") \
-  X(kEngineRemoveImg, "removeimg", "", "name: take the image out of the scene")               \
-  X(kEngineRemoveSnd, "removesnd", "", "no effect")                                           \
-  X(kEnginePrint, "print", "", "no effect")                                                   \
-  X(kEngineRefresh, "refresh", "", "request a redraw")                                        \
-  X(kEngineSortImages, "sortimages", "", "re-sort the images by depth now")                   \
-  X(kEngineStdButCursor, "stdbutcursor", "", "name: the image becomes the cursor over buttons") \
-  X(kEngineActClassName, "actclassname", "", "push the name of the active object, or null")  \
-  X(kEngineVarExist, "varexist", "", "name: push 1 if a variable of that name is reachable") \
-  X(kEngineSetDebugState, "setdebugstate", "", "level: 1 traces calls, 2 warns about values left on the stack") \
-  X(kEngineGetTicks, "getticks", "", "push the milliseconds since start-up")                  \
-  X(kEngineFileExist, "fileexist", "", "path: push 1 if the file exists")                     \
-  X(kEnginePrintTypes, "printtypes", "", "write every type name")                            \
+#define ENGINE_METHODS(X)                                                                        \
+  X(kEngineGetImg, "getimg", "",                                                                 \
+    "x, y, visibleOnly, opaqueOnly, zMin, zMax: push the name of the topmost image there, or "   \
+    "null")                                                                                      \
+  X(kEngineRemoveImg, "removeimg", "", "name: take the image out of the scene")                  \
+  X(kEngineRemoveSnd, "removesnd", "", "no effect")                                              \
+  X(kEnginePrint, "print", "", "no effect")                                                      \
+  X(kEngineRefresh, "refresh", "", "request a redraw")                                           \
+  X(kEngineSortImages, "sortimages", "", "re-sort the images by depth now")                      \
+  X(kEngineStdButCursor, "stdbutcursor", "", "name: the image becomes the cursor over buttons")  \
+  X(kEngineActClassName, "actclassname", "", "push the name of the active object, or null")      \
+  X(kEngineVarExist, "varexist", "", "name: push 1 if a variable of that name is reachable")     \
+  X(kEngineSetDebugState, "setdebugstate", "",                                                   \
+    "level: 1 traces calls, 2 warns about values left on the stack")                             \
+  X(kEngineGetTicks, "getticks", "", "push the milliseconds since start-up")                     \
+  X(kEngineFileExist, "fileexist", "", "path: push 1 if the file exists")                        \
+  X(kEnginePrintTypes, "printtypes", "", "write every type name")                                \
   X(kEngineRedraw, "redraw", "", "redraw the whole scene at once, without advancing animations") \
-  X(kEngineGetStack, "getstack", "", "push the value stack pointer (-1 when empty)")          \
-  X(kEngineGetSpecialPath, "getspecialpath", "", "kind: push the folder (appdata), or null")  \
-  X(kEngineMkdir, "mkdir", "", "path: create the folder; push 0 or -1")                       \
+  X(kEngineGetStack, "getstack", "", "push the value stack pointer (-1 when empty)")             \
+  X(kEngineGetSpecialPath, "getspecialpath", "", "kind: push the folder (appdata), or null")     \
+  X(kEngineMkdir, "mkdir", "", "path: create the folder; push 0 or -1")                          \
   X(kEngineChdir, "chdir", "", "path: change the working folder; push 0 or -1")
 
 enum EngineMethod { ENGINE_METHODS(METHOD_ENUM) kEngineMethodCount };
@@ -115,8 +118,8 @@ void EngineObject::CallBuiltin(int index) {
       int visible = PopInt();
       int y = PopInt();
       int x = PopInt();
-      Image* top = TheScene ? TheScene->FindTopAt(x, y, visible != 0, opaque != 0, zmin, zmax)
-                            : nullptr;
+      Image* top =
+          TheScene ? TheScene->FindTopAt(x, y, visible != 0, opaque != 0, zmin, zmax) : nullptr;
       PushString(NameOrNull(top));
       break;
     }
@@ -196,10 +199,10 @@ void EngineObject::CallBuiltin(int index) {
   }
 }
 
-
 void RegisterEngineGlobal() {
-  RegisterBuiltinGlobal({"engine", &EngineObject::RegisterMethods, &EngineObject::FreeMethods,
-                         []() -> ScriptObject* { return new EngineObject(EngineObject::Methods); }});
+  RegisterBuiltinGlobal(
+      {"engine", &EngineObject::RegisterMethods, &EngineObject::FreeMethods,
+       []() -> ScriptObject* { return new EngineObject(EngineObject::Methods); }});
 }
 
 }  // namespace adv

@@ -15,28 +15,28 @@
 
 namespace adv {
 
-#define GAME_METHODS(X)                                                              \
-  X(kGamePlay, "play", "", "name: end this game and play game name next")                \
-  X(kGamePause, "pause", "", "pause the scene and the music")                            \
-  X(kGameResume, "resume", "", "resume after pause")                                     \
-  X(kGameExit, "exit", "", "end this game and the game sequence")                        \
-  X(kGameGetGameName, "getgamename", "", "push the running game's name")                 \
-  X(kGameSetMusicVol, "setmusicvol", "", "volume: music volume, 0 to 100")               \
-  X(kGameGetMusicVol, "getmusicvol", "", "push the music volume")                        \
-  X(kGamePlayMusic, "playmusic", "", "path: load the music and play it forever")         \
-  X(kGameStopMusic, "stopmusic", "", "halt the music")                                   \
-  X(kGameStdBkg, "stdbkg", "", "create the standard background canvas")                  \
-  X(kGameFreeStdBkg, "freestdbkg", "", "free the standard background canvas")            \
-  X(kGamePauseMusic, "pausemusic", "", "pause the music")                                \
-  X(kGameResumeMusic, "resumemusic", "", "resume the music")                             \
-  X(kGameIsPaused, "ispaused", "", "push 1 when the game is paused")                     \
-  X(kGameSetSndVol, "setsndvol", "", "volume: sound effect volume")                      \
-  X(kGameGetSndVol, "getsndvol", "", "push the sound effect volume")                     \
-  X(kGameStartMusic, "startmusic", "", "play the loaded music once")                     \
-  X(kGameEndMusic, "endmusic", "", "flag: halt the music; non-zero calls onmusicfin")    \
-  X(kGameFadeInMusic, "fadeinmusic", "", "ms: play the loaded music once, fading in")    \
-  X(kGameFadeOutMusic, "fadeoutmusic", "", "ms: fade the music out")                     \
-  X(kGameLoadMusic, "loadmusic", "", "path: load the music without playing it")          \
+#define GAME_METHODS(X)                                                               \
+  X(kGamePlay, "play", "", "name: end this game and play game name next")             \
+  X(kGamePause, "pause", "", "pause the scene and the music")                         \
+  X(kGameResume, "resume", "", "resume after pause")                                  \
+  X(kGameExit, "exit", "", "end this game and the game sequence")                     \
+  X(kGameGetGameName, "getgamename", "", "push the running game's name")              \
+  X(kGameSetMusicVol, "setmusicvol", "", "volume: music volume, 0 to 100")            \
+  X(kGameGetMusicVol, "getmusicvol", "", "push the music volume")                     \
+  X(kGamePlayMusic, "playmusic", "", "path: load the music and play it forever")      \
+  X(kGameStopMusic, "stopmusic", "", "halt the music")                                \
+  X(kGameStdBkg, "stdbkg", "", "create the standard background canvas")               \
+  X(kGameFreeStdBkg, "freestdbkg", "", "free the standard background canvas")         \
+  X(kGamePauseMusic, "pausemusic", "", "pause the music")                             \
+  X(kGameResumeMusic, "resumemusic", "", "resume the music")                          \
+  X(kGameIsPaused, "ispaused", "", "push 1 when the game is paused")                  \
+  X(kGameSetSndVol, "setsndvol", "", "volume: sound effect volume")                   \
+  X(kGameGetSndVol, "getsndvol", "", "push the sound effect volume")                  \
+  X(kGameStartMusic, "startmusic", "", "play the loaded music once")                  \
+  X(kGameEndMusic, "endmusic", "", "flag: halt the music; non-zero calls onmusicfin") \
+  X(kGameFadeInMusic, "fadeinmusic", "", "ms: play the loaded music once, fading in") \
+  X(kGameFadeOutMusic, "fadeoutmusic", "", "ms: fade the music out")                  \
+  X(kGameLoadMusic, "loadmusic", "", "path: load the music without playing it")       \
   X(kGameIsMusicPlaying, "ismusicplaying", "", "push 1 while the music plays")
 
 enum GameMethod { GAME_METHODS(METHOD_ENUM) kGameMethodCount };
@@ -167,8 +167,7 @@ class GameApiObject : public ScriptObject {
 }  // namespace
 
 void RegisterGameApiGlobal() {
-  RegisterBuiltinGlobal({"gameapi",
-                         [] { GameTable = BuildMethodTable("gameapi", kGameRows); },
+  RegisterBuiltinGlobal({"gameapi", [] { GameTable = BuildMethodTable("gameapi", kGameRows); },
                          [] { GameTable.reset(); },
                          []() -> ScriptObject* { return new GameApiObject(GameTable.get()); }});
 }

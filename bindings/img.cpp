@@ -1,7 +1,7 @@
 #include "bindings/img.h"
 
-#include "core/string.h"
 #include "core/log.h"
+#include "core/string.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
@@ -279,6 +279,8 @@ void ImgObject::CallBuiltin(int index) {
   }
 }
 
-void RegisterImgType() { RegisterBuiltinClass<ImgObject>("img", kKindImg); }
+void RegisterImgType() {
+  RegisterBuiltinClass<ImgObject>("img", kKindImg);
+}
 
 }  // namespace adv

@@ -7,14 +7,14 @@
 
 #include <memory>
 
-#include "scene/image.h"
 #include "object/method_table.h"
+#include "scene/image.h"
 
 namespace adv {
 
 // The method table: constant, name, second name, what it does (arguments in push order).
 // Numbers 26 and 27 are unused; their rows keep the numbering and register no name.
-#define IMG_METHODS(X)                                                                         \
+#define IMG_METHODS(X)                                                                             \
   X(kImgCreate, "create", "", "w, h, r, g, b, a: new w x h pixels of one colour, same position")   \
   X(kImgCopy, "copy", "",                                                                          \
     "name: share the other image's pixels, offsets, clip, depth, visibility")                      \

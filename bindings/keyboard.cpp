@@ -12,18 +12,18 @@
 
 namespace adv {
 
-#define KEYBOARD_METHODS(X)                                                                \
-  X(kKeyIsKey, "iskey", "", "name: push 1 if the current key press is that key")             \
+#define KEYBOARD_METHODS(X)                                                                     \
+  X(kKeyIsKey, "iskey", "", "name: push 1 if the current key press is that key")                \
   X(kKeyIsKeyDown, "iskeydown", "", "name, or the int -1 for any key: push 1 if held down now") \
-  X(kKeyAutoRepeat, "autorepeat", "", "on: key repeat 500/30 ms, or off")                    \
-  X(kKeyPause, "pause", "", "mark the game's keys paused")                                   \
-  X(kKeyResume, "resume", "", "clear the game's keys-paused mark")                           \
-  X(kKeyGetKey, "getkey", "", "push the last typed character as a text")                     \
-  X(kKeySetAutoRepeat, "setautorepeat", "", "delay, interval: key repeat in ms")             \
-  X(kKeyIsAlpha, "isalpha", "", "push 1 if the last typed character is a letter")            \
-  X(kKeyIsDigit, "isdigit", "", "push 1 if it is a digit")                                   \
-  X(kKeyIsAlnum, "isalnum", "", "push 1 if it is a letter or a digit")                       \
-  X(kKeyGetKeyState, "getkeystate", "", "refresh the key-state snapshot")                    \
+  X(kKeyAutoRepeat, "autorepeat", "", "on: key repeat 500/30 ms, or off")                       \
+  X(kKeyPause, "pause", "", "mark the game's keys paused")                                      \
+  X(kKeyResume, "resume", "", "clear the game's keys-paused mark")                              \
+  X(kKeyGetKey, "getkey", "", "push the last typed character as a text")                        \
+  X(kKeySetAutoRepeat, "setautorepeat", "", "delay, interval: key repeat in ms")                \
+  X(kKeyIsAlpha, "isalpha", "", "push 1 if the last typed character is a letter")               \
+  X(kKeyIsDigit, "isdigit", "", "push 1 if it is a digit")                                      \
+  X(kKeyIsAlnum, "isalnum", "", "push 1 if it is a letter or a digit")                          \
+  X(kKeyGetKeyState, "getkeystate", "", "refresh the key-state snapshot")                       \
   X(kKeyKeyPressed, "keypressed", "", "name: push 1 if the key is down in the snapshot")
 
 enum KeyboardMethod { KEYBOARD_METHODS(METHOD_ENUM) kKeyboardMethodCount };
@@ -39,8 +39,12 @@ Game* RunningGame() {
   return TheInterpreter ? dynamic_cast<Game*>(TheInterpreter->Game) : nullptr;
 }
 
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -52,12 +56,12 @@ struct KeyName {
 };
 
 const KeyName kNamedKeys[] = {
-    {"space", 32},    {"enter", 13},     {"escape", 27},   {"delete", 127},  {"backspace", 8},
-    {"tab", 9},       {"up", 273},       {"down", 274},    {"left", 276},    {"right", 275},
-    {"plus", 43},     {"minus", 45},     {"lctrl", 306},   {"rctrl", 305},   {"lalt", 308},
-    {"ralt", 307},    {"kp.", 266},      {"kp/", 267},     {"kp*", 268},     {"kp+", 270},
-    {"kp-", 269},     {"lshift", 304},   {"rshift", 303},  {"kpenter", 271}, {"kp=", 272},
-    {"insert", 277},  {"home", 278},     {"end", 279},     {"pgup", 280},    {"pgdown", 281},
+    {"space", 32},     {"enter", 13},    {"escape", 27},  {"delete", 127},  {"backspace", 8},
+    {"tab", 9},        {"up", 273},      {"down", 274},   {"left", 276},    {"right", 275},
+    {"plus", 43},      {"minus", 45},    {"lctrl", 306},  {"rctrl", 305},   {"lalt", 308},
+    {"ralt", 307},     {"kp.", 266},     {"kp/", 267},    {"kp*", 268},     {"kp+", 270},
+    {"kp-", 269},      {"lshift", 304},  {"rshift", 303}, {"kpenter", 271}, {"kp=", 272},
+    {"insert", 277},   {"home", 278},    {"end", 279},    {"pgup", 280},    {"pgdown", 281},
     {"capslock", 301}, {"numlock", 300},
 };
 
@@ -79,7 +83,9 @@ KeyboardObject::KeyboardObject(ScriptClass* cls) : ScriptObject(cls) {
   }
 }
 
-int KeyboardObject::KeySym(const char* name) const { return KeyNames.FindValue(name); }
+int KeyboardObject::KeySym(const char* name) const {
+  return KeyNames.FindValue(name);
+}
 
 void KeyboardObject::RegisterMethods() {
   KeyboardTable = BuildMethodTable("keyboard", kKeyboardRows);
@@ -158,8 +164,9 @@ void KeyboardObject::CallBuiltin(int index) {
 }
 
 void RegisterKeyboardGlobal() {
-  RegisterBuiltinGlobal({"keyboard", &KeyboardObject::RegisterMethods, &KeyboardObject::FreeMethods,
-                         []() -> ScriptObject* { return new KeyboardObject(KeyboardObject::Methods); }});
+  RegisterBuiltinGlobal(
+      {"keyboard", &KeyboardObject::RegisterMethods, &KeyboardObject::FreeMethods,
+       []() -> ScriptObject* { return new KeyboardObject(KeyboardObject::Methods); }});
 }
 
 }  // namespace adv

@@ -14,18 +14,18 @@
 
 namespace adv {
 
-#define MOUSE_METHODS(X)                                                                   \
-  X(kMouseGetPx, "getpx", "getposx", "push the mouse x")                                      \
-  X(kMouseGetPy, "getpy", "getposy", "push the mouse y")                                      \
-  X(kMouseSetCursor, "setcursor", "", "name: the image becomes the cursor")                   \
-  X(kMouseShow, "show", "", "show the drawn cursor")                                          \
-  X(kMouseHide, "hide", "", "hide the drawn cursor")                                          \
-  X(kMouseStdCursor, "stdcursor", "", "back to the standard arrow")                           \
+#define MOUSE_METHODS(X)                                                                       \
+  X(kMouseGetPx, "getpx", "getposx", "push the mouse x")                                       \
+  X(kMouseGetPy, "getpy", "getposy", "push the mouse y")                                       \
+  X(kMouseSetCursor, "setcursor", "", "name: the image becomes the cursor")                    \
+  X(kMouseShow, "show", "", "show the drawn cursor")                                           \
+  X(kMouseHide, "hide", "", "hide the drawn cursor")                                           \
+  X(kMouseStdCursor, "stdcursor", "", "back to the standard arrow")                            \
   X(kMouseStdButCursor, "stdbutcursor", "", "name: the image becomes the cursor over buttons") \
-  X(kMouseGetCx, "getcx", "", "push the centre x of the cursor image")                        \
-  X(kMouseGetCy, "getcy", "", "push the centre y of the cursor image")                        \
-  X(kMouseSetPos, "setpos", "", "x, y: move the pointer there")                               \
-  X(kMouseGetPos, "getpos", "", "push x, then y")                                             \
+  X(kMouseGetCx, "getcx", "", "push the centre x of the cursor image")                         \
+  X(kMouseGetCy, "getcy", "", "push the centre y of the cursor image")                         \
+  X(kMouseSetPos, "setpos", "", "x, y: move the pointer there")                                \
+  X(kMouseGetPos, "getpos", "", "push x, then y")                                              \
   X(kMouseIsVisible, "isvisible", "", "push 1 if the drawn cursor is shown")
 
 enum MouseMethod { MOUSE_METHODS(METHOD_ENUM) kMouseMethodCount };
@@ -105,7 +105,6 @@ void MouseObject::CallBuiltin(int index) {
       break;
   }
 }
-
 
 void RegisterMouseGlobal() {
   RegisterBuiltinGlobal({"mouse", &MouseObject::RegisterMethods, &MouseObject::FreeMethods,

@@ -1,13 +1,12 @@
 #include "bindings/script_game.h"
 
 #include "core/log.h"
-#include "scene/cursor.h"
 #include "platform/input.h"
+#include "scene/cursor.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
 
 namespace adv {
-
 
 ScriptGame::ScriptGame(ScriptClass* cls, const char* name) {
   Class = cls;

@@ -22,9 +22,7 @@ class ScriptGame : public Game {
   void OnMusicFin() override { CallMethod("onmusicfin"); }
   void OnInit() override { CallMethod("init"); }
   void OnExit() override { CallMethod("exit"); }
-
 };
-
 
 // Plugs the game object into the interpreter: games are created as ScriptGame and played by
 // their frame loop. Safe to call more than once.

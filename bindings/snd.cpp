@@ -91,6 +91,8 @@ void SndObject::CallBuiltin(int index) {
   }
 }
 
-void RegisterSndType() { RegisterBuiltinClass<SndObject>("snd", kKindSnd); }
+void RegisterSndType() {
+  RegisterBuiltinClass<SndObject>("snd", kKindSnd);
+}
 
 }  // namespace adv

@@ -3,13 +3,13 @@
 // on script sounds.
 #pragma once
 
-#include "scene/sound.h"
 #include "object/method_table.h"
+#include "scene/sound.h"
 
 namespace adv {
 
 // The method table: constant, name, alias, what it does (arguments in push order).
-#define SND_METHODS(X)                                                                    \
+#define SND_METHODS(X)                                                                        \
   X(kSndLoad, "load", "", "path: remember the file and (load mode 1) read the sample")        \
   X(kSndPlay, "play", "", "play once; while playing, restart (onstart again, no onfinish)")   \
   X(kSndStop, "stop", "", "notify: stop; 1 fires onfinish at the next frame, 0 nothing")      \

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/files.h"
 #include "core/log.h"
@@ -35,25 +35,39 @@ struct ElemOf<TypedVector<T>> {
 // A script may pass any type; the value is converted to the current element type.
 template <class T>
 T PopValue() {
-  if constexpr (std::is_same_v<T, int>) return PopInt();
-  else if constexpr (std::is_same_v<T, float>) return PopReal();
-  else return String(PopString());
+  if constexpr (std::is_same_v<T, int>)
+    return PopInt();
+  else if constexpr (std::is_same_v<T, float>)
+    return PopReal();
+  else
+    return String(PopString());
 }
 
 template <class T>
 T RegValue(RegisterVar* reg) {
-  if constexpr (std::is_same_v<T, int>) return reg->GetInt();
-  else if constexpr (std::is_same_v<T, float>) return reg->GetReal();
-  else return String(reg->GetString());
+  if constexpr (std::is_same_v<T, int>)
+    return reg->GetInt();
+  else if constexpr (std::is_same_v<T, float>)
+    return reg->GetReal();
+  else
+    return String(reg->GetString());
 }
 
-void PushValue(int n) { PushInt(n); }
-void PushValue(float x) { PushReal(x); }
-void PushValue(const String& s) { PushString(s); }
+void PushValue(int n) {
+  PushInt(n);
+}
+void PushValue(float x) {
+  PushReal(x);
+}
+void PushValue(const String& s) {
+  PushString(s);
+}
 
 }  // namespace
 
-VectorObject::VectorObject(ScriptClass* cls, const char* name) : ScriptObject(cls) { SetName(name); }
+VectorObject::VectorObject(ScriptClass* cls, const char* name) : ScriptObject(cls) {
+  SetName(name);
+}
 
 void VectorObject::RegisterMethods() {
   VectorTable = BuildMethodTable("vector", kVectorRows);
@@ -92,10 +106,14 @@ void VectorObject::CallBuiltin(int index) {
       });
       break;
     case kVectorAdd:
-      OnCurrent([](auto& v) { v.PushBack(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      OnCurrent([](auto& v) {
+        v.PushBack(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>());
+      });
       break;
     case kVectorFind:
-      OnCurrent([](auto& v) { PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), 0)); });
+      OnCurrent([](auto& v) {
+        PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), 0));
+      });
       break;
     case kVectorType: {
       String word(PopString());
@@ -107,7 +125,8 @@ void VectorObject::CallBuiltin(int index) {
       break;
     }
     case kVectorRemove:
-      OnCurrent([](auto& v) { v.Remove(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      OnCurrent(
+          [](auto& v) { v.Remove(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
       break;
     case kVectorSize:
       OnCurrent([](auto& v) { PushInt(v.Count()); });
@@ -174,7 +193,9 @@ void VectorObject::CallBuiltin(int index) {
       });
       break;
     case kVectorAddBegin:
-      OnCurrent([](auto& v) { v.PushFront(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+      OnCurrent([](auto& v) {
+        v.PushFront(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>());
+      });
       break;
     case kVectorEmpty:
       OnCurrent([](auto& v) { PushInt(v.Count() == 0 ? 1 : 0); });
@@ -208,7 +229,9 @@ void VectorObject::BeginAdd() {
   for (;;) {
     RegisterVar* reg = PopToReg(0);
     if (std::strcmp(reg->GetString(), "begin") == 0) return;
-    OnCurrent([&](auto& v) { v.PushFront(RegValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(reg)); });
+    OnCurrent([&](auto& v) {
+      v.PushFront(RegValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(reg));
+    });
   }
 }
 
@@ -267,6 +290,8 @@ VectorObject* FindVector(const char* name, const char* who) {
   return vec;
 }
 
-void RegisterVectorType() { RegisterBuiltinClass<VectorObject>("vector", kKindVector); }
+void RegisterVectorType() {
+  RegisterBuiltinClass<VectorObject>("vector", kKindVector);
+}
 
 }  // namespace adv

@@ -7,39 +7,39 @@
 
 #include "core/string.h"
 #include "core/typed_vector.h"
-#include "object/script_object.h"
 #include "object/method_table.h"
+#include "object/script_object.h"
 
 namespace adv {
 
 // The method table: constant, name, alias, what it does (arguments in push order).
-#define VECTOR_METHODS(X)                                                                    \
-  X(kVectorGet, "get", "", "index: push the element at index")                                  \
-  X(kVectorSet, "set", "", "index, value: the element at index becomes value")                  \
-  X(kVectorAdd, "add", "", "value: append value")                                               \
-  X(kVectorFind, "find", "", "value: push the first index holding value, or -1")                \
+#define VECTOR_METHODS(X)                                                                        \
+  X(kVectorGet, "get", "", "index: push the element at index")                                   \
+  X(kVectorSet, "set", "", "index, value: the element at index becomes value")                   \
+  X(kVectorAdd, "add", "", "value: append value")                                                \
+  X(kVectorFind, "find", "", "value: push the first index holding value, or -1")                 \
   X(kVectorType, "type", "", "\"int\", \"real\" or \"string\": choose the current element type") \
-  X(kVectorRemove, "remove", "", "value: remove the first element equal to value")              \
-  X(kVectorSize, "size", "", "push the number of elements")                                     \
-  X(kVectorRemoveAt, "removeat", "", "index: remove the element at index")                      \
-  X(kVectorSort, "sort", "", "order: sort, ascending when order is not 0, else descending")     \
-  X(kVectorLoad, "load", "", "path: replace the elements by those of the vector file")          \
-  X(kVectorSave, "save", "", "path: write the vector file")                                     \
-  X(kVectorContains, "contains", "", "value: push 1 if an element equals value, else 0")        \
-  X(kVectorFree, "free", "", "clear the int, real and string elements")                         \
-  X(kVectorBeginAdd, "beginadd", "",                                                            \
-    "\"begin\", values...: insert the values at the front, in push order")                      \
-  X(kVectorHash, "hash", "", "shuffle the elements")                                            \
-  X(kVectorPrint, "print", "", "write the elements")                                            \
-  X(kVectorResize, "resize", "", "n, value: exactly n copies of value")                         \
-  X(kVectorSwap, "swap", "", "i, j: exchange two elements")                                     \
-  X(kVectorLast, "last", "", "push the last element")                                           \
-  X(kVectorFindFrom, "findfrom", "", "value, from: push the first index >= from holding value") \
-  X(kVectorAddBegin, "addbegin", "", "value: insert value before the first element")            \
-  X(kVectorEmpty, "empty", "", "push 1 if there is no element, else 0")                         \
-  X(kVectorGetVecType, "getvectype", "", "push \"int\", \"real\" or \"string\"")                \
-  X(kVectorPop, "pop", "", "push the last element and remove it")                               \
-  X(kVectorFirst, "first", "", "push the first element")                                        \
+  X(kVectorRemove, "remove", "", "value: remove the first element equal to value")               \
+  X(kVectorSize, "size", "", "push the number of elements")                                      \
+  X(kVectorRemoveAt, "removeat", "", "index: remove the element at index")                       \
+  X(kVectorSort, "sort", "", "order: sort, ascending when order is not 0, else descending")      \
+  X(kVectorLoad, "load", "", "path: replace the elements by those of the vector file")           \
+  X(kVectorSave, "save", "", "path: write the vector file")                                      \
+  X(kVectorContains, "contains", "", "value: push 1 if an element equals value, else 0")         \
+  X(kVectorFree, "free", "", "clear the int, real and string elements")                          \
+  X(kVectorBeginAdd, "beginadd", "",                                                             \
+    "\"begin\", values...: insert the values at the front, in push order")                       \
+  X(kVectorHash, "hash", "", "shuffle the elements")                                             \
+  X(kVectorPrint, "print", "", "write the elements")                                             \
+  X(kVectorResize, "resize", "", "n, value: exactly n copies of value")                          \
+  X(kVectorSwap, "swap", "", "i, j: exchange two elements")                                      \
+  X(kVectorLast, "last", "", "push the last element")                                            \
+  X(kVectorFindFrom, "findfrom", "", "value, from: push the first index >= from holding value")  \
+  X(kVectorAddBegin, "addbegin", "", "value: insert value before the first element")             \
+  X(kVectorEmpty, "empty", "", "push 1 if there is no element, else 0")                          \
+  X(kVectorGetVecType, "getvectype", "", "push \"int\", \"real\" or \"string\"")                 \
+  X(kVectorPop, "pop", "", "push the last element and remove it")                                \
+  X(kVectorFirst, "first", "", "push the first element")                                         \
   X(kVectorCopy, "copy", "", "name: copy the named vector's elements of the current type")
 
 enum VectorMethod { VECTOR_METHODS(METHOD_ENUM) kVectorMethodCount };

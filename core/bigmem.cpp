@@ -14,10 +14,14 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // huge page would be mostly waste.
 constexpr size_t kMapFrom = kHugePage;
 
-bool Mapped(size_t bytes) { return bytes >= kMapFrom; }
+bool Mapped(size_t bytes) {
+  return bytes >= kMapFrom;
+}
 
 // The mapping covers whole huge pages, so the block's last page is a huge one too.
-size_t MappedLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+size_t MappedLength(size_t bytes) {
+  return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
 
 }  // namespace
 

@@ -10,7 +10,9 @@ Document::Document(const char* key, const char* value) : ValueText(value), KeyTe
 
 // Children are deleted by their unique_ptrs. A deep tree would recurse once per level, so
 // take the subtree apart iteratively.
-Document::~Document() { DeleteChildren(); }
+Document::~Document() {
+  DeleteChildren();
+}
 
 void Document::DeleteChildren() {
   std::vector<std::unique_ptr<Document>> pending;
@@ -226,7 +228,9 @@ void Document::AddChild(const char* key, const char* value) {
   child->ValueText.Assign(value);
 }
 
-void Document::AddChild(const String& key, const String& value) { AddChild(key.CStr(), value.CStr()); }
+void Document::AddChild(const String& key, const String& value) {
+  AddChild(key.CStr(), value.CStr());
+}
 
 Document* Document::FindFrom(Document* start, const char* key) {
   // Iterative document-order walk, so deep trees do not exhaust the stack.
@@ -320,23 +324,41 @@ void Document::NextSibling() {
   }
 }
 
-void Document::GoRoot() { Root->Current = Root; }
+void Document::GoRoot() {
+  Root->Current = Root;
+}
 
-bool Document::AtRoot() const { return Root->Current == Root; }
+bool Document::AtRoot() const {
+  return Root->Current == Root;
+}
 
-bool Document::WentDown() const { return Root->LastStep > 0; }
+bool Document::WentDown() const {
+  return Root->LastStep > 0;
+}
 
-bool Document::WentUp() const { return Root->LastStep < 0; }
+bool Document::WentUp() const {
+  return Root->LastStep < 0;
+}
 
-const char* Document::Key() const { return Root->Current->KeyText.CStr(); }
+const char* Document::Key() const {
+  return Root->Current->KeyText.CStr();
+}
 
-const char* Document::Value() const { return Root->Current->ValueText.CStr(); }
+const char* Document::Value() const {
+  return Root->Current->ValueText.CStr();
+}
 
-void Document::SetValue(const char* text) { Root->Current->ValueText.Assign(text); }
+void Document::SetValue(const char* text) {
+  Root->Current->ValueText.Assign(text);
+}
 
-void Document::TrimValue() { Root->Current->ValueText.Trim(); }
+void Document::TrimValue() {
+  Root->Current->ValueText.Trim();
+}
 
-int Document::ChildCount() const { return static_cast<int>(Root->Current->Children.size()); }
+int Document::ChildCount() const {
+  return static_cast<int>(Root->Current->Children.size());
+}
 
 Document* Document::ChildAt(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= Children.size()) return nullptr;

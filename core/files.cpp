@@ -42,7 +42,9 @@ int ScanInt(const char* p, const char* end, bool* any) {
   return static_cast<int>(value);
 }
 
-bool IsEnd(char c) { return c == '\0' || static_cast<unsigned char>(c) == 0xFF; }
+bool IsEnd(char c) {
+  return c == '\0' || static_cast<unsigned char>(c) == 0xFF;
+}
 
 // `pos` clamped to the end of the text: a position beyond the end becomes the end.
 int ClampToEnd(const char* text, int pos) {
@@ -112,7 +114,8 @@ Buffer ReadInto(const char* path, size_t* length, Make&& make) {
 }  // namespace
 
 std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
-  return ReadInto<std::unique_ptr<char[]>>(path, length, [](size_t n) { return std::unique_ptr<char[]>(new char[n]); });
+  return ReadInto<std::unique_ptr<char[]>>(
+      path, length, [](size_t n) { return std::unique_ptr<char[]>(new char[n]); });
 }
 
 BigBlock ReadWholeFileBlock(const char* path, size_t* length) {
@@ -319,7 +322,9 @@ int SkipPast(const char* text, const char* s, int pos) {
   return SkipBlanks(text, at + static_cast<int>(std::strlen(s)));
 }
 
-bool IsBlankChar(char c) { return c == '\t' || c == '\n' || c == ' '; }
+bool IsBlankChar(char c) {
+  return c == '\t' || c == '\n' || c == ' ';
+}
 
 int SkipBlanks(const char* text, int pos) {
   if (!text || pos < 0) return -1;

@@ -12,7 +12,8 @@ void EngineMessageV(const char* format, va_list args);
 void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes the message to standard output, then ends the process with `status`.
-[[noreturn]] void FatalError(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void FatalError(int status, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Ends the process with `status` after flushing every stream.
 [[noreturn]] void EngineExit(int status);

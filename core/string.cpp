@@ -13,16 +13,22 @@ namespace adv {
 
 namespace {
 
-bool IsBlankByte(char c) { return c == '\t' || c == '\n' || c == ' '; }
+bool IsBlankByte(char c) {
+  return c == '\t' || c == '\n' || c == ' ';
+}
 
 // One scratch buffer for number formatting: the engine is single-threaded.
 char NumberScratch[64];
 
 }  // namespace
 
-String::String(const char* text) { Assign(text); }
+String::String(const char* text) {
+  Assign(text);
+}
 
-String::String(const String& other) { Assign(other.CStr()); }
+String::String(const String& other) {
+  Assign(other.CStr());
+}
 
 String::String(String&& other) noexcept
     : Data(std::exchange(other.Data, nullptr)),
@@ -49,7 +55,9 @@ String& String::operator=(const char* text) {
   return *this;
 }
 
-String::~String() { std::free(Data); }
+String::~String() {
+  std::free(Data);
+}
 
 void String::Grow() {
   // realloc keeps the first Length bytes; the result is the same as a fresh buffer that is

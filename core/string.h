@@ -68,7 +68,7 @@ class String {
   void Grow();
 
  private:
-  void Reserve(int needed);  // grows in 32-byte steps until Capacity > needed
+  void Reserve(int needed);             // grows in 32-byte steps until Capacity > needed
   bool Inside(const char* text) const;  // `text` points into this string's buffer
 
   char* Data = nullptr;

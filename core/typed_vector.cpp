@@ -19,7 +19,9 @@ bool IsCSpace(char c) {
 
 }  // namespace
 
-void BadPos(int index) { FatalError(1, "\nddvector::get wrong pos %d", index); }
+void BadPos(int index) {
+  FatalError(1, "\nddvector::get wrong pos %d", index);
+}
 
 void AppendElement(std::string& out, const String& x) {
   if (x.CStr()) out.append(x.CStr());  // up to a first zero byte, as "%s" writes it
@@ -90,7 +92,8 @@ float LineToFloat(const char* begin, size_t n) {
   double value = 0.0;
   if (*p != '+') {
     auto result = std::from_chars(p, end, value);
-    if (result.ec == std::errc() && (result.ptr == end || (*result.ptr != 'x' && *result.ptr != 'X')))
+    if (result.ec == std::errc() &&
+        (result.ptr == end || (*result.ptr != 'x' && *result.ptr != 'X')))
       return static_cast<float>(value);
     if (result.ec == std::errc::invalid_argument) return 0.0f;
   }

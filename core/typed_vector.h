@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/bigmem.h"
-#include "core/string.h"
 #include "core/files.h"
+#include "core/string.h"
 
 namespace adv {
 
@@ -144,7 +144,8 @@ class TypedVector {
   }
   void Shuffle() {
     int n = Count();
-    for (int i = 0; i < n; ++i) std::swap(Items[static_cast<size_t>(i)], Items[static_cast<size_t>(std::rand() % n)]);
+    for (int i = 0; i < n; ++i)
+      std::swap(Items[static_cast<size_t>(i)], Items[static_cast<size_t>(std::rand() % n)]);
   }
 
   // Selection sort, ascending (the first of equal smallest elements wins); reversed afterwards
@@ -182,9 +183,7 @@ class TypedVector {
   }
 
   // Text vectors only: "ddvector : " and every element followed by ", ", no line end.
-  void Print() const
-    requires std::is_same_v<T, String>
-  {
+  void Print() const requires std::is_same_v<T, String> {
     // (if constexpr: clang 14 instantiates constrained members on explicit instantiation)
     if constexpr (kText) {
       typed_vector_detail::PrintText("ddvector : ");
@@ -253,12 +252,16 @@ class TypedVector {
   static const T& Ref(const Slot& s) { return s; }
   static Slot Make(const T& x) { return x; }
   static bool Same(const T& a, const T& b) {
-    if constexpr (kText) return a.Equals(b);
-    else return a == b;
+    if constexpr (kText)
+      return a.Equals(b);
+    else
+      return a == b;
   }
   static bool Less(const T& a, const T& b) {
-    if constexpr (kText) return a.Compare(b.CStr()) < 0;
-    else return a < b;
+    if constexpr (kText)
+      return a.Compare(b.CStr()) < 0;
+    else
+      return a < b;
   }
   bool CanSortFast() const {
     if constexpr (std::is_same_v<T, int>) {

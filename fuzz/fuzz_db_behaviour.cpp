@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.End = c.Begin + size;
   DbBehError err = DbParseBehaviour(c.Begin, size, c);
   if (err.Failed) {
-    const char* known[] = {kDbBehOpenInGroup, kDbBehCloseFirst, kDbBehCloseAfterCell, kDbBehLiteralEnd,
-                           kDbBehGroupAtEnd};
+    const char* known[] = {kDbBehOpenInGroup, kDbBehCloseFirst, kDbBehCloseAfterCell,
+                           kDbBehLiteralEnd, kDbBehGroupAtEnd};
     bool ok = false;
     for (const char* k : known) ok = ok || std::strcmp(err.Message, k) == 0;
     if (!ok || err.Line < 1) std::abort();
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DbFormatAllowWideReaders(false);
   const DbBehError b = DbParseBehaviour(c.Begin, size, portable);
   DbFormatAllowWideReaders(true);
-  if (wide.R != portable.R || a.Failed != b.Failed || a.State != b.State || a.Line != b.Line) std::abort();
+  if (wide.R != portable.R || a.Failed != b.Failed || a.State != b.State || a.Line != b.Line)
+    std::abort();
   if (a.Failed && std::strcmp(a.Message, b.Message) != 0) std::abort();
   return 0;
 }

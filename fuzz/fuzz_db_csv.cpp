@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   DbFormatSeparated(t, sep, out);
   Table back;
-  if (DbParseSeparated(out.data(), out.size(), back, ';') != static_cast<unsigned char>(sep)) std::abort();
+  if (DbParseSeparated(out.data(), out.size(), back, ';') != static_cast<unsigned char>(sep))
+    std::abort();
   // The file has no line feed after its last row, so trailing empty rows are not kept.
   while (!t.R.empty() && t.R.back().empty()) t.R.pop_back();
   while (!back.R.empty() && back.R.back().empty()) back.R.pop_back();

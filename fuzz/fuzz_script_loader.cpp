@@ -11,7 +11,9 @@ using namespace adv;
 
 namespace {
 struct ScriptStopped {};
-[[noreturn]] void Stop() { throw ScriptStopped{}; }
+[[noreturn]] void Stop() {
+  throw ScriptStopped{};
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

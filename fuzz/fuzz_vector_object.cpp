@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/typed_vector.h"
 #include "bindings/vector.h"
+#include "core/typed_vector.h"
 
 using namespace adv;
 

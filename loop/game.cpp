@@ -4,10 +4,10 @@
 
 #include "core/log.h"
 #include "platform/clock.h"
-#include "scene/cursor.h"
-#include "platform/video.h"
 #include "platform/input.h"
+#include "platform/video.h"
 #include "scene/canvas.h"
+#include "scene/cursor.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -30,7 +30,9 @@ Game::Game() : ScriptObject(nullptr) {
   if (TheScene) TheScene->ResetButtonHover();
 }
 
-Game::~Game() { FreeStdBackground(); }
+Game::~Game() {
+  FreeStdBackground();
+}
 
 void Game::SetNextGame(const char* name) {
   NextGame = name;
@@ -80,7 +82,9 @@ void Game::NewStdBackground() {
   NewCanvas(this, StdBackground, 0, 0, ScreenW, ScreenH);
 }
 
-void Game::FreeStdBackground() { FreeImage(StdBackground); }
+void Game::FreeStdBackground() {
+  FreeImage(StdBackground);
+}
 
 bool Game::SaveScreenshot(const char* path) {
   if (!Screen || !path) return false;

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/string.h"
-#include "scene/music.h"
-#include "scene/image.h"
-#include "scene/scene.h"
 #include "object/script_object.h"
+#include "scene/image.h"
+#include "scene/music.h"
+#include "scene/scene.h"
 
 namespace adv {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-
 namespace adv {
 
 namespace {
@@ -17,7 +16,6 @@ std::map<std::string, DocTable>& Docs() {
   return docs;
 }
 }  // namespace
-
 
 std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const MethodRow* rows,
                                               int count) {

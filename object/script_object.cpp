@@ -2,11 +2,10 @@
 
 #include <vector>
 
-
 namespace adv {
 
-const char* const kEventNames[kEventCount] = {"onstart", "onsetframe", "onendframe", "ontick",
-                                              "onfinish", "onclick",   "onmoveon",   "onmoveoff",
+const char* const kEventNames[kEventCount] = {"onstart",  "onsetframe", "onendframe", "ontick",
+                                              "onfinish", "onclick",    "onmoveon",   "onmoveoff",
                                               "onrel",    "onvisit"};
 
 int ScriptObject::NextId = 0;
@@ -70,9 +69,13 @@ ScriptObject::~ScriptObject() {
   objectlife::Release(Life);
 }
 
-void ScriptObject::SetName(const char* name) { Name = name; }
+void ScriptObject::SetName(const char* name) {
+  Name = name;
+}
 
-int ScriptObject::CallMethod(const char* name) { return CallMethodAt(name, nullptr); }
+int ScriptObject::CallMethod(const char* name) {
+  return CallMethodAt(name, nullptr);
+}
 
 int ScriptObject::CallMethodAt(const char* name, CallSite* site) {
   if (!TheScriptHost) return 0;
@@ -99,7 +102,9 @@ bool ScriptObject::AddVar(const char* name, ScriptObject* obj, bool owned) {
   return VarTableAdd(const_cast<VarTrie&>(Vars), name, obj, owned);
 }
 
-bool ScriptObject::RemoveVar(const char* name) { return VarTableRemove(Vars, name); }
+bool ScriptObject::RemoveVar(const char* name) {
+  return VarTableRemove(Vars, name);
+}
 
 bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, bool owned) {
   if (!obj || !obj->IsAlive()) return false;
@@ -151,7 +156,9 @@ void RetireObject(ScriptObject* obj) {
   if (gScopeDepth == 0) DestroyRetired();
 }
 
-LifetimeScope::LifetimeScope() { ++gScopeDepth; }
+LifetimeScope::LifetimeScope() {
+  ++gScopeDepth;
+}
 
 LifetimeScope::~LifetimeScope() {
   if (--gScopeDepth == 0) DestroyRetired();

@@ -7,7 +7,9 @@ ClockTicksFn TicksFn = nullptr;
 ClockDelayFn DelayFn = nullptr;
 }  // namespace
 
-Uint32 EngineTicks() { return TicksFn ? TicksFn() : SDL_GetTicks(); }
+Uint32 EngineTicks() {
+  return TicksFn ? TicksFn() : SDL_GetTicks();
+}
 
 void EngineDelay(Uint32 ms) {
   if (DelayFn)

@@ -11,8 +11,12 @@ namespace adv {
 
 namespace {
 
-const char* Tag(FrameFormat f) { return f == FrameFormat::Ruq ? "LoadRuq" : "LoadR16"; }
-const char* SaveTag(FrameFormat f) { return f == FrameFormat::Ruq ? "SaveRuq" : "SaveR16"; }
+const char* Tag(FrameFormat f) {
+  return f == FrameFormat::Ruq ? "LoadRuq" : "LoadR16";
+}
+const char* SaveTag(FrameFormat f) {
+  return f == FrameFormat::Ruq ? "SaveRuq" : "SaveR16";
+}
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
   out->push_back(static_cast<uint8_t>(v));
@@ -33,7 +37,9 @@ uint32_t Get32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-int GetInt(const uint8_t* p) { return static_cast<int>(Get32(p)); }
+int GetInt(const uint8_t* p) {
+  return static_cast<int>(Get32(p));
+}
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
   out->clear();
@@ -95,9 +101,9 @@ class RunWriter {
 struct FrameLayout {
   int X = 0, Y = 0, W = 0, H = 0;
   bool Alpha = false;
-  size_t Body = 0;        // first colour run
-  size_t AlphaRuns = 0;   // first alpha run (".r16")
-  size_t End = 0;         // first byte after the frame
+  size_t Body = 0;       // first colour run
+  size_t AlphaRuns = 0;  // first alpha run (".r16")
+  size_t End = 0;        // first byte after the frame
 };
 
 // Checks one run-coded plane: runs of `runSize` bytes whose first byte(s) hold the length.
@@ -122,8 +128,8 @@ bool ScanRuns(const uint8_t* data, size_t size, size_t pos, int64_t pixels, size
   return true;
 }
 
-bool ScanFrame(FrameFormat format, const uint8_t* data, size_t size, size_t pos,
-               FrameLayout* f, const char** why) {
+bool ScanFrame(FrameFormat format, const uint8_t* data, size_t size, size_t pos, FrameLayout* f,
+               const char** why) {
   if (pos > size || size - pos < kFrameHeaderSize) {
     *why = "truncated";
     return false;
@@ -250,8 +256,8 @@ void FillFrame(FrameFormat format, const uint8_t* data, const FrameLayout& f, SD
 
 }  // namespace
 
-int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
-                         SurfaceView* frames, int capacity, const char* name) {
+int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, SurfaceView* frames,
+                         int capacity, const char* name) {
   if (!name) name = "";
   if (!data || size == 0) return 0;
   if (size < 4) {
@@ -279,8 +285,8 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
     if (f.W > 0 && f.H > 0) {
       CreateSurface(&view, f.W, f.H, f.Alpha ? 1 : 0);
       if (!view.Surface) {
-        EngineMessage("\n%s: %s: no surface for frame %d of %d, %d frames kept", Tag(format),
-                      name, loaded + 1, count, loaded);
+        EngineMessage("\n%s: %s: no surface for frame %d of %d, %d frames kept", Tag(format), name,
+                      loaded + 1, count, loaded);
         return loaded;
       }
       if (LockSurface(view.Surface)) {
@@ -294,8 +300,8 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
     pos = f.End;
   }
   if (wanted == count && pos < size) {
-    EngineMessage("\n%s: %s: %zu bytes after the last of %d frames", Tag(format), name,
-                  size - pos, count);
+    EngineMessage("\n%s: %s: %zu bytes after the last of %d frames", Tag(format), name, size - pos,
+                  count);
   }
   return loaded;
 }

@@ -28,8 +28,8 @@ int LoadR16(SurfaceView* frames, const char* path);
 int LoadRuq(SurfaceView* frames, int capacity, const char* path);
 int LoadR16(SurfaceView* frames, int capacity, const char* path);
 // Reads from memory; `name` is only used in messages.
-int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
-                         SurfaceView* frames, int capacity, const char* name);
+int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, SurfaceView* frames,
+                         int capacity, const char* name);
 
 // Return false when nothing was written (the "brak img" cases and unwritable files).
 bool SaveRuq(const SurfaceView* view, const char* path, int first);

@@ -14,11 +14,17 @@ Uint8* KeyState = nullptr;
 namespace {
 Uint8* KeyOverride = nullptr;
 
-bool ValidSym(int sym) { return sym >= 0 && sym < SDLK_LAST; }
+bool ValidSym(int sym) {
+  return sym >= 0 && sym < SDLK_LAST;
+}
 }  // namespace
 
-int GetMouseX() { return MouseX; }
-int GetMouseY() { return MouseY; }
+int GetMouseX() {
+  return MouseX;
+}
+int GetMouseY() {
+  return MouseY;
+}
 
 bool IsKeyPressed(int sym) {
   return (CurrentEvent.type == SDL_KEYDOWN || CurrentEvent.type == SDL_KEYUP) &&
@@ -30,9 +36,13 @@ int GetLastChar() {
   return CurrentEvent.key.keysym.unicode & 0x7F;
 }
 
-bool IsEventPressed() { return CurrentEvent.key.state == SDL_PRESSED; }
+bool IsEventPressed() {
+  return CurrentEvent.key.state == SDL_PRESSED;
+}
 
-void SetKeyStateOverride(Uint8* keys) { KeyOverride = keys; }
+void SetKeyStateOverride(Uint8* keys) {
+  KeyOverride = keys;
+}
 
 void PumpKeys() {
   if (KeyOverride) {
@@ -48,11 +58,21 @@ bool IsKeyDownNow(int sym) {
   return KeyState && ValidSym(sym) && KeyState[sym] != 0;
 }
 
-int KeyStateOf(int sym) { return KeyState && ValidSym(sym) ? KeyState[sym] : 0; }
+int KeyStateOf(int sym) {
+  return KeyState && ValidSym(sym) ? KeyState[sym] : 0;
+}
 
-void SetKeyRepeat(int delay, int interval) { SDL_EnableKeyRepeat(delay, interval); }
-void DefaultKeyRepeat() { SDL_EnableKeyRepeat(500, 30); }
-void HideSystemCursor() { SDL_ShowCursor(0); }
-void ShowSystemCursor() { SDL_ShowCursor(1); }
+void SetKeyRepeat(int delay, int interval) {
+  SDL_EnableKeyRepeat(delay, interval);
+}
+void DefaultKeyRepeat() {
+  SDL_EnableKeyRepeat(500, 30);
+}
+void HideSystemCursor() {
+  SDL_ShowCursor(0);
+}
+void ShowSystemCursor() {
+  SDL_ShowCursor(1);
+}
 
 }  // namespace adv

@@ -86,7 +86,9 @@ inline Uint8 Channel(Uint32 pixel, Uint32 mask, Uint8 shift, Uint8 loss) {
   return static_cast<Uint8>((v << loss) + (v >> (8 - (loss << 1))));
 }
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int Clamp255(int v) {
+  return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // One decoded format, so inner loops work with plain integers.
 struct Fmt {
@@ -150,10 +152,26 @@ bool SameLayout(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
 // otherwise (a source without alpha counts as opaque). The box is cut to both surfaces.
 void CopyBox(SDL_Surface* src, int sx, int sy, SDL_Surface* dst, int dx, int dy, int w, int h) {
   if (!src || !dst || !src->pixels || !dst->pixels) return;
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
+  }
   w = std::min({w, src->w - sx, dst->w - dx});
   h = std::min({h, src->h - sy, dst->h - dy});
   if (w <= 0 || h <= 0) return;
@@ -202,10 +220,26 @@ bool OverlapOf(const SurfaceView& dst, const SurfaceView& src, Overlap* o) {
   int dx = cut.X - dst.X, dy = cut.Y - dst.Y;
   int w = cut.W, h = cut.H;
   // Cut to the source surface.
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
+  }
   w = std::min({w, src.Surface->w - sx, dst.Surface->w - dx});
   h = std::min({h, src.Surface->h - sy, dst.Surface->h - dy});
   if (w <= 0 || h <= 0) return false;
@@ -236,7 +270,9 @@ bool OwnBox(const SurfaceView& v, int* x, int* y, int* w, int* h) {
 
 // ---- SurfaceView value semantics --------------------------------------------------------
 
-SurfaceView::SurfaceView(const SurfaceView& other) { ShallowCopy(other, this); }
+SurfaceView::SurfaceView(const SurfaceView& other) {
+  ShallowCopy(other, this);
+}
 
 SurfaceView& SurfaceView::operator=(const SurfaceView& other) {
   if (this != &other) {
@@ -249,8 +285,15 @@ SurfaceView& SurfaceView::operator=(const SurfaceView& other) {
 }
 
 SurfaceView::SurfaceView(SurfaceView&& other) noexcept
-    : Surface(other.Surface), X(other.X), Y(other.Y), W(other.W), H(other.H),
-      SrcX(other.SrcX), SrcY(other.SrcY), FullW(other.FullW), FullH(other.FullH),
+    : Surface(other.Surface),
+      X(other.X),
+      Y(other.Y),
+      W(other.W),
+      H(other.H),
+      SrcX(other.SrcX),
+      SrcY(other.SrcY),
+      FullW(other.FullW),
+      FullH(other.FullH),
       Borrowed(other.Borrowed) {
   other.Surface = nullptr;
   other.Borrowed = 1;
@@ -267,7 +310,9 @@ SurfaceView& SurfaceView::operator=(SurfaceView&& other) noexcept {
   return *this;
 }
 
-SurfaceView::~SurfaceView() { FreeSurface(this); }
+SurfaceView::~SurfaceView() {
+  FreeSurface(this);
+}
 
 // ---- Display lifecycle ----------------------------------------------------------------
 
@@ -297,7 +342,9 @@ int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth) 
   return 0;
 }
 
-void SetFontCloser(void (*closer)()) { FontCloser = closer; }
+void SetFontCloser(void (*closer)()) {
+  FontCloser = closer;
+}
 
 void Shutdown() {
   Mix_CloseAudio();
@@ -382,7 +429,8 @@ SDL_Surface* ToDisplayFormat(SDL_Surface* surface, bool alpha) {
     SDL_Surface* out = alpha ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
     if (out) return out;
   }
-  return SDL_ConvertSurface(surface, surface->format, SDL_SWSURFACE | (surface->flags & SDL_SRCALPHA));
+  return SDL_ConvertSurface(surface, surface->format,
+                            SDL_SWSURFACE | (surface->flags & SDL_SRCALPHA));
 }
 
 void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
@@ -504,7 +552,9 @@ void UnlockSurface(SDL_Surface* surface) {
   if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-bool Lock(const SurfaceView* view) { return view ? LockSurface(view->Surface) : true; }
+bool Lock(const SurfaceView* view) {
+  return view ? LockSurface(view->Surface) : true;
+}
 
 void Unlock(const SurfaceView* view) {
   if (view) UnlockSurface(view->Surface);
@@ -547,7 +597,9 @@ Uint32 MakePixel(const SDL_PixelFormat* format, int r, int g, int b, int a) {
   return Fmt(format).Make(Clamp255(r), Clamp255(g), Clamp255(b), Clamp255(a));
 }
 
-Uint8 AlphaOf(const SDL_PixelFormat* format, Uint32 pixel) { return Fmt(format).Alpha(pixel); }
+Uint8 AlphaOf(const SDL_PixelFormat* format, Uint32 pixel) {
+  return Fmt(format).Alpha(pixel);
+}
 
 void PutRGBA(SurfaceView* view, int x, int y, int r, int g, int b, int a) {
   if (!view || !view->Surface) return;
@@ -615,10 +667,26 @@ void BlitToScreen(const SurfaceView& view) {
   if (!view.Surface || !Screen || view.W <= 0 || view.H <= 0) return;
   // Clip in 64-bit first: SDL_Rect is 16-bit and would wrap far-off views onto the screen.
   int64_t sx = view.SrcX, sy = view.SrcY, dx = view.X, dy = view.Y, w = view.W, h = view.H;
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
+  }
   w = std::min({w, int64_t{view.Surface->w} - sx, int64_t{Screen->w} - dx});
   h = std::min({h, int64_t{view.Surface->h} - sy, int64_t{Screen->h} - dy});
   if (w <= 0 || h <= 0) return;

@@ -37,10 +37,18 @@ struct SurfaceView {
 };
 
 // When a view is a clip its rectangle fields hold corners.
-inline int ClipX1(const SurfaceView& c) { return c.X; }
-inline int ClipY1(const SurfaceView& c) { return c.Y; }
-inline int ClipX2(const SurfaceView& c) { return c.W; }
-inline int ClipY2(const SurfaceView& c) { return c.H; }
+inline int ClipX1(const SurfaceView& c) {
+  return c.X;
+}
+inline int ClipY1(const SurfaceView& c) {
+  return c.Y;
+}
+inline int ClipX2(const SurfaceView& c) {
+  return c.W;
+}
+inline int ClipY2(const SurfaceView& c) {
+  return c.H;
+}
 
 extern SDL_Surface* Screen;
 extern int ScreenW;

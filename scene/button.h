@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "scene/image.h"
 #include "object/script_object.h"
+#include "scene/image.h"
 
 namespace adv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/input.h"
-#include "scene/canvas.h"
 #include "scene/button.h"
+#include "scene/canvas.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -45,7 +45,9 @@ void Cursor::LoadFile(const char* path) {
   FitBackground();
 }
 
-void Cursor::UseStdImage() { SetImage(StdImage); }
+void Cursor::UseStdImage() {
+  SetImage(StdImage);
+}
 
 void Cursor::ClearImage() {
   delete Picture;
@@ -63,8 +65,7 @@ void Cursor::FitBackground() {
   if (!bg || bg->w < w || bg->h < h) {
     const int x = Background->View.X, y = Background->View.Y;
     Background->Create(0, 0, std::max(w, 1), std::max(h, 1));
-    if (Background->View.Surface)
-      SDL_SetAlpha(Background->View.Surface, 0, SDL_ALPHA_OPAQUE);
+    if (Background->View.Surface) SDL_SetAlpha(Background->View.Surface, 0, SDL_ALPHA_OPAQUE);
     Background->View.X = x;
     Background->View.Y = y;
   }
@@ -101,8 +102,16 @@ void Cursor::SaveBackground() {
     // A raw copy of the on-screen part; whatever lies off screen is never drawn back.
     SDL_Rect src{0, 0, 0, 0};
     int sx = x, sy = y, dx = 0, dy = 0, w = Under.W, h = Under.H;
-    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+    if (sx < 0) {
+      w += sx;
+      dx -= sx;
+      sx = 0;
+    }
+    if (sy < 0) {
+      h += sy;
+      dy -= sy;
+      sy = 0;
+    }
     w = std::min({w, Screen->w - sx, bg->w - dx});
     h = std::min({h, Screen->h - sy, bg->h - dy});
     if (w > 0 && h > 0) {

@@ -5,8 +5,8 @@
 // and the script methods come with the filter's own module.
 #pragma once
 
-#include "platform/video.h"
 #include "object/script_object.h"
+#include "platform/video.h"
 
 namespace adv {
 

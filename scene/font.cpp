@@ -6,7 +6,9 @@ Font DefaultFont;
 
 // TTF_CloseFont after TTF_Quit would touch a dead library; Close checks, and Shutdown closes the
 // default font before quitting.
-Font::~Font() { Close(); }
+Font::~Font() {
+  Close();
+}
 
 bool Font::Open(const char* path, int size) {
   Close();

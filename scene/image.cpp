@@ -19,7 +19,9 @@ bool EndsWith(const char* path, const char* tail) {
   return n >= t && std::memcmp(path + n - t, tail, t) == 0;
 }
 
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
+int Clamp255(int v) {
+  return std::clamp(v, 0, 255);
+}
 
 }  // namespace
 
@@ -165,7 +167,9 @@ void Image::Show() {
   }
 }
 
-int Image::IsVisible() { return Visible; }
+int Image::IsVisible() {
+  return Visible;
+}
 
 void Image::SetAlpha(int alpha) {
   if (alpha < 0 || alpha > 255) return;
@@ -236,7 +240,9 @@ void Image::SetPos(int x, int y) {
   Recalc();
 }
 
-void Image::SetCentre(int x, int y) { SetPx(x - GetW() / 2, y - GetH() / 2); }
+void Image::SetCentre(int x, int y) {
+  SetPx(x - GetW() / 2, y - GetH() / 2);
+}
 
 void Image::SetPosClearLod(int x, int y) {
   LodX = LodY = 0;
@@ -249,9 +255,15 @@ void Image::SetLod(int x, int y) {
   LodY = y;
 }
 
-void Image::SetPos2(int x, int y) { SetPos(x, y); }
-void Image::SetPosBottom(int x, int y) { SetPos(x, y - GetH()); }
-void Image::SetPx(int x, int y) { SetPos(x - GetLodX(), y - GetLodY()); }
+void Image::SetPos2(int x, int y) {
+  SetPos(x, y);
+}
+void Image::SetPosBottom(int x, int y) {
+  SetPos(x, y - GetH());
+}
+void Image::SetPx(int x, int y) {
+  SetPos(x - GetLodX(), y - GetLodY());
+}
 
 void Image::LodToPos() {
   const int px = GetPx(), py = GetPy();
@@ -260,8 +272,12 @@ void Image::LodToPos() {
   SetPos(0, 0);
 }
 
-int Image::IsOnScreen() { return OnScreen; }
-void Image::SetOnScreen(int v) { OnScreen = v; }
+int Image::IsOnScreen() {
+  return OnScreen;
+}
+void Image::SetOnScreen(int v) {
+  OnScreen = v;
+}
 
 void Image::SetZ(int z) {
   Z = z;
@@ -271,7 +287,9 @@ void Image::SetZ(int z) {
 
 // ---- views ----------------------------------------------------------------------------
 
-const SurfaceView& Image::GetView() { return View; }
+const SurfaceView& Image::GetView() {
+  return View;
+}
 
 const SurfaceView& Image::GetPlacedView() {
   ShallowCopy(View, &PlacedView);
@@ -285,8 +303,12 @@ const SurfaceView& Image::GetDrawView() {
   return View;
 }
 
-const SurfaceView& Image::GetClip() { return Clip; }
-const SurfaceView& Image::GetVisibleView() { return VisibleView; }
+const SurfaceView& Image::GetClip() {
+  return Clip;
+}
+const SurfaceView& Image::GetVisibleView() {
+  return VisibleView;
+}
 
 const SurfaceView& Image::GetPlacedDrawView() {
   if (Filter* f = LinkedFilter.Get()) return f->GetView();
@@ -306,24 +328,54 @@ void Image::Blit(Image* src) {
 
 // ---- geometry -------------------------------------------------------------------------
 
-int Image::GetCx() { return GetDrawView().X + GetDrawView().W / 2 + GetLodX(); }
-int Image::GetCy() { return GetDrawView().Y + GetDrawView().H / 2 + GetLodY(); }
-int Image::GetW() { return GetDrawView().W; }
-int Image::GetH() { return GetDrawView().H; }
-int Image::GetPx() { return GetDrawView().X + GetLodX(); }
-int Image::GetPy() { return GetDrawView().Y + GetLodY(); }
-int Image::GetEx() { return GetPx() + GetW(); }
-int Image::GetEy() { return GetPy() + GetH(); }
-int Image::GetViewX() { return GetView().X; }
-int Image::GetViewY() { return GetView().Y; }
-int Image::GetLodX() { return LinkedFilter ? 0 : LodX; }
-int Image::GetLodY() { return LinkedFilter ? 0 : LodY; }
-int Image::GetRawX() { return View.X; }
-int Image::GetRawY() { return View.Y; }
+int Image::GetCx() {
+  return GetDrawView().X + GetDrawView().W / 2 + GetLodX();
+}
+int Image::GetCy() {
+  return GetDrawView().Y + GetDrawView().H / 2 + GetLodY();
+}
+int Image::GetW() {
+  return GetDrawView().W;
+}
+int Image::GetH() {
+  return GetDrawView().H;
+}
+int Image::GetPx() {
+  return GetDrawView().X + GetLodX();
+}
+int Image::GetPy() {
+  return GetDrawView().Y + GetLodY();
+}
+int Image::GetEx() {
+  return GetPx() + GetW();
+}
+int Image::GetEy() {
+  return GetPy() + GetH();
+}
+int Image::GetViewX() {
+  return GetView().X;
+}
+int Image::GetViewY() {
+  return GetView().Y;
+}
+int Image::GetLodX() {
+  return LinkedFilter ? 0 : LodX;
+}
+int Image::GetLodY() {
+  return LinkedFilter ? 0 : LodY;
+}
+int Image::GetRawX() {
+  return View.X;
+}
+int Image::GetRawY() {
+  return View.Y;
+}
 
 // ---- hit tests and pixels -------------------------------------------------------------
 
-bool Image::IsInside(int x, int y) { return IsInRect(x, y, GetPlacedView()); }
+bool Image::IsInside(int x, int y) {
+  return IsInRect(x, y, GetPlacedView());
+}
 
 bool Image::IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) {
   if (Filter* f = LinkedFilter.Get()) {
@@ -339,8 +391,7 @@ bool Image::IsInRect(int x, int y, const SurfaceView& view) {
          int64_t{y} < int64_t{view.Y} + view.H;
 }
 
-bool Image::IsInView(int x, int y, int mustBeVisible, int mustBeOpaque,
-                     const SurfaceView& view) {
+bool Image::IsInView(int x, int y, int mustBeVisible, int mustBeOpaque, const SurfaceView& view) {
   if (!IsInRect(x, y, view)) return false;
   if (mustBeVisible == 1 && !Visible) return false;
   if (mustBeOpaque == 1 && IsTransparentIn(x, y, view)) return false;

@@ -74,8 +74,7 @@ class Image : public Signal {
   virtual int GetRawY();
   virtual bool IsIn(int x, int y, int mustBeVisible, int mustBeOpaque);
   virtual bool IsInRect(int x, int y, const SurfaceView& view);
-  virtual bool IsInView(int x, int y, int mustBeVisible, int mustBeOpaque,
-                        const SurfaceView& view);
+  virtual bool IsInView(int x, int y, int mustBeVisible, int mustBeOpaque, const SurfaceView& view);
   virtual Uint32 GetPixel(int x, int y);
   virtual bool GetRGBA(int x, int y, int* r, int* g, int* b, int* a);
   virtual bool GetRGB(int x, int y, int* r, int* g, int* b);

@@ -21,7 +21,9 @@ MusicPlayer::MusicPlayer() {
   MusicFinished = 0;
 }
 
-MusicPlayer::~MusicPlayer() { Free(); }
+MusicPlayer::~MusicPlayer() {
+  Free();
+}
 
 void MusicPlayer::Load(const char* path) {
   Free();
@@ -41,8 +43,8 @@ void MusicPlayer::Play(int loops, int fadeMs) {
   // The hook runs on the audio thread under the audio lock; holding it here keeps a stream
   // that ends at once from being marked playing after its end was seen.
   SDL_LockAudio();
-  const int started = fadeMs != 0 ? Mix_FadeInMusic(Stream, loops, fadeMs)
-                                  : Mix_PlayMusic(Stream, loops);
+  const int started =
+      fadeMs != 0 ? Mix_FadeInMusic(Stream, loops, fadeMs) : Mix_PlayMusic(Stream, loops);
   if (started == 0) MusicPlaying = 1;
   SDL_UnlockAudio();
 }
@@ -62,7 +64,9 @@ void MusicPlayer::Free() {
   Stream = nullptr;
 }
 
-void MusicPlayer::FadeOut(int ms) { Mix_FadeOutMusic(ms); }
+void MusicPlayer::FadeOut(int ms) {
+  Mix_FadeOutMusic(ms);
+}
 
 void MusicPlayer::SetVolume(int percent) {
   MusicVolume = percent;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "scene/cursor.h"
 #include "platform/input.h"
 #include "scene/button.h"
-#include "scene/timer.h"
-#include "scene/sound.h"
+#include "scene/cursor.h"
 #include "scene/image.h"
+#include "scene/sound.h"
+#include "scene/timer.h"
 
 namespace adv {
 
@@ -18,7 +18,9 @@ int ResortRequested = 1;
 int UpdateOnRedraw = 1;
 Scene* TheScene = nullptr;
 
-void RequestRedraw() { RedrawRequested = 1; }
+void RequestRedraw() {
+  RedrawRequested = 1;
+}
 
 namespace {
 
@@ -120,7 +122,9 @@ void Scene::RemoveImage(Image* image) {
   RequestRedraw();
 }
 
-bool Scene::HasImage(const Image* image) const { return Listed(Images, image); }
+bool Scene::HasImage(const Image* image) const {
+  return Listed(Images, image);
+}
 
 void Scene::AddTimer(Timer* t) {
   if (t && !Listed(Timers, t)) Timers.push_back(t);
@@ -148,7 +152,9 @@ void Scene::RemoveButton(Button* b) {
   if (Erase(&Buttons, b)) ++Removals;
 }
 
-void Scene::Sort() { QuickSort(Images, 0, ImageCount() - 1, ImageBefore); }
+void Scene::Sort() {
+  QuickSort(Images, 0, ImageCount() - 1, ImageBefore);
+}
 
 void Scene::Redraw() {
   if (Images.empty()) return;

@@ -5,22 +5,30 @@ namespace adv {
 void NoSignalCallback(void*, void*) {}
 
 Signal::Signal(ScriptClass* cls)
-    : ScriptObject(cls), UserData(this), FinishCallback(NoSignalCallback),
+    : ScriptObject(cls),
+      UserData(this),
+      FinishCallback(NoSignalCallback),
       StartCallback(NoSignalCallback) {
   InitView(&View);
   View.W = ScreenW;
   View.H = ScreenH;
 }
 
-Signal::~Signal() { FreeSurface(&View); }
+Signal::~Signal() {
+  FreeSurface(&View);
+}
 
-void Signal::SetOwner(void* owner) { Owner = owner; }
+void Signal::SetOwner(void* owner) {
+  Owner = owner;
+}
 
 void Signal::SetFinishCallback(SignalCallback fn) {
   FinishCallback = fn ? fn : NoSignalCallback;
 }
 
-void Signal::SetStartCallback(SignalCallback fn) { StartCallback = fn ? fn : NoSignalCallback; }
+void Signal::SetStartCallback(SignalCallback fn) {
+  StartCallback = fn ? fn : NoSignalCallback;
+}
 
 void Signal::SetRect(const SurfaceView& rect) {
   // The rectangle now describes something else. Our reference on the pixels is dropped (not
@@ -37,12 +45,26 @@ bool Signal::IsInside(int x, int y) {
          int64_t{y} < int64_t{View.Y} + View.H;
 }
 
-void Signal::OnFinish() { FinishCallback(Owner, UserData); }
-void Signal::OnStart() { StartCallback(Owner, UserData); }
-void Signal::SetZ(int z) { Z = z; }
-int Signal::GetZ() { return Z; }
-void Signal::Pause() { PausedFlag = 1; }
-void Signal::Resume() { PausedFlag = 0; }
-int Signal::IsPaused() { return PausedFlag; }
+void Signal::OnFinish() {
+  FinishCallback(Owner, UserData);
+}
+void Signal::OnStart() {
+  StartCallback(Owner, UserData);
+}
+void Signal::SetZ(int z) {
+  Z = z;
+}
+int Signal::GetZ() {
+  return Z;
+}
+void Signal::Pause() {
+  PausedFlag = 1;
+}
+void Signal::Resume() {
+  PausedFlag = 0;
+}
+int Signal::IsPaused() {
+  return PausedFlag;
+}
 
 }  // namespace adv

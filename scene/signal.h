@@ -3,8 +3,8 @@
 // finished notifications delivered to a plain callback with an owner.
 #pragma once
 
-#include "platform/video.h"
 #include "object/script_object.h"
+#include "platform/video.h"
 
 namespace adv {
 

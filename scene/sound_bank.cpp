@@ -118,7 +118,8 @@ int SoundBank::IsPlaying() {
   return LastPlayed ? LastPlayed->IsPlaying() : 0;
 }
 
-// ---- AnimationSoundBank --------------------------------------------------------------------------
+// ---- AnimationSoundBank
+// --------------------------------------------------------------------------
 
 void RetireSound::operator()(Sound* s) const {
   if (!s) return;

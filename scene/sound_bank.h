@@ -52,8 +52,8 @@ class AnimFrameCounts {
 
 struct SndBinding {
   Sound* Target = nullptr;  // a wav or a set of the same bank
-  int StopFlag = 0;           // stored for the file's sake; nothing uses it
-  int Restart = 0;            // 1: Play(0) every time; 0: PlayIf()
+  int StopFlag = 0;         // stored for the file's sake; nothing uses it
+  int Restart = 0;          // 1: Play(0) every time; 0: PlayIf()
 };
 
 // Ends a bank's sound by the object model's rule: it leaves the scene at once and is destroyed

@@ -19,16 +19,16 @@ struct CodeList;
 // Operand kinds.
 enum OperandKind {
   kOpNone = -1,
-  kOpInt = 0,        // 12, -3
-  kOpReal = 1,       // 3.0
-  kOpText = 2,       // "text"
-  kOpIndirect = 3,   // [name]: the object named by variable name's string value
-  kOpIndirReg = 4,   // [$a]: the object named by register a's string value
-  kOpIndirLocal = 5, // [$3]: the object named by local 3's string value
-  kOpName = 6,       // name: the variable of that name
-  kOpLocal = 7,      // $3: local 3 of the current frame
-  kOpReg = 8,        // $a: register a
-  kOpLabel = 9,      // jump target, resolved to a position
+  kOpInt = 0,         // 12, -3
+  kOpReal = 1,        // 3.0
+  kOpText = 2,        // "text"
+  kOpIndirect = 3,    // [name]: the object named by variable name's string value
+  kOpIndirReg = 4,    // [$a]: the object named by register a's string value
+  kOpIndirLocal = 5,  // [$3]: the object named by local 3's string value
+  kOpName = 6,        // name: the variable of that name
+  kOpLocal = 7,       // $3: local 3 of the current frame
+  kOpReg = 8,         // $a: register a
+  kOpLabel = 9,       // jump target, resolved to a position
 };
 
 struct Operand {

@@ -71,7 +71,8 @@ void Interpreter::CallCommon(ScriptObject* obj, int number) {
     case kCommonBuildFullName: {
       String name = number == kCommonAddToGameVars ? String(PopString()) : FullName(obj);
       if (!Game)
-        ScriptFatal("%s: no game is running", number == kCommonAddToGameVars ? "addtogamevars" : "buildfullname");
+        ScriptFatal("%s: no game is running",
+                    number == kCommonAddToGameVars ? "addtogamevars" : "buildfullname");
       if (Game->FindVar(name.CStr()) || !Game->AddVar(name.CStr(), obj, false))
         ScriptFatal("there's already declared object %s", name.CStr());
       break;
@@ -120,7 +121,8 @@ void Interpreter::CallCommon(ScriptObject* obj, int number) {
     }
     case kCommonHasAddedMet: {
       const char* name = PopString();
-      PushInt(obj->AddedMethods && obj->AddedMethods->Methods.FindValue(name) == kMethodScript ? 1 : 0);
+      PushInt(obj->AddedMethods && obj->AddedMethods->Methods.FindValue(name) == kMethodScript ? 1
+                                                                                               : 0);
       break;
     }
   }

@@ -48,12 +48,15 @@ ScriptObject* Interpreter::ObjectOf(Operand& op) {
 }
 
 Var* Interpreter::VarOf(Operand& op) {
-  if (op.Kind == kOpName && op.CacheEpoch == gVarEpoch && op.CacheActive == ActiveObj && op.CacheVar)
+  if (op.Kind == kOpName && op.CacheEpoch == gVarEpoch && op.CacheActive == ActiveObj &&
+      op.CacheVar)
     return op.CacheVar;
   ScriptObject* obj = ObjectOf(op);
   if (!obj) ScriptFatalInContext("no such var: a literal is not a variable");
   Var* v = obj->AsVar();
-  if (!v) ScriptFatalInContext("no such var: %s is not a variable", obj->Name.CStr() ? obj->Name.CStr() : "");
+  if (!v)
+    ScriptFatalInContext("no such var: %s is not a variable",
+                         obj->Name.CStr() ? obj->Name.CStr() : "");
   return v;
 }
 
@@ -75,7 +78,9 @@ const char* Interpreter::NameOf(Operand& op) {
 }
 
 namespace {
-inline bool IsVarKind(int kind) { return kind >= kOpIndirect && kind <= kOpReg; }
+inline bool IsVarKind(int kind) {
+  return kind >= kOpIndirect && kind <= kOpReg;
+}
 
 // A register takes a literal's type and value.
 inline void SetRegLiteral(RegisterVar* r, const Operand& op) {
@@ -104,7 +109,9 @@ inline void StoreLiteral(Var* v, const Operand& op) {
   }
 }
 
-inline const char* LitText(const Operand& op) { return op.Text.CStr() ? op.Text.CStr() : ""; }
+inline const char* LitText(const Operand& op) {
+  return op.Text.CStr() ? op.Text.CStr() : "";
+}
 
 enum Arith { kAdd, kSub, kMul, kDiv };
 
@@ -113,26 +120,50 @@ void ApplyLiteral(Var* a, Arith op, const Operand& b) {
   switch (b.Kind) {
     case kOpInt:
       switch (op) {
-        case kAdd: a->Add(b.Int); break;
-        case kSub: a->Sub(b.Int); break;
-        case kMul: a->Mul(b.Int); break;
-        case kDiv: a->Div(b.Int); break;
+        case kAdd:
+          a->Add(b.Int);
+          break;
+        case kSub:
+          a->Sub(b.Int);
+          break;
+        case kMul:
+          a->Mul(b.Int);
+          break;
+        case kDiv:
+          a->Div(b.Int);
+          break;
       }
       break;
     case kOpReal:
       switch (op) {
-        case kAdd: a->Add(b.Real); break;
-        case kSub: a->Sub(b.Real); break;
-        case kMul: a->Mul(b.Real); break;
-        case kDiv: a->Div(b.Real); break;
+        case kAdd:
+          a->Add(b.Real);
+          break;
+        case kSub:
+          a->Sub(b.Real);
+          break;
+        case kMul:
+          a->Mul(b.Real);
+          break;
+        case kDiv:
+          a->Div(b.Real);
+          break;
       }
       break;
     case kOpText:
       switch (op) {
-        case kAdd: a->Add(LitText(b)); break;
-        case kSub: a->Sub(LitText(b)); break;
-        case kMul: a->Mul(LitText(b)); break;
-        case kDiv: a->Div(LitText(b)); break;
+        case kAdd:
+          a->Add(LitText(b));
+          break;
+        case kSub:
+          a->Sub(LitText(b));
+          break;
+        case kMul:
+          a->Mul(LitText(b));
+          break;
+        case kDiv:
+          a->Div(LitText(b));
+          break;
       }
       break;
     default:
@@ -145,36 +176,68 @@ void ApplyReversed(Var* b, Arith op, const Operand& a) {
   switch (a.Kind) {
     case kOpInt:
       switch (op) {
-        case kAdd: b->AddR(a.Int); break;
-        case kSub: b->SubR(a.Int); break;
-        case kMul: b->MulR(a.Int); break;
-        case kDiv: b->DivR(a.Int); break;
+        case kAdd:
+          b->AddR(a.Int);
+          break;
+        case kSub:
+          b->SubR(a.Int);
+          break;
+        case kMul:
+          b->MulR(a.Int);
+          break;
+        case kDiv:
+          b->DivR(a.Int);
+          break;
       }
       break;
     case kOpReal:
       switch (op) {
-        case kAdd: b->AddR(a.Real); break;
-        case kSub: b->SubR(a.Real); break;
-        case kMul: b->MulR(a.Real); break;
-        case kDiv: b->DivR(a.Real); break;
+        case kAdd:
+          b->AddR(a.Real);
+          break;
+        case kSub:
+          b->SubR(a.Real);
+          break;
+        case kMul:
+          b->MulR(a.Real);
+          break;
+        case kDiv:
+          b->DivR(a.Real);
+          break;
       }
       break;
     default:
       switch (op) {
-        case kAdd: b->AddR(LitText(a)); break;
-        case kSub: b->SubR(LitText(a)); break;
-        case kMul: b->MulR(LitText(a)); break;
-        case kDiv: b->DivR(LitText(a)); break;
+        case kAdd:
+          b->AddR(LitText(a));
+          break;
+        case kSub:
+          b->SubR(LitText(a));
+          break;
+        case kMul:
+          b->MulR(LitText(a));
+          break;
+        case kDiv:
+          b->DivR(LitText(a));
+          break;
       }
   }
 }
 
 void ApplyVar(Var* a, Arith op, Var* b) {
   switch (op) {
-    case kAdd: a->Add(b); break;
-    case kSub: a->Sub(b); break;
-    case kMul: a->Mul(b); break;
-    case kDiv: a->Div(b); break;
+    case kAdd:
+      a->Add(b);
+      break;
+    case kSub:
+      a->Sub(b);
+      break;
+    case kMul:
+      a->Mul(b);
+      break;
+    case kDiv:
+      a->Div(b);
+      break;
   }
 }
 
@@ -246,22 +309,40 @@ void Interpreter::Execute(CodeList* code) {
         pos = in.A.Int;
         continue;
       case OP_JE:
-        if (CmpFlag == 0) { pos = in.A.Int; continue; }
+        if (CmpFlag == 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_JNE:
-        if (CmpFlag != 0) { pos = in.A.Int; continue; }
+        if (CmpFlag != 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_JL:
-        if (CmpFlag < 0) { pos = in.A.Int; continue; }
+        if (CmpFlag < 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_JLE:
-        if (CmpFlag <= 0) { pos = in.A.Int; continue; }
+        if (CmpFlag <= 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_JA:
-        if (CmpFlag > 0) { pos = in.A.Int; continue; }
+        if (CmpFlag > 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_JAE:
-        if (CmpFlag >= 0) { pos = in.A.Int; continue; }
+        if (CmpFlag >= 0) {
+          pos = in.A.Int;
+          continue;
+        }
         break;
       case OP_ADD:
       case OP_SUB:
@@ -294,7 +375,8 @@ void Interpreter::Execute(CodeList* code) {
       case OP_SPUSH: {
         bool special = in.Op == OP_SPUSH;
         int& sp = special ? SpecialSp : Sp;
-        if (sp + 1 >= kStackSize) ScriptFatalInContext(special ? "special stack overflow" : "stack overflow");
+        if (sp + 1 >= kStackSize)
+          ScriptFatalInContext(special ? "special stack overflow" : "stack overflow");
         RegisterVar* dst = (special ? SpecialStack : Stack)[sp + 1];
         if (in.A.IsLiteral()) {
           SetRegLiteral(dst, in.A);
@@ -366,8 +448,8 @@ void Interpreter::Execute(CodeList* code) {
       case OP_LOCALDEF: {
         int n = in.A.Int;
         if (n > LocalsTop) LocalsTop = n;
-        int type = in.Op == OP_LOCALINT ? kVarInt
-                   : in.Op == OP_LOCALREAL ? kVarReal
+        int type = in.Op == OP_LOCALINT      ? kVarInt
+                   : in.Op == OP_LOCALREAL   ? kVarReal
                    : in.Op == OP_LOCALSTRING ? kVarString
                                              : kVarNone;
         LocalAt(n)->MakeType(type);

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "core/log.h"
-#include "script/common_methods.h"
 #include "object/method_table.h"
+#include "script/common_methods.h"
 
 namespace adv {
 
@@ -44,8 +44,9 @@ std::vector<BuiltinGlobal>& GlobalRegistry() {
 const MethodRow kCommonRows[] = {COMMON_METHODS(METHOD_ROWS)};
 
 // The order in which the scene and data types register their methods.
-const int kRegisterOrder[] = {kKindFont, kKindAnima, kKindImg,  kKindSnd,  kKindVector, kKindDb,
-                              kKindText, kKindMenu,  kKindTimer, kKindPath, kKindButton, kKindFilter};
+const int kRegisterOrder[] = {kKindFont,   kKindAnima, kKindImg,    kKindSnd,
+                              kKindVector, kKindDb,    kKindText,   kKindMenu,
+                              kKindTimer,  kKindPath,  kKindButton, kKindFilter};
 
 bool StartsLikeName(const char* s) {
   return s && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_');
@@ -73,7 +74,9 @@ void RegisterBuiltinGlobal(const BuiltinGlobal& global) {
 // ---------------------------------------------------------------------------------------------
 // Fatal errors.
 
-void SetScriptFatalHook(FatalHook hook) { gFatalHook = hook; }
+void SetScriptFatalHook(FatalHook hook) {
+  gFatalHook = hook;
+}
 
 [[noreturn]] static void EndScript() {
   if (gFatalHook) gFatalHook();
@@ -124,18 +127,32 @@ static inline RegisterVar* PushSlot() {
   return Interpreter::Stack[++Interpreter::Sp];
 }
 
-void PushInt(int n) { PushSlot()->SetAsInt(n); }
-void PushReal(float x) { PushSlot()->SetAsReal(x); }
-void PushString(const char* text) { PushSlot()->SetAsString(text); }
-void PushString(const String& text) { PushSlot()->SetAsString(text.CStr()); }
+void PushInt(int n) {
+  PushSlot()->SetAsInt(n);
+}
+void PushReal(float x) {
+  PushSlot()->SetAsReal(x);
+}
+void PushString(const char* text) {
+  PushSlot()->SetAsString(text);
+}
+void PushString(const String& text) {
+  PushSlot()->SetAsString(text.CStr());
+}
 
 static inline RegisterVar* PopSlot() {
   if (Interpreter::Sp < 0) PopFatal("PopArg");
   return Interpreter::Stack[Interpreter::Sp--];
 }
-int PopInt() { return PopSlot()->GetInt(); }
-float PopReal() { return PopSlot()->GetReal(); }
-const char* PopString() { return PopSlot()->GetString(); }
+int PopInt() {
+  return PopSlot()->GetInt();
+}
+float PopReal() {
+  return PopSlot()->GetReal();
+}
+const char* PopString() {
+  return PopSlot()->GetString();
+}
 RegisterVar* PopToReg(int k) {
   RegisterVar* top = PopSlot();
   RegisterVar* reg = Interpreter::Regs[k];
@@ -310,7 +327,8 @@ void Interpreter::ResolveTarget(ScriptObject* obj, const char* name, CallSite& o
     if (FindScript(b->Class, name, out) || FindScript(b->AddedMethods.get(), name, out)) return;
   }
   if (Game) {
-    if (FindScript(Game->Class, name, out) || FindScript(Game->AddedMethods.get(), name, out)) return;
+    if (FindScript(Game->Class, name, out) || FindScript(Game->AddedMethods.get(), name, out))
+      return;
   }
   if (GlobalClass) {
     auto* node = GlobalClass->Methods.Find(name);
@@ -410,8 +428,8 @@ ScriptObject* Interpreter::NewObject(const char* className, const char* objName)
   ScriptClass* cls = node->Payload;
   int kind = node->Value;
   if (kind == kKindGame) {
-    ScriptObject* game = TheGameHooks.CreateGame ? TheGameHooks.CreateGame(cls, objName)
-                                                : new ScriptObject(cls);
+    ScriptObject* game =
+        TheGameHooks.CreateGame ? TheGameHooks.CreateGame(cls, objName) : new ScriptObject(cls);
     game->SetName(objName);
     game->AddVar(objName, game, false);
     Game = game;

@@ -63,7 +63,9 @@ void RegisterBuiltinClass(const char* word, int kind) {
   type.RegisterMethods = &T::RegisterMethods;
   type.FreeMethods = &T::FreeMethods;
   type.Table = [] { return T::Methods; };
-  type.Create = [](ScriptClass* table, const char* name) -> ScriptObject* { return new T(table, name); };
+  type.Create = [](ScriptClass* table, const char* name) -> ScriptObject* {
+    return new T(table, name);
+  };
   RegisterBuiltinType(type);
 }
 
@@ -181,8 +183,8 @@ class Interpreter final : public ScriptHost {
 
   // Operand access for the instructions.
   ScriptObject* ObjectOf(Operand& op);  // kinds 3 to 8, or null for literals
-  Var* VarOf(Operand& op);          // the variable an operand names (fatal otherwise)
-  const char* NameOf(Operand& op);     // method, class and object names
+  Var* VarOf(Operand& op);              // the variable an operand names (fatal otherwise)
+  const char* NameOf(Operand& op);      // method, class and object names
   RegisterVar* LocalAt(int n);
 
   std::unordered_set<std::string> Interned;

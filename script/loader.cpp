@@ -39,12 +39,14 @@ struct TypeWord {
   int Kind;
 };
 const TypeWord kTypeWords[] = {
-    {"int", kKindInt},     {"real", kKindReal},       {"string", kKindString}, {"def", kKindDef},
-    {"snd", kKindSnd},     {"anima", kKindAnima},     {"timer", kKindTimer},   {"vector", kKindVector},
-    {"db", kKindDb},       {"menu", kKindMenu},       {"text", kKindText},     {"img", kKindImg},
-    {"path", kKindPath},   {"button", kKindButton},   {"font", kKindFont},     {"filter", kKindFilter}};
+    {"int", kKindInt},   {"real", kKindReal},     {"string", kKindString}, {"def", kKindDef},
+    {"snd", kKindSnd},   {"anima", kKindAnima},   {"timer", kKindTimer},   {"vector", kKindVector},
+    {"db", kKindDb},     {"menu", kKindMenu},     {"text", kKindText},     {"img", kKindImg},
+    {"path", kKindPath}, {"button", kKindButton}, {"font", kKindFont},     {"filter", kKindFilter}};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Parses "$..." digits (at most 64 characters), clamped to the int range.
 int DollarNumber(const std::string& text, size_t from) {
@@ -131,7 +133,8 @@ void Loader::ReadLine(const char* s, size_t n, bool hasFeed, Line& out) {
     }
     out.Name.push_back(c);
     if (static_cast<int>(out.Name.size()) > kMaxName)
-      ScriptFatal("instruction name too long (more than %d characters): %s", kMaxName, LineText.c_str());
+      ScriptFatal("instruction name too long (more than %d characters): %s", kMaxName,
+                  LineText.c_str());
     ++i;
   }
   out.Kind = kLineInstr;
@@ -177,7 +180,8 @@ void Loader::ReadLine(const char* s, size_t n, bool hasFeed, Line& out) {
         if (static_cast<int>(op.Text.size()) > limit)
           ScriptFatal("operand too long (more than %d characters): %s", limit, LineText.c_str());
       }
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '[' || c == '-') {
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '[' ||
+               c == '-') {
       // 5. Plain operand.
       bool next = false;
       while (true) {
@@ -242,7 +246,8 @@ void Loader::Classify(const RawOperand& raw, Operand& op, int) {
     if (close == std::string::npos) ScriptFatal("missing ] in operand %s", t.c_str());
     std::string inner = t.substr(1, close - 1);
     if (static_cast<int>(inner.size()) > kMaxBracket)
-      ScriptFatal("operand too long (more than %d characters between brackets): %s", kMaxBracket, t.c_str());
+      ScriptFatal("operand too long (more than %d characters between brackets): %s", kMaxBracket,
+                  t.c_str());
     if (!inner.empty() && inner[0] == '$') {
       if (inner.size() > 1 && inner[1] >= 'a' && inner[1] <= 'z') {
         op.Kind = kOpIndirReg;
@@ -311,7 +316,8 @@ void Loader::Process(Line& line) {
       const char* word = op == OP_CLASS ? "class" : op == OP_MODULE ? "module" : "game";
       auto* node = I.Types.Insert(arg1.c_str());
       if (!node) ScriptFatal("%s without a name", word);
-      if (node->Value != -1 || node->Payload) ScriptFatal("%s %s already declared!", word, arg1.c_str());
+      if (node->Value != -1 || node->Payload)
+        ScriptFatal("%s %s already declared!", word, arg1.c_str());
       I.ScriptClasses.push_back(std::make_unique<ScriptClass>(arg1.c_str()));
       node->Value = op == OP_CLASS ? kKindClass : op == OP_MODULE ? kKindModule : kKindGame;
       node->Payload = I.ScriptClasses.back().get();
@@ -323,7 +329,8 @@ void Loader::Process(Line& line) {
       if (!CurClass) ScriptFatal("method without class");
       auto* node = CurClass->Methods.Insert(arg1.c_str());
       if (!node) ScriptFatal("method without a name");
-      if (node->Value != kMethodNone && node->Owned) ScriptFatal("method %s already in use", arg1.c_str());
+      if (node->Value != kMethodNone && node->Owned)
+        ScriptFatal("method %s already in use", arg1.c_str());
       node->Value = kMethodScript;
       auto* code = new CodeList;
       code->Name = arg1.c_str();
@@ -478,10 +485,18 @@ void Interpreter::LoadSource(const char* text, size_t length) {
     node->Value = w.Kind;
     ScriptClass* cls = nullptr;
     switch (w.Kind) {
-      case kKindInt: cls = IntVar::Methods; break;
-      case kKindReal: cls = RealVar::Methods; break;
-      case kKindString: cls = StringVar::Methods; break;
-      case kKindDef: cls = DefMethods.get(); break;
+      case kKindInt:
+        cls = IntVar::Methods;
+        break;
+      case kKindReal:
+        cls = RealVar::Methods;
+        break;
+      case kKindString:
+        cls = StringVar::Methods;
+        break;
+      case kKindDef:
+        cls = DefMethods.get();
+        break;
       default:
         for (auto& t : LiveTypes)
           if (t.Kind == w.Kind && t.Table) cls = t.Table();

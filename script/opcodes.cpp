@@ -11,7 +11,9 @@ const OpcodeInfo kOpcodes[OP_COUNT] = {
 };
 
 void WriteScriptReference(String& out) {
-  out.Append("# Script reference\n\n## Instructions\n\n| Number | Instruction | Effect |\n|---|---|---|\n");
+  out.Append(
+      "# Script reference\n\n## Instructions\n\n| Number | Instruction | Effect "
+      "|\n|---|---|---|\n");
   for (int i = 0; i < OP_COUNT; ++i) {
     out.Append("| ");
     out.AppendInt(i);

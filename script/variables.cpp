@@ -7,8 +7,8 @@
 
 #include "core/files.h"
 #include "core/log.h"
-#include "script/interpreter.h"
 #include "object/method_table.h"
+#include "script/interpreter.h"
 #include "script/stack.h"
 
 namespace adv {
@@ -16,71 +16,72 @@ namespace adv {
 // ---------------------------------------------------------------------------------------------
 // Method tables.
 
-#define INT_METHODS(X)                                                                  \
-  X(kIntGet, "get", "to_i", "push the value")                                               \
-  X(kIntSet, "set", "", "value = popped int")                                               \
+#define INT_METHODS(X)                                                                            \
+  X(kIntGet, "get", "to_i", "push the value")                                                     \
+  X(kIntSet, "set", "", "value = popped int")                                                     \
   X(kIntLoad, "load", "", "path, default: read the value from path, or use default and write it") \
-  X(kIntSave, "save", "", "path: write the value (\"%d\")")                                 \
-  X(kIntAbs, "abs", "", "push the absolute value")                                          \
-  X(kIntSqrt, "sqrt", "", "push the truncated square root")                                 \
-  X(kIntPrint, "print", "", "write \"int \" name \": \" value")                             \
-  X(kIntRand, "rand", "", "push a random number from 0 to value-1")                         \
-  X(kIntLength, "length", "", "a, b: push the truncated square root of a*a + b*b")          \
-  X(kIntSgn, "sgn", "", "push -1, 0 or 1")                                                  \
-  X(kIntPow, "pow", "", "n: push value to the power n (1 when n <= 0)")                     \
-  X(kIntToR, "to_r", "", "push the value as a real")                                        \
+  X(kIntSave, "save", "", "path: write the value (\"%d\")")                                       \
+  X(kIntAbs, "abs", "", "push the absolute value")                                                \
+  X(kIntSqrt, "sqrt", "", "push the truncated square root")                                       \
+  X(kIntPrint, "print", "", "write \"int \" name \": \" value")                                   \
+  X(kIntRand, "rand", "", "push a random number from 0 to value-1")                               \
+  X(kIntLength, "length", "", "a, b: push the truncated square root of a*a + b*b")                \
+  X(kIntSgn, "sgn", "", "push -1, 0 or 1")                                                        \
+  X(kIntPow, "pow", "", "n: push value to the power n (1 when n <= 0)")                           \
+  X(kIntToR, "to_r", "", "push the value as a real")                                              \
   X(kIntToS, "to_s", "", "push the value as text")
 
-#define REAL_METHODS(X)                                                               \
-  X(kRealGet, "get", "to_r", "push the value")                                            \
-  X(kRealSet, "set", "", "value = popped real")                                           \
+#define REAL_METHODS(X)                                                                            \
+  X(kRealGet, "get", "to_r", "push the value")                                                     \
+  X(kRealSet, "set", "", "value = popped real")                                                    \
   X(kRealLoad, "load", "", "path, default: read the value from path, or use default and write it") \
-  X(kRealSave, "save", "", "path: write the value (\"%f\")")                              \
-  X(kRealAbs, "abs", "", "push the absolute value")                                       \
-  X(kRealSqrt, "sqrt", "", "push the square root")                                        \
-  X(kRealPrint, "print", "", "write \"real \" name \": \" value")                         \
-  X(kRealLength, "length", "", "a, b: push the square root of a*a + b*b")                 \
-  X(kRealRadSin, "radsin", "", "push the sine (radians)")                                 \
-  X(kRealRadCos, "radcos", "", "push the cosine (radians)")                               \
-  X(kRealRadTg, "radtg", "", "push the tangent (radians)")                                \
-  X(kRealRadCtg, "radctg", "", "push 1 / tangent (radians)")                              \
-  X(kRealGetPi, "getpi", "", "push pi")                                                   \
-  X(kRealSin, "sin", "", "push the sine (degrees)")                                       \
-  X(kRealCos, "cos", "", "push the cosine (degrees)")                                     \
-  X(kRealTg, "tg", "", "push the tangent (degrees)")                                      \
-  X(kRealCtg, "ctg", "", "push 1 / tangent (degrees)")                                    \
-  X(kRealGetE, "gete", "", "push e")                                                      \
-  X(kRealLog, "log", "", "push the natural logarithm")                                    \
-  X(kRealPow, "pow", "", "p: push value to the power p")                                  \
-  X(kRealPowF, "powf", "", "base, p: push base to the power p")                           \
-  X(kRealAsin, "asin", "", "push the arc sine (radians)")                                 \
-  X(kRealAcos, "acos", "", "push the arc cosine (radians)")                               \
-  X(kRealSgn, "sgn", "", "push int -1, 0 or 1")                                           \
-  X(kRealToI, "to_i", "", "push the truncated int")                                       \
+  X(kRealSave, "save", "", "path: write the value (\"%f\")")                                       \
+  X(kRealAbs, "abs", "", "push the absolute value")                                                \
+  X(kRealSqrt, "sqrt", "", "push the square root")                                                 \
+  X(kRealPrint, "print", "", "write \"real \" name \": \" value")                                  \
+  X(kRealLength, "length", "", "a, b: push the square root of a*a + b*b")                          \
+  X(kRealRadSin, "radsin", "", "push the sine (radians)")                                          \
+  X(kRealRadCos, "radcos", "", "push the cosine (radians)")                                        \
+  X(kRealRadTg, "radtg", "", "push the tangent (radians)")                                         \
+  X(kRealRadCtg, "radctg", "", "push 1 / tangent (radians)")                                       \
+  X(kRealGetPi, "getpi", "", "push pi")                                                            \
+  X(kRealSin, "sin", "", "push the sine (degrees)")                                                \
+  X(kRealCos, "cos", "", "push the cosine (degrees)")                                              \
+  X(kRealTg, "tg", "", "push the tangent (degrees)")                                               \
+  X(kRealCtg, "ctg", "", "push 1 / tangent (degrees)")                                             \
+  X(kRealGetE, "gete", "", "push e")                                                               \
+  X(kRealLog, "log", "", "push the natural logarithm")                                             \
+  X(kRealPow, "pow", "", "p: push value to the power p")                                           \
+  X(kRealPowF, "powf", "", "base, p: push base to the power p")                                    \
+  X(kRealAsin, "asin", "", "push the arc sine (radians)")                                          \
+  X(kRealAcos, "acos", "", "push the arc cosine (radians)")                                        \
+  X(kRealSgn, "sgn", "", "push int -1, 0 or 1")                                                    \
+  X(kRealToI, "to_i", "", "push the truncated int")                                                \
   X(kRealToS, "to_s", "", "push the value as text (\"%f\")")
 
-#define STRING_METHODS(X)                                                               \
-  X(kStrGet, "get", "to_s", "push the text")                                                \
-  X(kStrSet, "set", "", "text = popped text")                                               \
-  X(kStrLoad, "load", "", "path, default: read the whole file, or use default and write it") \
-  X(kStrSave, "save", "", "path: write the text")                                           \
-  X(kStrGetB, "getb", "", "start, n: push n characters from start")                         \
-  X(kStrPrint, "print", "", "write \"string \" name \": \" text")                           \
-  X(kStrSub, "sub", "", "pop one value into ax")                                            \
+#define STRING_METHODS(X)                                                                         \
+  X(kStrGet, "get", "to_s", "push the text")                                                      \
+  X(kStrSet, "set", "", "text = popped text")                                                     \
+  X(kStrLoad, "load", "", "path, default: read the whole file, or use default and write it")      \
+  X(kStrSave, "save", "", "path: write the text")                                                 \
+  X(kStrGetB, "getb", "", "start, n: push n characters from start")                               \
+  X(kStrPrint, "print", "", "write \"string \" name \": \" text")                                 \
+  X(kStrSub, "sub", "", "pop one value into ax")                                                  \
   X(kStrGetE, "gete", "", "back, n: push the n characters ending back characters before the end") \
-  X(kStrLength, "length", "", "push the length")                                            \
-  X(kStrClear, "clear", "", "remove spaces, tabs and line feeds from both ends")            \
-  X(kStrContains, "contains", "", "text: push 1 if text occurs, else 0")                    \
-  X(kStrChange, "change", "", "from, to: replace every occurrence of from by to")           \
-  X(kStrFind, "find", "", "text: push the index of the first occurrence, or -1")            \
-  X(kStrFindFrom, "findfrom", "", "start, text: push the index of the first occurrence at or after start, or -1") \
-  X(kStrToI, "to_i", "", "push the text read as an int")                                    \
-  X(kStrToR, "to_r", "", "push the text read as a real")                                    \
-  X(kStrIsPtr, "isptr", "", "push 1 if the text names a reachable object, else 0")          \
-  X(kStrToU, "to_u", "", "push the text in upper case")                                     \
-  X(kStrToL, "to_l", "", "push the text in lower case")                                     \
-  X(kStrGetByte, "getbyte", "", "pos: push the byte at pos (signed), or -1")                \
-  X(kStrSetByte, "setbyte", "", "pos, byte: set the byte at pos")                           \
+  X(kStrLength, "length", "", "push the length")                                                  \
+  X(kStrClear, "clear", "", "remove spaces, tabs and line feeds from both ends")                  \
+  X(kStrContains, "contains", "", "text: push 1 if text occurs, else 0")                          \
+  X(kStrChange, "change", "", "from, to: replace every occurrence of from by to")                 \
+  X(kStrFind, "find", "", "text: push the index of the first occurrence, or -1")                  \
+  X(kStrFindFrom, "findfrom", "",                                                                 \
+    "start, text: push the index of the first occurrence at or after start, or -1")               \
+  X(kStrToI, "to_i", "", "push the text read as an int")                                          \
+  X(kStrToR, "to_r", "", "push the text read as a real")                                          \
+  X(kStrIsPtr, "isptr", "", "push 1 if the text names a reachable object, else 0")                \
+  X(kStrToU, "to_u", "", "push the text in upper case")                                           \
+  X(kStrToL, "to_l", "", "push the text in lower case")                                           \
+  X(kStrGetByte, "getbyte", "", "pos: push the byte at pos (signed), or -1")                      \
+  X(kStrSetByte, "setbyte", "", "pos, byte: set the byte at pos")                                 \
   X(kStrCmpAlph, "cmpalph", "", "text: push the alphabetical comparison with text")
 
 enum IntMethod { INT_METHODS(METHOD_ENUM) kIntMethodCount };
@@ -115,8 +116,12 @@ inline int CmpReal(float v, float x) {
   return x > v ? -1 : 1;
 }
 
-RegisterVar* Ax() { return Interpreter::Regs[0]; }
-RegisterVar* Dx() { return Interpreter::Regs[3]; }
+RegisterVar* Ax() {
+  return Interpreter::Regs[0];
+}
+RegisterVar* Dx() {
+  return Interpreter::Regs[3];
+}
 
 void IntQuotient(int v, int d) {
   if (d == 0) ScriptFatal("division by 0");
@@ -129,9 +134,13 @@ void IntQuotient(int v, int d) {
   Dx()->SetAsInt(v % d);
 }
 
-[[noreturn]] void Forbidden(const char* word) { ScriptFatal("forbidden instruction %s", word); }
+[[noreturn]] void Forbidden(const char* word) {
+  ScriptFatal("forbidden instruction %s", word);
+}
 
-void FormatInt(char* buf, size_t size, int n) { std::snprintf(buf, size, "%d", n); }
+void FormatInt(char* buf, size_t size, int n) {
+  std::snprintf(buf, size, "%d", n);
+}
 void FormatReal(String& out, float x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", static_cast<double>(x));
@@ -142,8 +151,8 @@ void FormatReal(String& out, float x) {
 // the register's buffer is big enough.
 void PushConcat(const char* a, const char* b) {
   RegisterVar* slot = Interpreter::Sp + 1 < Interpreter::kStackSize
-                        ? Interpreter::Stack[Interpreter::Sp + 1]
-                        : nullptr;
+                          ? Interpreter::Stack[Interpreter::Sp + 1]
+                          : nullptr;
   if (!slot) {
     PushString("");  // ends with "stack overflow"
     return;
@@ -165,7 +174,9 @@ void PushConcat(const char* a, const char* b) {
   ++Interpreter::Sp;
 }
 
-int ScriptRandom() { return std::rand(); }
+int ScriptRandom() {
+  return std::rand();
+}
 }  // namespace
 
 int FloatToInt(float x) {
@@ -182,48 +193,132 @@ Var::Var(ScriptClass* cls, const char* name) : ScriptObject(cls), Text("null") {
   ScriptObject::SetName(name ? name : "");
 }
 
-void Var::Set(Var*) { Forbidden("Set"); }
-int Var::GetInt() { Forbidden("GetInt"); }
-const char* Var::GetString() { Forbidden("GetString"); }
-float Var::GetReal() { Forbidden("GetReal"); }
-void Var::SetInt(int) { Forbidden("SetInt"); }
-void Var::SetReal(float) { Forbidden("SetReal"); }
-void Var::SetString(const String&) { Forbidden("SetString"); }
-void Var::SetString(const char*) { Forbidden("SetString"); }
-void Var::Save(const char*) { Forbidden("Save"); }
-void Var::Load(const char*) { Forbidden("Load"); }
-int Var::Cmp(Var*) { Forbidden("Cmp"); }
-int Var::Cmp(int) { Forbidden("Cmp"); }
-int Var::Cmp(float) { Forbidden("Cmp"); }
-int Var::Cmp(const char*) { Forbidden("Cmp"); }
-void Var::Add(Var*) { Forbidden("Add"); }
-void Var::Add(float) { Forbidden("Add"); }
-void Var::Add(int) { Forbidden("Add"); }
-void Var::Add(const char*) { Forbidden("Add"); }
-void Var::AddR(float) { Forbidden("AddR"); }
-void Var::AddR(int) { Forbidden("AddR"); }
-void Var::AddR(const char*) { Forbidden("AddR"); }
-void Var::Sub(Var*) { Forbidden("Sub"); }
-void Var::Sub(int) { Forbidden("Sub"); }
-void Var::Sub(const char*) { Forbidden("Sub"); }
-void Var::Sub(float) { Forbidden("Sub"); }
-void Var::SubR(const char*) { Forbidden("SubR"); }
-void Var::SubR(int) { Forbidden("SubR"); }
-void Var::SubR(float) { Forbidden("SubR"); }
-void Var::Mul(Var*) { Forbidden("Mul"); }
-void Var::Mul(int) { Forbidden("Mul"); }
-void Var::Mul(float) { Forbidden("Mul"); }
-void Var::Mul(const char*) { Forbidden("Mul"); }
-void Var::MulR(const char*) { Forbidden("MulR"); }
-void Var::MulR(int) { Forbidden("MulR"); }
-void Var::MulR(float) { Forbidden("MulR"); }
-void Var::Div(Var*) { Forbidden("Div"); }
-void Var::Div(int) { Forbidden("Div"); }
-void Var::Div(float) { Forbidden("Div"); }
-void Var::Div(const char*) { Forbidden("Div"); }
-void Var::DivR(const char*) { Forbidden("DivR"); }
-void Var::DivR(int) { Forbidden("DivR"); }
-void Var::DivR(float) { Forbidden("DivR"); }
+void Var::Set(Var*) {
+  Forbidden("Set");
+}
+int Var::GetInt() {
+  Forbidden("GetInt");
+}
+const char* Var::GetString() {
+  Forbidden("GetString");
+}
+float Var::GetReal() {
+  Forbidden("GetReal");
+}
+void Var::SetInt(int) {
+  Forbidden("SetInt");
+}
+void Var::SetReal(float) {
+  Forbidden("SetReal");
+}
+void Var::SetString(const String&) {
+  Forbidden("SetString");
+}
+void Var::SetString(const char*) {
+  Forbidden("SetString");
+}
+void Var::Save(const char*) {
+  Forbidden("Save");
+}
+void Var::Load(const char*) {
+  Forbidden("Load");
+}
+int Var::Cmp(Var*) {
+  Forbidden("Cmp");
+}
+int Var::Cmp(int) {
+  Forbidden("Cmp");
+}
+int Var::Cmp(float) {
+  Forbidden("Cmp");
+}
+int Var::Cmp(const char*) {
+  Forbidden("Cmp");
+}
+void Var::Add(Var*) {
+  Forbidden("Add");
+}
+void Var::Add(float) {
+  Forbidden("Add");
+}
+void Var::Add(int) {
+  Forbidden("Add");
+}
+void Var::Add(const char*) {
+  Forbidden("Add");
+}
+void Var::AddR(float) {
+  Forbidden("AddR");
+}
+void Var::AddR(int) {
+  Forbidden("AddR");
+}
+void Var::AddR(const char*) {
+  Forbidden("AddR");
+}
+void Var::Sub(Var*) {
+  Forbidden("Sub");
+}
+void Var::Sub(int) {
+  Forbidden("Sub");
+}
+void Var::Sub(const char*) {
+  Forbidden("Sub");
+}
+void Var::Sub(float) {
+  Forbidden("Sub");
+}
+void Var::SubR(const char*) {
+  Forbidden("SubR");
+}
+void Var::SubR(int) {
+  Forbidden("SubR");
+}
+void Var::SubR(float) {
+  Forbidden("SubR");
+}
+void Var::Mul(Var*) {
+  Forbidden("Mul");
+}
+void Var::Mul(int) {
+  Forbidden("Mul");
+}
+void Var::Mul(float) {
+  Forbidden("Mul");
+}
+void Var::Mul(const char*) {
+  Forbidden("Mul");
+}
+void Var::MulR(const char*) {
+  Forbidden("MulR");
+}
+void Var::MulR(int) {
+  Forbidden("MulR");
+}
+void Var::MulR(float) {
+  Forbidden("MulR");
+}
+void Var::Div(Var*) {
+  Forbidden("Div");
+}
+void Var::Div(int) {
+  Forbidden("Div");
+}
+void Var::Div(float) {
+  Forbidden("Div");
+}
+void Var::Div(const char*) {
+  Forbidden("Div");
+}
+void Var::DivR(const char*) {
+  Forbidden("DivR");
+}
+void Var::DivR(int) {
+  Forbidden("DivR");
+}
+void Var::DivR(float) {
+  Forbidden("DivR");
+}
 void Var::InitReg(ScriptClass*, ScriptClass*, ScriptClass*) {}
 
 // ---------------------------------------------------------------------------------------------
@@ -240,7 +335,9 @@ void IntVar::FreeMethods() {
   Methods = nullptr;
 }
 
-IntVar::IntVar(const char* name) : Var(Methods, name) { TypeCode = kVarInt; }
+IntVar::IntVar(const char* name) : Var(Methods, name) {
+  TypeCode = kVarInt;
+}
 
 const char* IntVar::GetString() {
   char buf[16];
@@ -249,38 +346,84 @@ const char* IntVar::GetString() {
   return Text.CStr();
 }
 
-int IntVar::Cmp(Var* src) { return CmpDiff(Value, src->GetInt()); }
-int IntVar::Cmp(int n) { return CmpDiff(Value, n); }
-int IntVar::Cmp(float x) { return CmpReal(static_cast<float>(Value), x); }
-int IntVar::Cmp(const char* text) { return CmpDiff(Value, TextToInt(text)); }
-void IntVar::Add(Var* src) { PushInt(WrapAdd(Value, src->GetInt())); }
-void IntVar::Add(float x) { PushInt(WrapAdd(Value, FloatToInt(x))); }
-void IntVar::Add(int n) { PushInt(WrapAdd(Value, n)); }
-void IntVar::Add(const char* text) { PushInt(WrapAdd(Value, TextToInt(text))); }
-void IntVar::AddR(float x) { PushReal(x + static_cast<float>(Value)); }
-void IntVar::AddR(int n) { PushInt(WrapAdd(n, Value)); }
+int IntVar::Cmp(Var* src) {
+  return CmpDiff(Value, src->GetInt());
+}
+int IntVar::Cmp(int n) {
+  return CmpDiff(Value, n);
+}
+int IntVar::Cmp(float x) {
+  return CmpReal(static_cast<float>(Value), x);
+}
+int IntVar::Cmp(const char* text) {
+  return CmpDiff(Value, TextToInt(text));
+}
+void IntVar::Add(Var* src) {
+  PushInt(WrapAdd(Value, src->GetInt()));
+}
+void IntVar::Add(float x) {
+  PushInt(WrapAdd(Value, FloatToInt(x)));
+}
+void IntVar::Add(int n) {
+  PushInt(WrapAdd(Value, n));
+}
+void IntVar::Add(const char* text) {
+  PushInt(WrapAdd(Value, TextToInt(text)));
+}
+void IntVar::AddR(float x) {
+  PushReal(x + static_cast<float>(Value));
+}
+void IntVar::AddR(int n) {
+  PushInt(WrapAdd(n, Value));
+}
 void IntVar::AddR(const char* text) {
   char buf[16];
   FormatInt(buf, sizeof buf, Value);
   PushConcat(text, buf);
 }
-void IntVar::Sub(Var* src) { PushInt(WrapSub(Value, src->GetInt())); }
-void IntVar::Sub(int n) { PushInt(WrapSub(Value, n)); }
-void IntVar::Sub(float x) { PushInt(WrapSub(Value, FloatToInt(x))); }
-void IntVar::SubR(int n) { PushInt(WrapSub(n, Value)); }
-void IntVar::SubR(float x) { PushReal(x - static_cast<float>(Value)); }
-void IntVar::Mul(Var* src) { PushInt(WrapMul(Value, src->GetInt())); }
-void IntVar::Mul(int n) { PushInt(WrapMul(Value, n)); }
-void IntVar::Mul(float x) { PushInt(FloatToInt(static_cast<float>(Value) * x)); }
-void IntVar::MulR(int n) { PushInt(WrapMul(n, Value)); }
-void IntVar::MulR(float x) { PushInt(FloatToInt(static_cast<float>(Value) * x)); }
-void IntVar::Div(Var* src) { IntQuotient(Value, src->GetInt()); }
-void IntVar::Div(int n) { IntQuotient(Value, n); }
+void IntVar::Sub(Var* src) {
+  PushInt(WrapSub(Value, src->GetInt()));
+}
+void IntVar::Sub(int n) {
+  PushInt(WrapSub(Value, n));
+}
+void IntVar::Sub(float x) {
+  PushInt(WrapSub(Value, FloatToInt(x)));
+}
+void IntVar::SubR(int n) {
+  PushInt(WrapSub(n, Value));
+}
+void IntVar::SubR(float x) {
+  PushReal(x - static_cast<float>(Value));
+}
+void IntVar::Mul(Var* src) {
+  PushInt(WrapMul(Value, src->GetInt()));
+}
+void IntVar::Mul(int n) {
+  PushInt(WrapMul(Value, n));
+}
+void IntVar::Mul(float x) {
+  PushInt(FloatToInt(static_cast<float>(Value) * x));
+}
+void IntVar::MulR(int n) {
+  PushInt(WrapMul(n, Value));
+}
+void IntVar::MulR(float x) {
+  PushInt(FloatToInt(static_cast<float>(Value) * x));
+}
+void IntVar::Div(Var* src) {
+  IntQuotient(Value, src->GetInt());
+}
+void IntVar::Div(int n) {
+  IntQuotient(Value, n);
+}
 void IntVar::Div(float x) {
   if (x == 0.0f) ScriptFatal("division by 0");
   Ax()->SetAsInt(FloatToInt(static_cast<float>(Value) / x));
 }
-void IntVar::DivR(int n) { IntQuotient(n, Value); }
+void IntVar::DivR(int n) {
+  IntQuotient(n, Value);
+}
 void IntVar::DivR(float x) {
   if (Value == 0) ScriptFatal("division by 0");
   Ax()->SetAsReal(x / static_cast<float>(Value));
@@ -302,7 +445,8 @@ void IntVar::CallBuiltin(int index) {
     }
     case kIntSave: {
       String path = PopString();
-      if (!WriteIntFile(Value, path.CStr())) EngineMessage("\ncan't save int %s to %s", Name.CStr(), path.CStr());
+      if (!WriteIntFile(Value, path.CStr()))
+        EngineMessage("\ncan't save int %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kIntAbs:
@@ -366,38 +510,80 @@ void RealVar::FreeMethods() {
   Methods = nullptr;
 }
 
-RealVar::RealVar(const char* name) : Var(Methods, name) { TypeCode = kVarReal; }
+RealVar::RealVar(const char* name) : Var(Methods, name) {
+  TypeCode = kVarReal;
+}
 
 const char* RealVar::GetString() {
   FormatReal(Text, Value);
   return Text.CStr();
 }
 
-int RealVar::Cmp(Var* src) { return CmpReal(Value, src->GetReal()); }
-int RealVar::Cmp(int n) { return CmpReal(Value, static_cast<float>(n)); }
-int RealVar::Cmp(float x) { return CmpReal(Value, x); }
-int RealVar::Cmp(const char* text) { return CmpReal(Value, TextToFloat(text)); }
-void RealVar::Add(Var* src) { PushReal(Value + src->GetReal()); }
-void RealVar::Add(float x) { PushReal(Value + x); }
-void RealVar::Add(int n) { PushReal(Value + static_cast<float>(n)); }
-void RealVar::Add(const char* text) { PushReal(TextToFloat(text) + Value); }
-void RealVar::AddR(float x) { PushReal(x + Value); }
-void RealVar::AddR(int n) { PushReal(static_cast<float>(n) + Value); }
+int RealVar::Cmp(Var* src) {
+  return CmpReal(Value, src->GetReal());
+}
+int RealVar::Cmp(int n) {
+  return CmpReal(Value, static_cast<float>(n));
+}
+int RealVar::Cmp(float x) {
+  return CmpReal(Value, x);
+}
+int RealVar::Cmp(const char* text) {
+  return CmpReal(Value, TextToFloat(text));
+}
+void RealVar::Add(Var* src) {
+  PushReal(Value + src->GetReal());
+}
+void RealVar::Add(float x) {
+  PushReal(Value + x);
+}
+void RealVar::Add(int n) {
+  PushReal(Value + static_cast<float>(n));
+}
+void RealVar::Add(const char* text) {
+  PushReal(TextToFloat(text) + Value);
+}
+void RealVar::AddR(float x) {
+  PushReal(x + Value);
+}
+void RealVar::AddR(int n) {
+  PushReal(static_cast<float>(n) + Value);
+}
 void RealVar::AddR(const char* text) {
   String v;
   FormatReal(v, Value);
   PushConcat(text, v.CStr());
 }
-void RealVar::Sub(Var* src) { PushReal(Value - src->GetReal()); }
-void RealVar::Sub(int n) { PushReal(Value - static_cast<float>(n)); }
-void RealVar::Sub(float x) { PushReal(Value - x); }
-void RealVar::SubR(int n) { PushReal(static_cast<float>(n) - Value); }
-void RealVar::SubR(float x) { PushReal(x - Value); }
-void RealVar::Mul(Var* src) { PushReal(Value * src->GetReal()); }
-void RealVar::Mul(int n) { PushReal(Value * static_cast<float>(n)); }
-void RealVar::Mul(float x) { PushReal(Value * x); }
-void RealVar::MulR(int n) { PushReal(static_cast<float>(n) * Value); }
-void RealVar::MulR(float x) { PushReal(x * Value); }
+void RealVar::Sub(Var* src) {
+  PushReal(Value - src->GetReal());
+}
+void RealVar::Sub(int n) {
+  PushReal(Value - static_cast<float>(n));
+}
+void RealVar::Sub(float x) {
+  PushReal(Value - x);
+}
+void RealVar::SubR(int n) {
+  PushReal(static_cast<float>(n) - Value);
+}
+void RealVar::SubR(float x) {
+  PushReal(x - Value);
+}
+void RealVar::Mul(Var* src) {
+  PushReal(Value * src->GetReal());
+}
+void RealVar::Mul(int n) {
+  PushReal(Value * static_cast<float>(n));
+}
+void RealVar::Mul(float x) {
+  PushReal(Value * x);
+}
+void RealVar::MulR(int n) {
+  PushReal(static_cast<float>(n) * Value);
+}
+void RealVar::MulR(float x) {
+  PushReal(x * Value);
+}
 void RealVar::Div(Var* src) {
   float d = src->GetReal();
   if (d == 0.0f) ScriptFatal("division by 0");
@@ -437,7 +623,8 @@ void RealVar::CallBuiltin(int index) {
     }
     case kRealSave: {
       String path = PopString();
-      if (!WriteFloatFile(Value, path.CStr())) EngineMessage("\ncan't save real %s to %s", Name.CStr(), path.CStr());
+      if (!WriteFloatFile(Value, path.CStr()))
+        EngineMessage("\ncan't save real %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kRealAbs:
@@ -533,7 +720,9 @@ void StringVar::FreeMethods() {
   Methods = nullptr;
 }
 
-StringVar::StringVar(const char* name) : Var(Methods, name) { TypeCode = kVarString; }
+StringVar::StringVar(const char* name) : Var(Methods, name) {
+  TypeCode = kVarString;
+}
 
 void StringVar::Set(Var* src) {
   if (src == this) return;
@@ -544,11 +733,19 @@ void StringVar::SetInt(int n) {
   FormatInt(buf, sizeof buf, n);
   Text.Assign(buf);
 }
-void StringVar::SetReal(float x) { FormatReal(Text, x); }
-void StringVar::SetString(const String& text) { Text.Assign(text.CStr() ? text.CStr() : ""); }
-void StringVar::SetString(const char* text) { Text.Assign(text ? text : ""); }
+void StringVar::SetReal(float x) {
+  FormatReal(Text, x);
+}
+void StringVar::SetString(const String& text) {
+  Text.Assign(text.CStr() ? text.CStr() : "");
+}
+void StringVar::SetString(const char* text) {
+  Text.Assign(text ? text : "");
+}
 
-int StringVar::Cmp(Var* src) { return std::strcmp(GetString(), src->GetString()); }
+int StringVar::Cmp(Var* src) {
+  return std::strcmp(GetString(), src->GetString());
+}
 int StringVar::Cmp(int n) {
   char buf[16];
   FormatInt(buf, sizeof buf, n);
@@ -559,7 +756,9 @@ int StringVar::Cmp(float x) {
   FormatReal(t, x);
   return std::strcmp(GetString(), t.CStr());
 }
-int StringVar::Cmp(const char* text) { return std::strcmp(GetString(), text ? text : ""); }
+int StringVar::Cmp(const char* text) {
+  return std::strcmp(GetString(), text ? text : "");
+}
 void StringVar::Add(Var* src) {
   if (src == this) {
     String copy = GetString();
@@ -578,7 +777,9 @@ void StringVar::Add(int n) {
   FormatInt(buf, sizeof buf, n);
   PushConcat(GetString(), buf);
 }
-void StringVar::Add(const char* text) { PushConcat(GetString(), text); }
+void StringVar::Add(const char* text) {
+  PushConcat(GetString(), text);
+}
 void StringVar::AddR(float x) {
   String t;
   FormatReal(t, x);
@@ -589,10 +790,14 @@ void StringVar::AddR(int n) {
   FormatInt(buf, sizeof buf, n);
   PushConcat(buf, GetString());
 }
-void StringVar::AddR(const char* text) { PushConcat(text, GetString()); }
+void StringVar::AddR(const char* text) {
+  PushConcat(text, GetString());
+}
 
 namespace {
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsTrimmed(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 // n characters from start, clipped to the text.
 String Slice(const char* s, int len, int start, int n) {
@@ -626,7 +831,8 @@ void StringVar::CallBuiltin(int index) {
     }
     case kStrSave: {
       String path = PopString();
-      if (!WriteTextFile(s, path.CStr())) EngineMessage("\ncan't save string %s to %s", Name.CStr(), path.CStr());
+      if (!WriteTextFile(s, path.CStr()))
+        EngineMessage("\ncan't save string %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kStrGetB: {
@@ -673,7 +879,8 @@ void StringVar::CallBuiltin(int index) {
     case kStrChange: {
       String to = PopString();
       String from = PopString();
-      if (from.Length() == 0) ScriptFatal("string change: empty text to replace in %s", Name.CStr());
+      if (from.Length() == 0)
+        ScriptFatal("string change: empty text to replace in %s", Name.CStr());
       String out("");
       const char* p = s;
       while (const char* hit = std::strstr(p, from.CStr())) {
@@ -716,8 +923,10 @@ void StringVar::CallBuiltin(int index) {
       String t = s;
       char* p = const_cast<char*>(t.CStr());
       for (int i = 0; i < len; ++i) {
-        if (index == kStrToU && p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 'a' + 'A');
-        if (index == kStrToL && p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] - 'A' + 'a');
+        if (index == kStrToU && p[i] >= 'a' && p[i] <= 'z')
+          p[i] = static_cast<char>(p[i] - 'a' + 'A');
+        if (index == kStrToL && p[i] >= 'A' && p[i] <= 'Z')
+          p[i] = static_cast<char>(p[i] - 'A' + 'a');
       }
       PushString(t);
       break;
@@ -730,7 +939,8 @@ void StringVar::CallBuiltin(int index) {
     case kStrSetByte: {
       int byte = PopInt();
       int pos = PopInt();
-      if (pos >= 0 && pos < len) const_cast<char*>(Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
+      if (pos >= 0 && pos < len)
+        const_cast<char*>(Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
       break;
     }
     case kStrCmpAlph: {
@@ -786,13 +996,19 @@ Var* RegisterVar::Need(const char* message) {
   return Current;
 }
 
-int RegisterVar::CallMethod(const char* name) { return CallMethodAt(name, nullptr); }
+int RegisterVar::CallMethod(const char* name) {
+  return CallMethodAt(name, nullptr);
+}
 int RegisterVar::CallMethodAt(const char* name, CallSite* site) {
   return Need("unknown value of register!")->CallMethodAt(name, site);
 }
-void RegisterVar::CallBuiltin(int index) { Need("can't set var to register!")->CallBuiltin(index); }
+void RegisterVar::CallBuiltin(int index) {
+  Need("can't set var to register!")->CallBuiltin(index);
+}
 
-int RegisterVar::GetType() { return Need("unknown register type")->GetType(); }
+int RegisterVar::GetType() {
+  return Need("unknown register type")->GetType();
+}
 
 void RegisterVar::SetAs(Var* src) {
   if (src == this) return;
@@ -835,9 +1051,15 @@ void RegisterVar::Set(Var* src) {
   if (src == this) return;
   Current->Set(src);
 }
-int RegisterVar::GetInt() { return Need("unknown register type")->GetInt(); }
-const char* RegisterVar::GetString() { return Need("unknown register type")->GetString(); }
-float RegisterVar::GetReal() { return Need("unknown register type")->GetReal(); }
+int RegisterVar::GetInt() {
+  return Need("unknown register type")->GetInt();
+}
+const char* RegisterVar::GetString() {
+  return Need("unknown register type")->GetString();
+}
+float RegisterVar::GetReal() {
+  return Need("unknown register type")->GetReal();
+}
 void RegisterVar::SetInt(int n) {
   if (!Current) Current = IntPart.get();
   Current->SetInt(n);
@@ -854,13 +1076,23 @@ void RegisterVar::SetString(const char* text) {
   if (!Current) Current = StringPart.get();
   Current->SetString(text);
 }
-int RegisterVar::Cmp(Var* src) { return Need("unknown register type")->Cmp(src); }
-int RegisterVar::Cmp(int n) { return Need("unknown register type")->Cmp(n); }
-int RegisterVar::Cmp(float x) { return Need("unknown register type")->Cmp(x); }
-int RegisterVar::Cmp(const char* text) { return Need("unknown register type")->Cmp(text); }
+int RegisterVar::Cmp(Var* src) {
+  return Need("unknown register type")->Cmp(src);
+}
+int RegisterVar::Cmp(int n) {
+  return Need("unknown register type")->Cmp(n);
+}
+int RegisterVar::Cmp(float x) {
+  return Need("unknown register type")->Cmp(x);
+}
+int RegisterVar::Cmp(const char* text) {
+  return Need("unknown register type")->Cmp(text);
+}
 
-#define REG_FORWARD(op, type)                                   \
-  void RegisterVar::op(type v) { Need("can't set var to register!")->op(v); }
+#define REG_FORWARD(op, type)                  \
+  void RegisterVar::op(type v) {               \
+    Need("can't set var to register!")->op(v); \
+  }
 REG_FORWARD(Add, Var*)
 REG_FORWARD(Add, float)
 REG_FORWARD(Add, int)
@@ -884,11 +1116,23 @@ REG_FORWARD(Div, float)
 REG_FORWARD(DivR, int)
 REG_FORWARD(DivR, float)
 #undef REG_FORWARD
-void RegisterVar::Sub(const char*) { Forbidden("Sub"); }
-void RegisterVar::SubR(const char*) { Forbidden("SubR"); }
-void RegisterVar::Mul(const char*) { Forbidden("Mul"); }
-void RegisterVar::MulR(const char*) { Forbidden("MulR"); }
-void RegisterVar::Div(const char*) { Forbidden("Div"); }
-void RegisterVar::DivR(const char*) { Forbidden("DivR"); }
+void RegisterVar::Sub(const char*) {
+  Forbidden("Sub");
+}
+void RegisterVar::SubR(const char*) {
+  Forbidden("SubR");
+}
+void RegisterVar::Mul(const char*) {
+  Forbidden("Mul");
+}
+void RegisterVar::MulR(const char*) {
+  Forbidden("MulR");
+}
+void RegisterVar::Div(const char*) {
+  Forbidden("Div");
+}
+void RegisterVar::DivR(const char*) {
+  Forbidden("DivR");
+}
 
 }  // namespace adv

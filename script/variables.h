@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "core/string.h"
 #include "core/files.h"
+#include "core/string.h"
 #include "object/script_object.h"
 
 namespace adv {
@@ -79,12 +79,12 @@ class Var : public ScriptObject {
 
 class IntVar : public Var {
  public:
-  using Var::Sub;
-  using Var::SubR;
-  using Var::Mul;
-  using Var::MulR;
   using Var::Div;
   using Var::DivR;
+  using Var::Mul;
+  using Var::MulR;
+  using Var::Sub;
+  using Var::SubR;
   explicit IntVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();
@@ -131,12 +131,12 @@ class IntVar : public Var {
 
 class RealVar : public Var {
  public:
-  using Var::Sub;
-  using Var::SubR;
-  using Var::Mul;
-  using Var::MulR;
   using Var::Div;
   using Var::DivR;
+  using Var::Mul;
+  using Var::MulR;
+  using Var::Sub;
+  using Var::SubR;
   explicit RealVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();
@@ -183,12 +183,12 @@ class RealVar : public Var {
 
 class StringVar : public Var {
  public:
-  using Var::Sub;
-  using Var::SubR;
-  using Var::Mul;
-  using Var::MulR;
   using Var::Div;
   using Var::DivR;
+  using Var::Mul;
+  using Var::MulR;
+  using Var::Sub;
+  using Var::SubR;
   explicit StringVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();

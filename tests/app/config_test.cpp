@@ -1,10 +1,11 @@
 // Reading "configs/ruq_config": defaults, short values, over-long words.
+#include "app/config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/document.h"
-#include "app/config.h"
 
 using namespace adv;
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-
 namespace {
 
 struct Outcome {
@@ -32,8 +31,7 @@ class ProgramTest : public ::testing::Test {
   }
   // A 32-bit dummy screen, as the tests' display needs.
   void WriteConfig(const std::string& extra = "") {
-    Write("configs/ruq_config",
-          "<config><screen>320 240 32 0 0</screen>" + extra + "</config>");
+    Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen>" + extra + "</config>");
   }
   Outcome Run() {
     std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
@@ -116,7 +114,8 @@ TEST(DemoGame, StartsAndKeepsRunning) {
   const std::string game = std::string(ADV_SOURCE_DIR) + "/games/demo";
   std::string cmd = "cd '" + game +
                     "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                    "timeout 3 '" + std::string(ADV_BINARY_DIR) + "/advengine' 2>/dev/null";
+                    "timeout 3 '" +
+                    std::string(ADV_BINARY_DIR) + "/advengine' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];

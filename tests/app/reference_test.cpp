@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "script/interpreter.h"
-#include "object/method_table.h"
 #include "app/registry.h"
+#include "object/method_table.h"
+#include "script/interpreter.h"
 
 using namespace adv;
 

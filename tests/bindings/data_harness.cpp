@@ -1,4 +1,3 @@
-#include "bindings/gameapi.h"
 #include "bindings/data_harness.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +7,19 @@
 #include <sstream>
 
 #include "bindings/db.h"
+#include "bindings/gameapi.h"
+#include "bindings/vector.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
-#include "bindings/vector.h"
 
 using namespace adv;
 
 namespace {
 
 struct FatalStop {};
-void ThrowFatal() { throw FatalStop{}; }
+void ThrowFatal() {
+  throw FatalStop{};
+}
 
 std::string Substitute(const std::string& source) {
   std::string out;

@@ -3,9 +3,8 @@
 
 #include <string>
 
-
 struct DataRun {
-  std::string Out;    // everything written to standard output
+  std::string Out;       // everything written to standard output
   bool Stopped = false;  // the script ended with a fatal script error
 };
 

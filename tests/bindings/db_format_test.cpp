@@ -1,10 +1,10 @@
 // The three table formats of the "db" object, read and written over plain memory.
+#include "bindings/db_format.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "bindings/db_format.h"
 
 using namespace adv;
 
@@ -97,9 +97,12 @@ TEST(DbScriptFormat, Reads) {
       {"zero byte ends the line", std::string("a b\0c\nd", 7), {{"a", "b"}, {"d"}}},
       // The reader works on 64-byte blocks; these cross their boundaries.
       {"comment line across blocks", "#" + std::string(70, 'c') + "\nd e", {{"d", "e"}}},
-      {"zero byte drops a run ending at a block start", std::string("a\0", 2) + std::string(62, 'b') + " c\nd",
+      {"zero byte drops a run ending at a block start",
+       std::string("a\0", 2) + std::string(62, 'b') + " c\nd",
        {{"a"}, {"d"}}},
-      {"hash first on a line at a block start", std::string(63, 'a') + "\n#x\ny", {{std::string(63, 'a')}, {"y"}}},
+      {"hash first on a line at a block start",
+       std::string(63, 'a') + "\n#x\ny",
+       {{std::string(63, 'a')}, {"y"}}},
       {"cell ending the input with a block", std::string(64, 'x'), {{std::string(64, 'x')}}},
       {"leading blanks across blocks", std::string(70, ' ') + "a", {{"", "a"}}},
   };
@@ -130,7 +133,9 @@ TEST(DbBehaviourFormat, Reads) {
       {"comments", "a b # c d\n# all\nx#y", {{"a", "b"}, {"x"}}},
       {"literal keeps separators and hashes", "a \"x#y, z\"", {{"a", "\"x#y, z"}}},
       {"quote right after plain text", "ab\"cd\"ef", {{"ab", "\"cd", "ef"}}},
-      {"group after cells joins the row", "x y {\n a b\n c }\nz", {{"x", "y", "a", "b", "c"}, {"z"}}},
+      {"group after cells joins the row",
+       "x y {\n a b\n c }\nz",
+       {{"x", "y", "a", "b", "c"}, {"z"}}},
       {"group first begins a row", "{ a\n b } q r\ns", {{"a", "b"}, {"s"}}},
       {"empty group", "{\n}", {{}}},
       {"plain cell ends at braces", "a{b}", {{"a", "b"}}},
@@ -140,12 +145,20 @@ TEST(DbBehaviourFormat, Reads) {
       {"closing brace in a comment or a literal", "{ a # }\n \"}\" }", {{"a", "\"}"}}},
       {"zero byte ends the line", std::string("a\0b c\nd", 7), {{"a"}, {"d"}}},
       // The reader works on 64-byte blocks; these cross their boundaries.
-      {"literal across blocks", std::string(60, 'a') + " \"bc def\" g", {{std::string(60, 'a'), "\"bc def", "g"}}},
-      {"parenthesis last in a block", std::string(63, 'a') + "(b)", {{std::string(63, 'a'), "(", "b", ")"}}},
+      {"literal across blocks",
+       std::string(60, 'a') + " \"bc def\" g",
+       {{std::string(60, 'a'), "\"bc def", "g"}}},
+      {"parenthesis last in a block",
+       std::string(63, 'a') + "(b)",
+       {{std::string(63, 'a'), "(", "b", ")"}}},
       {"parenthesis first on a line, last in a block", std::string(62, ' ') + "\n(", {{"", "("}}},
       {"cell filling whole blocks", std::string(128, 'x'), {{std::string(128, 'x')}}},
-      {"group across blocks", "x {\n" + std::string(70, 'y') + "\n}", {{"x", std::string(70, 'y')}}},
-      {"closing brace at a block start inside a comment", "{ x #" + std::string(59, 'c') + "}\n}", {{"x"}}},
+      {"group across blocks",
+       "x {\n" + std::string(70, 'y') + "\n}",
+       {{"x", std::string(70, 'y')}}},
+      {"closing brace at a block start inside a comment",
+       "{ x #" + std::string(59, 'c') + "}\n}",
+       {{"x"}}},
   };
   OnEveryReaderBuild([&] {
     for (const TextCase& c : cases) {

@@ -1,13 +1,14 @@
 // The script "db" object, driven by scripts and checked by exact output and file contents.
-#include <gtest/gtest.h>
+#include "bindings/db.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "bindings/db.h"
-#include "script/stack.h"
 #include "bindings/data_harness.h"
+#include "script/stack.h"
 
 using namespace adv;
 
@@ -41,71 +42,96 @@ void ExpectStops(const Case& c) {
 TEST(DbObject, Methods) {
   const Case cases[] = {
       {"add to row -1 of an empty table makes row 0",
-       "push -1\npush \"x\"\ncall d, add\npush 0\npush \"y\"\ncall d, add\npush 0\npush \"w\"\ncall d, addbegin\n"
+       "push -1\npush \"x\"\ncall d, add\npush 0\npush \"y\"\ncall d, add\npush 0\npush "
+       "\"w\"\ncall d, addbegin\n"
        "push -1\npush \"z\"\ncall d, addbegin\ncall d, print\n",
        "\ndata base d:\nddvector : w, x, y,  : row: 0\nddvector : z,  : row: 1"},
       {"get, set, getrowsno, getcolsno",
-       "push 2\npush 3\ncall d, setsize\npush 1\npush 2\npush \"q\"\ncall d, set\npush 9\npush 0\npush \"lost\"\ncall d, set\n"
-       "push 1\npush 2\ncall d, get\npop s\ncall s, print\ncall d, getrowsno\npop n\ncall n, print\n"
+       "push 2\npush 3\ncall d, setsize\npush 1\npush 2\npush \"q\"\ncall d, set\npush 9\npush "
+       "0\npush \"lost\"\ncall d, set\n"
+       "push 1\npush 2\ncall d, get\npop s\ncall s, print\ncall d, getrowsno\npop n\ncall n, "
+       "print\n"
        "push 1\ncall d, getcolsno\npop n\ncall n, print\ncall d, print\n",
-       "\nstring s: q\nint n: 2\nint n: 3\ndata base d:\nddvector : 0, 0, 0,  : row: 0\nddvector : 0, 0, q,  : row: 1"},
+       "\nstring s: q\nint n: 2\nint n: 3\ndata base d:\nddvector : 0, 0, 0,  : row: 0\nddvector : "
+       "0, 0, q,  : row: 1"},
       {"addrow and addbeginrow push the new row count",
-       "call d, addrow\npop n\ncall n, print\npush 0\npush \"a\"\ncall d, add\ncall d, addbeginrow\npop n\ncall n, print\n"
+       "call d, addrow\npop n\ncall n, print\npush 0\npush \"a\"\ncall d, add\ncall d, "
+       "addbeginrow\npop n\ncall n, print\n"
        "call d, print\n",
        "\nint n: 1\nint n: 2\ndata base d:\nddvector :  : row: 0\nddvector : a,  : row: 1"},
       {"findbyrow skips rows without cells",
-       "call d, addrow\npop n\npush -1\npush \"k\"\ncall d, add\npush 0\npush \"k\"\ncall d, addbegin\n"
-       "push \"k\"\ncall d, findbyrow\npop n\ncall n, print\npush \"none\"\ncall d, findbyrow\npop n\ncall n, print\n",
+       "call d, addrow\npop n\npush -1\npush \"k\"\ncall d, add\npush 0\npush \"k\"\ncall d, "
+       "addbegin\n"
+       "push \"k\"\ncall d, findbyrow\npop n\ncall n, print\npush \"none\"\ncall d, findbyrow\npop "
+       "n\ncall n, print\n",
        "\nint n: 0\nint n: -1"},
       {"findbyrow on an empty first row",
-       "call d, addrow\npop n\npush -1\npush \"k\"\ncall d, add\npush \"k\"\ncall d, findbyrow\npop n\ncall n, print\n",
+       "call d, addrow\npop n\npush -1\npush \"k\"\ncall d, add\npush \"k\"\ncall d, "
+       "findbyrow\npop n\ncall n, print\n",
        "\nint n: 1"},
       {"swap, removerow and rowinrange",
-       "push -1\npush \"a\"\ncall d, add\npush -1\npush \"b\"\ncall d, add\npush -1\npush \"c\"\ncall d, add\n"
-       "push 0\npush 2\ncall d, swap\npush 0\npush 7\ncall d, swap\npush 1\ncall d, removerow\npush 5\ncall d, removerow\n"
-       "push 1\ncall d, rowinrange\npop n\ncall n, print\npush 2\ncall d, rowinrange\npop n\ncall n, print\n"
+       "push -1\npush \"a\"\ncall d, add\npush -1\npush \"b\"\ncall d, add\npush -1\npush "
+       "\"c\"\ncall d, add\n"
+       "push 0\npush 2\ncall d, swap\npush 0\npush 7\ncall d, swap\npush 1\ncall d, "
+       "removerow\npush 5\ncall d, removerow\n"
+       "push 1\ncall d, rowinrange\npop n\ncall n, print\npush 2\ncall d, rowinrange\npop n\ncall "
+       "n, print\n"
        "push -1\ncall d, rowinrange\npop n\ncall n, print\ncall d, print\n",
-       "\nint n: 1\nint n: 0\nint n: 0\ndata base d:\nddvector : c,  : row: 0\nddvector : a,  : row: 1"},
+       "\nint n: 1\nint n: 0\nint n: 0\ndata base d:\nddvector : c,  : row: 0\nddvector : a,  : "
+       "row: 1"},
       {"removeat and removen stay inside the row",
-       "push 1\npush 6\ncall d, setsize\npush 0\npush 5\npush \"e\"\ncall d, set\npush 0\npush 1\npush \"b\"\ncall d, set\n"
-       "push 0\npush 0\ncall d, removeat\npush 0\npush 9\ncall d, removeat\npush 3\npush 0\ncall d, removeat\n"
-       "push 0\npush 1\npush 3\ncall d, removen\npush 0\npush 1\npush 0\ncall d, removen\npush 0\npush -1\npush 2\ncall d, removen\n"
+       "push 1\npush 6\ncall d, setsize\npush 0\npush 5\npush \"e\"\ncall d, set\npush 0\npush "
+       "1\npush \"b\"\ncall d, set\n"
+       "push 0\npush 0\ncall d, removeat\npush 0\npush 9\ncall d, removeat\npush 3\npush 0\ncall "
+       "d, removeat\n"
+       "push 0\npush 1\npush 3\ncall d, removen\npush 0\npush 1\npush 0\ncall d, removen\npush "
+       "0\npush -1\npush 2\ncall d, removen\n"
        "call d, print\npush 0\npush 1\npush 50\ncall d, removen\ncall d, print\n",
        "\ndata base d:\nddvector : b, e,  : row: 0\ndata base d:\nddvector : b,  : row: 0"},
       {"cells stay writable after readonly",
-       "push 1\npush 1\ncall d, setsize\ncall d, readonly\npush 0\npush 0\npush \"a much longer text than before\"\ncall d, set\n"
+       "push 1\npush 1\ncall d, setsize\ncall d, readonly\npush 0\npush 0\npush \"a much longer "
+       "text than before\"\ncall d, set\n"
        "push 0\npush \"more\"\ncall d, add\ncall d, print\n",
        "\ndata base d:\nddvector : a much longer text than before, more,  : row: 0"},
       {"free empties the table",
-       "push 3\npush 1\ncall d, setsize\ncall d, free\ncall d, getrowsno\npop n\ncall n, print\n", "\nint n: 0"},
-      {"setsize with zero columns",
-       "push 2\npush 0\ncall d, setsize\ncall d, print\n", "\ndata base d:\nddvector :  : row: 0\nddvector :  : row: 1"},
+       "push 3\npush 1\ncall d, setsize\ncall d, free\ncall d, getrowsno\npop n\ncall n, print\n",
+       "\nint n: 0"},
+      {"setsize with zero columns", "push 2\npush 0\ncall d, setsize\ncall d, print\n",
+       "\ndata base d:\nddvector :  : row: 0\nddvector :  : row: 1"},
       {"copyvec and getvec move texts between a row and a vector",
-       "push -1\npush \"a\"\ncall d, add\npush 0\npush \"b c\"\ncall d, add\npush \"v\"\npush 0\ncall d, copyvec\n"
-       "push \"string\"\ncall v, type\ncall v, print\npush \"z\"\ncall v, add\ncall d, addrow\npop n\n"
+       "push -1\npush \"a\"\ncall d, add\npush 0\npush \"b c\"\ncall d, add\npush \"v\"\npush "
+       "0\ncall d, copyvec\n"
+       "push \"string\"\ncall v, type\ncall v, print\npush \"z\"\ncall v, add\ncall d, addrow\npop "
+       "n\n"
        "push \"v\"\npush 1\ncall d, getvec\ncall d, print\n",
-       "ddvector : a, b c, \ndata base d:\nddvector : a, b c,  : row: 0\nddvector : a, b c, z,  : row: 1"},
+       "ddvector : a, b c, \ndata base d:\nddvector : a, b c,  : row: 0\nddvector : a, b c, z,  : "
+       "row: 1"},
   };
   for (const Case& c : cases) ExpectRuns(c);
 }
 
 TEST(DbObject, SeparatedFileRoundTrip) {
-  ExpectRuns({"save",
-              "push \";\"\ncall d, setseparator\npush -1\npush \"a\"\ncall d, add\npush 0\npush \"\"\ncall d, add\n"
-              "push 0\npush \"b\"\ncall d, add\npush 0\npush \"\"\ncall d, add\ncall d, addrow\npop n\n"
-              "push -1\npush \"\xc3\xa9\"\ncall d, add\npush \"@/t.csv\"\ncall d, save\n",
-              ""});
+  ExpectRuns(
+      {"save",
+       "push \";\"\ncall d, setseparator\npush -1\npush \"a\"\ncall d, add\npush 0\npush "
+       "\"\"\ncall d, add\n"
+       "push 0\npush \"b\"\ncall d, add\npush 0\npush \"\"\ncall d, add\ncall d, addrow\npop n\n"
+       "push -1\npush \"\xc3\xa9\"\ncall d, add\npush \"@/t.csv\"\ncall d, save\n",
+       ""});
   EXPECT_EQ(ReadDataFile("t.csv"), "\";\"\na;;b;;\n\n\xc3\xa9;");
   // The separator comes back from the file's first line.
-  ExpectRuns({"load", "push \"@/t.csv\"\ncall d, load\ncall d, print\npush \"@/t2.csv\"\ncall d, save\n",
-              "\ndata base d:\nddvector : a, , b, ,  : row: 0\nddvector :  : row: 1\nddvector : \xc3\xa9,  : row: 2"});
+  ExpectRuns({"load",
+              "push \"@/t.csv\"\ncall d, load\ncall d, print\npush \"@/t2.csv\"\ncall d, save\n",
+              "\ndata base d:\nddvector : a, , b, ,  : row: 0\nddvector :  : row: 1\nddvector : "
+              "\xc3\xa9,  : row: 2"});
   EXPECT_EQ(ReadDataFile("t2.csv"), ReadDataFile("t.csv"));
   ExpectRuns({"empty table", "push \"@/e.csv\"\ncall d, save\n", ""});
   EXPECT_EQ(ReadDataFile("e.csv"), "\" \"");
   // No temporary file is left beside a saved one.
   DIR* dir = opendir(DataDir().c_str());
   ASSERT_NE(dir, nullptr);
-  while (dirent* e = readdir(dir)) EXPECT_EQ(std::string(e->d_name).find(".tmp"), std::string::npos) << e->d_name;
+  while (dirent* e = readdir(dir))
+    EXPECT_EQ(std::string(e->d_name).find(".tmp"), std::string::npos) << e->d_name;
   closedir(dir);
 }
 
@@ -116,12 +142,15 @@ TEST(DbObject, HandEditedSeparatedFiles) {
     std::string Out;
   };
   const FileCase cases[] = {
-      {"crlf", "\",\"\r\na,b\r\nc,\r\n", "\ndata base d:\nddvector : a, b,  : row: 0\nddvector : c,  : row: 1"},
-      {"long header line", "\",\" <- the separator\nx,y", "\ndata base d:\nddvector : x, y,  : row: 0"},
+      {"crlf", "\",\"\r\na,b\r\nc,\r\n",
+       "\ndata base d:\nddvector : a, b,  : row: 0\nddvector : c,  : row: 1"},
+      {"long header line", "\",\" <- the separator\nx,y",
+       "\ndata base d:\nddvector : x, y,  : row: 0"},
       {"line longer than any buffer", "\",\"\n" + std::string(6000, 'w') + ",v",
        "\ndata base d:\nddvector : " + std::string(6000, 'w') + ", v,  : row: 0"},
       {"empty file", "", "\ndata base d:"},
-      {"no separator in the first line", "x\na b", "\ndb d: no separator line in @/edited.csv\ndata base d:\nddvector : a, b,  : row: 0"},
+      {"no separator in the first line", "x\na b",
+       "\ndb d: no separator line in @/edited.csv\ndata base d:\nddvector : a, b,  : row: 0"},
   };
   for (const FileCase& c : cases) {
     WriteDataFile("edited.csv", c.File);
@@ -138,8 +167,10 @@ TEST(DbObject, EditsOfLoadedRows) {
   ExpectRuns({"set, removeat, swap, removerow, addbegin, readonly, add",
               "push \"@/rows.csv\"\ncall d, load\n"
               "push 0\npush 1\npush \"B\"\ncall d, set\npush 1\npush 0\ncall d, removeat\n"
-              "push 1\npush 2\ncall d, swap\npush 0\ncall d, removerow\npush 0\npush \"z\"\ncall d, addbegin\n"
-              "call d, readonly\npush 1\npush \"y\"\ncall d, add\ncall d, print\npush \"@/rows2.csv\"\ncall d, save\n",
+              "push 1\npush 2\ncall d, swap\npush 0\ncall d, removerow\npush 0\npush \"z\"\ncall "
+              "d, addbegin\n"
+              "call d, readonly\npush 1\npush \"y\"\ncall d, add\ncall d, print\npush "
+              "\"@/rows2.csv\"\ncall d, save\n",
               "\ndata base d:\nddvector : z, f,  : row: 0\nddvector : e, y,  : row: 1"});
   EXPECT_EQ(ReadDataFile("rows2.csv"), "\";\"\nz;f;\ne;y;");
 }
@@ -156,16 +187,20 @@ TEST(DbObject, ScriptFiles) {
 }
 
 TEST(DbObject, BehaviourFiles) {
-  WriteDataFile("b.beh", "say ( \"a b\" , 3 )\n# note\n(x)\nwalk {\n  to door ; wait\n} ignored\r\n");
+  WriteDataFile("b.beh",
+                "say ( \"a b\" , 3 )\n# note\n(x)\nwalk {\n  to door ; wait\n} ignored\r\n");
   ExpectRuns({"loadbeh", "push \"@/b.beh\"\ncall d, loadbeh\ncall d, print\n",
-              "\ndata base d:\nddvector : say, (, \"a b, 3, ),  : row: 0\nddvector : , (, x, ),  : row: 1\n"
+              "\ndata base d:\nddvector : say, (, \"a b, 3, ),  : row: 0\nddvector : , (, x, ),  : "
+              "row: 1\n"
               "ddvector : walk, to, door, wait,  : row: 2"});
   // "readonly" moves the loaded cells (copied ones and empty ones too) into a block of their
   // own and leaves out those of removed rows.
   ExpectRuns({"readonly after loadbeh",
-              "push \"@/b.beh\"\ncall d, loadbeh\npush 0\ncall d, removerow\ncall d, readonly\ncall d, print\n"
+              "push \"@/b.beh\"\ncall d, loadbeh\npush 0\ncall d, removerow\ncall d, "
+              "readonly\ncall d, print\n"
               "push \"@/b2.beh\"\ncall d, savescript\n",
-              "\ndata base d:\nddvector : , (, x, ),  : row: 0\nddvector : walk, to, door, wait,  : row: 1"});
+              "\ndata base d:\nddvector : , (, x, ),  : row: 0\nddvector : walk, to, door, wait,  "
+              ": row: 1"});
   EXPECT_EQ(ReadDataFile("b2.beh"), " ( x ) \nwalk to door wait ");
 }
 
@@ -176,29 +211,45 @@ TEST(DbObject, FatalErrors) {
   WriteDataFile("huge.csv", "");
   ASSERT_EQ(truncate((DataDir() + "/huge.csv").c_str(), off_t{1} << 30), 0);
   const Case cases[] = {
-      {"add behind the rows", "push 0\npush \"a\"\ncall d, add\n", "\nasmClassDB::d->Add: row behind range 0"},
-      {"addbegin behind the rows", "push 3\npush \"a\"\ncall d, addbegin\n", "\nasmClassDB::d->AddBegin: row behind range 3"},
-      {"get of a bad row lists the table", "push -1\npush \"a\"\ncall d, add\npush 4\npush 0\ncall d, get\n",
+      {"add behind the rows", "push 0\npush \"a\"\ncall d, add\n",
+       "\nasmClassDB::d->Add: row behind range 0"},
+      {"addbegin behind the rows", "push 3\npush \"a\"\ncall d, addbegin\n",
+       "\nasmClassDB::d->AddBegin: row behind range 3"},
+      {"get of a bad row lists the table",
+       "push -1\npush \"a\"\ncall d, add\npush 4\npush 0\ncall d, get\n",
        "\ndb d error: wrong row: 4 rowsno: 1\ndata base d:\nddvector : a,  : row: 0"},
-      {"get of a bad col lists the table", "push -1\npush \"a\"\ncall d, add\npush 0\npush -2\ncall d, get\n",
+      {"get of a bad col lists the table",
+       "push -1\npush \"a\"\ncall d, add\npush 0\npush -2\ncall d, get\n",
        "\ndb d error: wrong col: -2 row: 0 colsno: 1\ndata base d:\nddvector : a,  : row: 0"},
-      {"getcolsno of a bad row", "push 3\ncall d, getcolsno\n", "\nasmClassDB::GetColsNo: row behind range 3"},
-      {"setsize with negative rows", "push -2\npush 1\ncall d, setsize\n", "\nasmClassDB::d->SetSize: negative size -2 1"},
-      {"copyvec behind the rows", "push \"v\"\npush 0\ncall d, copyvec\n", "\ndb copy vec index out of range 0 0"},
+      {"getcolsno of a bad row", "push 3\ncall d, getcolsno\n",
+       "\nasmClassDB::GetColsNo: row behind range 3"},
+      {"setsize with negative rows", "push -2\npush 1\ncall d, setsize\n",
+       "\nasmClassDB::d->SetSize: negative size -2 1"},
+      {"copyvec behind the rows", "push \"v\"\npush 0\ncall d, copyvec\n",
+       "\ndb copy vec index out of range 0 0"},
       {"copyvec of a negative row", "call d, addrow\npop n\npush \"v\"\npush -1\ncall d, copyvec\n",
        "\ndb copy vec index out of range -1 1"},
-      {"getvec of a negative row", "push \"v\"\npush -1\ncall d, getvec\n", "\ndb get vec index out of range -1 0"},
-      {"copyvec into something that is not a vector", "call d, addrow\npop n\npush \"s\"\npush 0\ncall d, copyvec\n",
+      {"getvec of a negative row", "push \"v\"\npush -1\ncall d, getvec\n",
+       "\ndb get vec index out of range -1 0"},
+      {"copyvec into something that is not a vector",
+       "call d, addrow\npop n\npush \"s\"\npush 0\ncall d, copyvec\n",
        "\ndb copyvec: s is not a vector"},
-      {"getvec from something that is not a vector", "push \"d\"\npush 0\ncall d, getvec\n", "\ndb getvec: d is not a vector"},
-      {"load of a missing file", "push \"@/none.csv\"\ncall d, load\n", "\nfailed to open " + DataDir() + "/none.csv"},
-      {"loadscript of a missing file", "push \"@/none\"\ncall d, loadscript\n", "\nfailed to open " + DataDir() + "/none"},
-      {"loadbeh of a missing file", "push \"@/none\"\ncall d, loadbeh\n", "\nfailed to open " + DataDir() + "/none"},
-      {"save into a missing folder", "push \"@/no/t.csv\"\ncall d, save\n", "\nfailed to open " + DataDir() + "/no/t.csv"},
-      {"savescript into a missing folder", "push \"@/no/t\"\ncall d, savescript\n", "\nfailed to open " + DataDir() + "/no/t"},
+      {"getvec from something that is not a vector", "push \"d\"\npush 0\ncall d, getvec\n",
+       "\ndb getvec: d is not a vector"},
+      {"load of a missing file", "push \"@/none.csv\"\ncall d, load\n",
+       "\nfailed to open " + DataDir() + "/none.csv"},
+      {"loadscript of a missing file", "push \"@/none\"\ncall d, loadscript\n",
+       "\nfailed to open " + DataDir() + "/none"},
+      {"loadbeh of a missing file", "push \"@/none\"\ncall d, loadbeh\n",
+       "\nfailed to open " + DataDir() + "/none"},
+      {"save into a missing folder", "push \"@/no/t.csv\"\ncall d, save\n",
+       "\nfailed to open " + DataDir() + "/no/t.csv"},
+      {"savescript into a missing folder", "push \"@/no/t\"\ncall d, savescript\n",
+       "\nfailed to open " + DataDir() + "/no/t"},
       {"load of a table file of 1 GB", "push \"@/huge.csv\"\ncall d, load\n",
        "\ndb d: " + DataDir() + "/huge.csv is too large (1 GB or more)"},
-      {"behaviour error", "push \"@/bad.beh\"\ncall d, loadbeh\n", "\nd: db.loadbeh error: \"}\" not opened before state: 2 "},
+      {"behaviour error", "push \"@/bad.beh\"\ncall d, loadbeh\n",
+       "\nd: db.loadbeh error: \"}\" not opened before state: 2 "},
       {"behaviour group open at the end", "push \"@/open.beh\"\ncall d, loadbeh\n",
        "\nd: db.loadbeh error: \"{\" not closed on the end state: 0 "},
   };
@@ -220,7 +271,9 @@ TEST(DbObject, UnknownMethodNumberIsFatal) {
 }
 
 TEST(DbObjectDeathTest, SetOfABadColumn) {
-  const std::string script = std::string(kPrelude) + "push 1\npush 1\ncall d, setsize\npush 0\npush 7\npush \"x\"\ncall d, set\n";
+  const std::string script =
+      std::string(kPrelude) +
+      "push 1\npush 1\ncall d, setsize\npush 0\npush 7\npush \"x\"\ncall d, set\n";
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the message goes to standard output; death tests read standard error

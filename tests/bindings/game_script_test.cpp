@@ -1,29 +1,27 @@
 // Script games on the real frame loop: the game object's events and "gameapi" methods, and
 // the "engine", "mouse" and "keyboard" objects, driven headless with pushed SDL events.
-#include <gtest/gtest.h>
-
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "scene/music.h"
-#include "scene/scene.h"
+#include "app/registry.h"
 #include "bindings/engine.h"
 #include "bindings/keyboard.h"
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "scene/music.h"
+#include "scene/scene.h"
+#include "scene/scene_fixture.h"
 #include "scene/sound.h"
 #include "script/interpreter.h"
-#include "app/registry.h"
-#include "scene/scene_fixture.h"
 #include "support/script_harness.h"
 
 using namespace adv;
@@ -32,7 +30,9 @@ namespace {
 
 std::string WriteWav(const char* path);
 Uint32 FakeNow = 0;
-Uint32 FakeTicks() { return FakeNow; }
+Uint32 FakeTicks() {
+  return FakeNow;
+}
 // Keys to push when the next frame sleeps, so that each reaches its own frame.
 std::vector<SDLKey> LaterKeys;
 void PushKey(SDLKey sym);
@@ -156,18 +156,21 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
     bool Fires;
   };
   for (Case c : {Case{1, true}, Case{0, false}}) {
-    PushKey(SDLK_a);                  // first frame: end the music
-    LaterKeys = {SDLK_c, SDLK_b};     // then a quiet frame, then leave
+    PushKey(SDLK_a);               // first frame: end the music
+    LaterKeys = {SDLK_c, SDLK_b};  // then a quiet frame, then leave
     std::string flag = std::to_string(c.Flag);
-    std::string out = Play(GameSource(
-        "method init\n  push \"" + music + "\"\n  call gameapi, playmusic\nend method\n"
-        "method onmusicfin\n  push \"musicfin\"\n  cthis say\nend method\n"
-        "method keydown\n"
-        "  push \"b\"\n  call keyboard, iskey\n  cmp0\n  jne leave\n"
-        "  push \"a\"\n  call keyboard, iskey\n  cmp0\n  je quiet\n"
-        "  push " + flag + "\n  call gameapi, endmusic\n"
-        "quiet:\n  ret\n"
-        "leave:\n  call gameapi, exit\nend method\n"));
+    std::string out =
+        Play(GameSource("method init\n  push \"" + music +
+                        "\"\n  call gameapi, playmusic\nend method\n"
+                        "method onmusicfin\n  push \"musicfin\"\n  cthis say\nend method\n"
+                        "method keydown\n"
+                        "  push \"b\"\n  call keyboard, iskey\n  cmp0\n  jne leave\n"
+                        "  push \"a\"\n  call keyboard, iskey\n  cmp0\n  je quiet\n"
+                        "  push " +
+                        flag +
+                        "\n  call gameapi, endmusic\n"
+                        "quiet:\n  ret\n"
+                        "leave:\n  call gameapi, exit\nend method\n"));
     EXPECT_EQ(out.find("musicfin") != std::string::npos, c.Fires) << "flag " << c.Flag << out;
   }
 }
@@ -176,7 +179,9 @@ TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
   const std::string music = WriteWav("/tmp/advengine_gamescript_volume.wav");
   std::string out = Play(GameSource(
       "method init\n"
-      "  push \"" + music + "\"\n  call gameapi, loadmusic\n"
+      "  push \"" +
+      music +
+      "\"\n  call gameapi, loadmusic\n"
       "  call gameapi, ispaused\n  cthis say\n"
       "  call gameapi, pause\n  call gameapi, pause\n"
       "  call gameapi, ispaused\n  cthis say\n"
@@ -195,7 +200,7 @@ TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
             std::string::npos)
       << out;
   EXPECT_EQ(TheScene->ImageCount(), 0);  // both background requests left nothing behind
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);     // 50 percent of the mixer's 128
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);    // 50 percent of the mixer's 128
   SoundVolume = 100;
   MusicVolume = 100;
 }
@@ -213,16 +218,16 @@ TEST_F(GameScriptTest, KeyNamesFollowTheTable) {
     int Sym;
   };
   const Case cases[] = {
-      {"a", 97},       {"z", 122},     {"0", 48},       {"9", 57},      {"\"", 34},
-      {"\\", 92},      {"`", 96},      {"@", 64},       {"space", 32},  {"enter", 13},
-      {"escape", 27},  {"delete", 127}, {"backspace", 8}, {"tab", 9},    {"up", 273},
-      {"down", 274},   {"left", 276},  {"right", 275},  {"plus", 43},   {"minus", 45},
-      {"lctrl", 306},  {"rctrl", 305}, {"lalt", 308},   {"ralt", 307},  {"kp.", 266},
-      {"kp/", 267},    {"kp*", 268},   {"kp+", 270},    {"kp-", 269},   {"lshift", 304},
-      {"rshift", 303}, {"kpenter", 271}, {"kp=", 272},  {"insert", 277}, {"home", 278},
-      {"end", 279},    {"pgup", 280},  {"pgdown", 281}, {"F1", 282},    {"F12", 293},
-      {"capslock", 301}, {"numlock", 300},
-      {"A", -1},       {"f1", -1},     {"%", -1},       {"&", -1},      {"-1", -1},
+      {"a", 97},         {"z", 122},       {"0", 48},        {"9", 57},       {"\"", 34},
+      {"\\", 92},        {"`", 96},        {"@", 64},        {"space", 32},   {"enter", 13},
+      {"escape", 27},    {"delete", 127},  {"backspace", 8}, {"tab", 9},      {"up", 273},
+      {"down", 274},     {"left", 276},    {"right", 275},   {"plus", 43},    {"minus", 45},
+      {"lctrl", 306},    {"rctrl", 305},   {"lalt", 308},    {"ralt", 307},   {"kp.", 266},
+      {"kp/", 267},      {"kp*", 268},     {"kp+", 270},     {"kp-", 269},    {"lshift", 304},
+      {"rshift", 303},   {"kpenter", 271}, {"kp=", 272},     {"insert", 277}, {"home", 278},
+      {"end", 279},      {"pgup", 280},    {"pgdown", 281},  {"F1", 282},     {"F12", 293},
+      {"capslock", 301}, {"numlock", 300}, {"A", -1},        {"f1", -1},      {"%", -1},
+      {"&", -1},         {"-1", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(keyboard.KeySym(c.Name), c.Sym) << c.Name;
   int defined = 0;
@@ -236,28 +241,28 @@ TEST_F(GameScriptTest, KeyboardMouseAndEngineMethods) {
   SetKeyStateOverride(keys);
   SDL_WarpMouse(12, 34);
   PushKey(SDLK_F1);
-  std::string out = Play(GameSource(
-      "method init\nend method\n"
-      "method keydown\n"
-      "  push \"F1\"\n  call keyboard, iskey\n  cthis say\n"
-      "  push \"f1\"\n  call keyboard, iskey\n  cthis say\n"
-      "  push \"left\"\n  call keyboard, iskeydown\n  cthis say\n"
-      "  push \"-1\"\n  call keyboard, iskeydown\n  cthis say\n"
-      "  push -1\n  call keyboard, iskeydown\n  cthis say\n"
-      "  call keyboard, getkeystate\n"
-      "  push \"left\"\n  call keyboard, keypressed\n  cthis say\n"
-      "end method\n"
-      "method mousemove\n"
-      "  call mouse, getpos\n  cthis say\n  cthis say\n"
-      "  call engine, getstack\n  cthis say\n"
-      "  push \"temp\"\n  call engine, getspecialpath\n  cthis say\n"
-      "  call engine, print\n  call engine, removesnd\n"
-      "  call engine, getstack\n  cthis say\n"
-      "  push \"g\"\n  call engine, varexist\n  cthis say\n"
-      "  push \"nothing\"\n  call engine, varexist\n  cthis say\n"
-      "  call engine, actclassname\n  cthis say\n"
-      "  call gameapi, exit\n"
-      "end method\n"));
+  std::string out =
+      Play(GameSource("method init\nend method\n"
+                      "method keydown\n"
+                      "  push \"F1\"\n  call keyboard, iskey\n  cthis say\n"
+                      "  push \"f1\"\n  call keyboard, iskey\n  cthis say\n"
+                      "  push \"left\"\n  call keyboard, iskeydown\n  cthis say\n"
+                      "  push \"-1\"\n  call keyboard, iskeydown\n  cthis say\n"
+                      "  push -1\n  call keyboard, iskeydown\n  cthis say\n"
+                      "  call keyboard, getkeystate\n"
+                      "  push \"left\"\n  call keyboard, keypressed\n  cthis say\n"
+                      "end method\n"
+                      "method mousemove\n"
+                      "  call mouse, getpos\n  cthis say\n  cthis say\n"
+                      "  call engine, getstack\n  cthis say\n"
+                      "  push \"temp\"\n  call engine, getspecialpath\n  cthis say\n"
+                      "  call engine, print\n  call engine, removesnd\n"
+                      "  call engine, getstack\n  cthis say\n"
+                      "  push \"g\"\n  call engine, varexist\n  cthis say\n"
+                      "  push \"nothing\"\n  call engine, varexist\n  cthis say\n"
+                      "  call engine, actclassname\n  cthis say\n"
+                      "  call gameapi, exit\n"
+                      "end method\n"));
   EXPECT_NE(out.find("string said: 1\nstring said: 0\nstring said: 1\nstring said: 0\n"
                      "string said: 1\nstring said: 1\nstring said: 34\nstring said: 12\n"
                      "string said: -1\nstring said: null\nstring said: -1\n"
@@ -315,19 +320,37 @@ TEST_F(GameScriptTest, EngineMethodsQueryTheSceneAndFiles) {
       "  push 10\n  push 10\n  push 0\n  push 0\n  push 255\n  push 255\n  call high, create\n"
       "  push 5\n  call high, setz\n"
       "  call engine, sortimages\n"
-      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis say\n"
-      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 2\n  call engine, getimg\n  cthis say\n"
-      "  push 15\n  push 15\n  push 1\n  push 1\n  push 2\n  push 10\n  call engine, getimg\n  cthis say\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis "
+      "say\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 2\n  call engine, getimg\n  cthis "
+      "say\n"
+      "  push 15\n  push 15\n  push 1\n  push 1\n  push 2\n  push 10\n  call engine, getimg\n  "
+      "cthis say\n"
       "  push \"high\"\n  call engine, removeimg\n"
-      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis say\n"
+      "  push 5\n  push 5\n  push 1\n  push 1\n  push 0\n  push 10\n  call engine, getimg\n  cthis "
+      "say\n"
       "  call engine, refresh\n  call engine, redraw\n"
-      "  push \"" + dir + "/made\"\n  call engine, mkdir\n  cthis say\n"
-      "  push \"" + dir + "/made\"\n  call engine, mkdir\n  cthis say\n"
-      "  push \"" + dir + "/made\"\n  call engine, chdir\n  cthis say\n"
-      "  push \"" + dir + "/nowhere\"\n  call engine, chdir\n  cthis say\n"
-      "  push \"" + std::string(here) + "\"\n  call engine, chdir\n  pop $a\n"
-      "  push \"" + dir + "/made\"\n  call engine, fileexist\n  cthis say\n"
-      "  push \"" + dir + "/none\"\n  call engine, fileexist\n  cthis say\n"
+      "  push \"" +
+      dir +
+      "/made\"\n  call engine, mkdir\n  cthis say\n"
+      "  push \"" +
+      dir +
+      "/made\"\n  call engine, mkdir\n  cthis say\n"
+      "  push \"" +
+      dir +
+      "/made\"\n  call engine, chdir\n  cthis say\n"
+      "  push \"" +
+      dir +
+      "/nowhere\"\n  call engine, chdir\n  cthis say\n"
+      "  push \"" +
+      std::string(here) +
+      "\"\n  call engine, chdir\n  pop $a\n"
+      "  push \"" +
+      dir +
+      "/made\"\n  call engine, fileexist\n  cthis say\n"
+      "  push \"" +
+      dir +
+      "/none\"\n  call engine, fileexist\n  cthis say\n"
       "  push 1\n  call engine, setdebugstate\n  call engine, getstack\n  pop $a\n"
       "  push 0\n  call engine, setdebugstate\n"
       "  call engine, getticks\n  pop $a\n"
@@ -356,18 +379,18 @@ TEST_F(GameScriptTest, KeyboardCharactersRepeatAndPause) {
   e.key.keysym.sym = SDLK_q;
   e.key.keysym.unicode = 'Q';
   SDL_PushEvent(&e);
-  std::string out = Play(GameSource(
-      "method init\nend method\n"
-      "method keydown\n"
-      "  call keyboard, getkey\n  cthis say\n"
-      "  call keyboard, isalpha\n  cthis say\n"
-      "  call keyboard, isdigit\n  cthis say\n"
-      "  call keyboard, isalnum\n  cthis say\n"
-      "  call keyboard, pause\n"
-      "  push 0\n  call keyboard, autorepeat\n"
-      "  push 200\n  push 40\n  call keyboard, setautorepeat\n"
-      "  call gameapi, exit\n"
-      "end method\n"));
+  std::string out =
+      Play(GameSource("method init\nend method\n"
+                      "method keydown\n"
+                      "  call keyboard, getkey\n  cthis say\n"
+                      "  call keyboard, isalpha\n  cthis say\n"
+                      "  call keyboard, isdigit\n  cthis say\n"
+                      "  call keyboard, isalnum\n  cthis say\n"
+                      "  call keyboard, pause\n"
+                      "  push 0\n  call keyboard, autorepeat\n"
+                      "  push 200\n  push 40\n  call keyboard, setautorepeat\n"
+                      "  call gameapi, exit\n"
+                      "end method\n"));
   EXPECT_NE(out.find("string said: Q\nstring said: 1\nstring said: 0\nstring said: 1\n"),
             std::string::npos)
       << out;

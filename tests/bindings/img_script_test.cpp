@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/video_fixture.h"
 #include "bindings/img.h"
+#include "platform/video_fixture.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "support/script_harness.h"

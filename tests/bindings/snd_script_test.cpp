@@ -8,8 +8,8 @@
 
 #include "bindings/snd.h"
 #include "scene/scene.h"
-#include "script/interpreter.h"
 #include "scene/sound_fixture.h"
+#include "script/interpreter.h"
 #include "support/script_harness.h"
 
 using namespace adv;

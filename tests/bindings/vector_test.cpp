@@ -1,12 +1,13 @@
 // The script "vector" object, driven by scripts and checked by exact output.
+#include "bindings/vector.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "script/stack.h"
-#include "bindings/vector.h"
 #include "bindings/data_harness.h"
+#include "script/stack.h"
 
 using namespace adv;
 
@@ -36,65 +37,86 @@ void RunCases(const Case* cases, size_t count) {
 TEST(VectorObject, Methods) {
   const Case cases[] = {
       {"a new vector holds ints and converts what it is given",
-       "push \"12abc\"\ncall v, add\npush 2.9\ncall v, add\npush 0\ncall v, get\npop n\ncall n, print\n"
+       "push \"12abc\"\ncall v, add\npush 2.9\ncall v, add\npush 0\ncall v, get\npop n\ncall n, "
+       "print\n"
        "call v, print\ncall v, getvectype\npop s\ncall s, print\n",
        "\nint n: 12\n12 2 \nstring s: int"},
       {"changing the type keeps every vector's elements",
-       "push 1\ncall v, add\npush 2\ncall v, add\npush \"real\"\ncall v, type\ncall v, size\npop n\ncall n, print\n"
-       "push 2.5\ncall v, add\npush \"int\"\ncall v, type\ncall v, print\npush \"real\"\ncall v, type\ncall v, print\n",
+       "push 1\ncall v, add\npush 2\ncall v, add\npush \"real\"\ncall v, type\ncall v, size\npop "
+       "n\ncall n, print\n"
+       "push 2.5\ncall v, add\npush \"int\"\ncall v, type\ncall v, print\npush \"real\"\ncall v, "
+       "type\ncall v, print\n",
        "\nint n: 0\n1 2 \n2.5 "},
       {"reals print in six significant digits",
-       "push \"real\"\ncall v, type\npush 1.5\ncall v, add\npush 0.1\ncall v, add\npush 123456789.0\ncall v, add\n"
+       "push \"real\"\ncall v, type\npush 1.5\ncall v, add\npush 0.1\ncall v, add\npush "
+       "123456789.0\ncall v, add\n"
        "push -0.000012\ncall v, add\ncall v, print\n",
        "\n1.5 0.1 1.23457e+08 -1.2e-05 "},
       {"texts print through the vector's own listing",
-       "push \"string\"\ncall v, type\npush \"a b\"\ncall v, add\npush \"\"\ncall v, add\ncall v, print\n",
+       "push \"string\"\ncall v, type\npush \"a b\"\ncall v, add\npush \"\"\ncall v, add\ncall v, "
+       "print\n",
        "ddvector : a b, , "},
       {"beginadd puts the values in front in push order",
-       "push 9\ncall v, add\npush \"begin\"\npush 1\npush 2\npush 3\ncall v, beginadd\ncall v, print\n",
+       "push 9\ncall v, add\npush \"begin\"\npush 1\npush 2\npush 3\ncall v, beginadd\ncall v, "
+       "print\n",
        "\n1 2 3 9 "},
       {"beginadd converts to the current type",
-       "push \"string\"\ncall v, type\npush \"z\"\ncall v, add\npush \"begin\"\npush 1\npush 2.5\ncall v, beginadd\n"
+       "push \"string\"\ncall v, type\npush \"z\"\ncall v, add\npush \"begin\"\npush 1\npush "
+       "2.5\ncall v, beginadd\n"
        "call v, print\ncall v, size\npop n\ncall n, print\n",
        "ddvector : 1, 2.500000, z, \nint n: 3"},
       {"sort: 0 descending, any other order ascending",
-       "push 3\ncall v, add\npush 1\ncall v, add\npush 2\ncall v, add\npush 0\ncall v, sort\ncall v, print\n"
+       "push 3\ncall v, add\npush 1\ncall v, add\npush 2\ncall v, add\npush 0\ncall v, sort\ncall "
+       "v, print\n"
        "push 7\ncall v, sort\ncall v, print\n",
        "\n3 2 1 \n1 2 3 "},
       {"texts sort by bytes, a text before its own prefixes",
-       "push \"string\"\ncall v, type\npush \"b\"\ncall v, add\npush \"ab\"\ncall v, add\npush \"a\"\ncall v, add\n"
-       "push \"abc\"\ncall v, add\npush \"\xc3\"\ncall v, add\npush 1\ncall v, sort\ncall v, print\n",
+       "push \"string\"\ncall v, type\npush \"b\"\ncall v, add\npush \"ab\"\ncall v, add\npush "
+       "\"a\"\ncall v, add\n"
+       "push \"abc\"\ncall v, add\npush \"\xc3\"\ncall v, add\npush 1\ncall v, sort\ncall v, "
+       "print\n",
        "ddvector : abc, ab, a, b, \xc3, "},
       {"find, findfrom and contains",
        "push 5\ncall v, add\npush 6\ncall v, add\npush 5\ncall v, add\n"
-       "push 5\ncall v, find\npop n\ncall n, print\npush 5\npush 1\ncall v, findfrom\npop n\ncall n, print\n"
-       "push 5\npush -4\ncall v, findfrom\npop n\ncall n, print\npush 7\ncall v, find\npop n\ncall n, print\n"
-       "push 6\ncall v, contains\npop n\ncall n, print\npush 8\ncall v, contains\npop n\ncall n, print\n",
+       "push 5\ncall v, find\npop n\ncall n, print\npush 5\npush 1\ncall v, findfrom\npop n\ncall "
+       "n, print\n"
+       "push 5\npush -4\ncall v, findfrom\npop n\ncall n, print\npush 7\ncall v, find\npop n\ncall "
+       "n, print\n"
+       "push 6\ncall v, contains\npop n\ncall n, print\npush 8\ncall v, contains\npop n\ncall n, "
+       "print\n",
        "\nint n: 0\nint n: 2\nint n: 0\nint n: -1\nint n: 1\nint n: 0"},
       {"reals compare exactly",
-       "push \"real\"\ncall v, type\npush 0.1\ncall v, add\npush 0.1\ncall v, find\npop n\ncall n, print\n"
+       "push \"real\"\ncall v, type\npush 0.1\ncall v, add\npush 0.1\ncall v, find\npop n\ncall n, "
+       "print\n"
        "push 0.10001\ncall v, contains\npop n\ncall n, print\n",
        "\nint n: 0\nint n: 0"},
       {"set, remove, removeat, swap, addbegin",
        "push 1\ncall v, add\npush 2\ncall v, add\npush 3\ncall v, add\npush 2\ncall v, add\n"
-       "push 0\npush 10\ncall v, set\npush 2\ncall v, remove\npush 0\ncall v, removeat\npush 0\npush 1\ncall v, swap\n"
+       "push 0\npush 10\ncall v, set\npush 2\ncall v, remove\npush 0\ncall v, removeat\npush "
+       "0\npush 1\ncall v, swap\n"
        "push 4\ncall v, addbegin\ncall v, print\n",
        "\n4 2 3 "},
       {"first, last, pop, empty",
-       "call v, empty\npop n\ncall n, print\npush 1\ncall v, add\npush 2\ncall v, add\ncall v, first\npop n\ncall n, print\n"
-       "call v, last\npop n\ncall n, print\ncall v, pop\npop n\ncall n, print\ncall v, size\npop n\ncall n, print\n"
+       "call v, empty\npop n\ncall n, print\npush 1\ncall v, add\npush 2\ncall v, add\ncall v, "
+       "first\npop n\ncall n, print\n"
+       "call v, last\npop n\ncall n, print\ncall v, pop\npop n\ncall n, print\ncall v, size\npop "
+       "n\ncall n, print\n"
        "call v, empty\npop n\ncall n, print\n",
        "\nint n: 1\nint n: 1\nint n: 2\nint n: 2\nint n: 1\nint n: 0"},
       {"resize fills with copies; free empties all three vectors",
-       "push 3\npush 7\ncall v, resize\ncall v, print\npush \"string\"\ncall v, type\npush 2\npush \"x\"\ncall v, resize\n"
-       "call v, print\ncall v, free\ncall v, print\npush \"int\"\ncall v, type\ncall v, size\npop n\ncall n, print\n",
+       "push 3\npush 7\ncall v, resize\ncall v, print\npush \"string\"\ncall v, type\npush 2\npush "
+       "\"x\"\ncall v, resize\n"
+       "call v, print\ncall v, free\ncall v, print\npush \"int\"\ncall v, type\ncall v, size\npop "
+       "n\ncall n, print\n",
        "\n7 7 7 ddvector : x, x, ddvector : \nint n: 0"},
       {"copy takes the other vector's elements of the current type",
-       "new vector, w\npush 1\ncall w, add\npush 2\ncall w, add\npush 9\ncall v, add\npush \"w\"\ncall v, copy\n"
+       "new vector, w\npush 1\ncall w, add\npush 2\ncall w, add\npush 9\ncall v, add\npush "
+       "\"w\"\ncall v, copy\n"
        "call v, print\npush \"v\"\ncall v, copy\ncall v, print\n",
        "\n1 2 \n1 2 "},
       {"hash keeps the elements",
-       "push 1\ncall v, add\npush 2\ncall v, add\npush 3\ncall v, add\ncall v, hash\npush 1\ncall v, sort\ncall v, print\n",
+       "push 1\ncall v, add\npush 2\ncall v, add\npush 3\ncall v, add\ncall v, hash\npush 1\ncall "
+       "v, sort\ncall v, print\n",
        "\n1 2 3 "},
   };
   RunCases(cases, std::size(cases));
@@ -103,16 +125,22 @@ TEST(VectorObject, Methods) {
 TEST(VectorObject, Files) {
   const Case cases[] = {
       {"texts with blanks and empty texts survive save and load",
-       "push \"string\"\ncall v, type\npush \"a b\"\ncall v, add\npush \"\"\ncall v, add\npush \"c\"\ncall v, add\n"
-       "push \"@/words\"\ncall v, save\ncall v, free\npush \"@/words\"\ncall v, load\ncall v, print\n",
+       "push \"string\"\ncall v, type\npush \"a b\"\ncall v, add\npush \"\"\ncall v, add\npush "
+       "\"c\"\ncall v, add\n"
+       "push \"@/words\"\ncall v, save\ncall v, free\npush \"@/words\"\ncall v, load\ncall v, "
+       "print\n",
        "ddvector : a b, , c, "},
       {"ints and reals",
-       "push 3\ncall v, add\npush -4\ncall v, add\npush \"@/ints\"\ncall v, save\npush \"real\"\ncall v, type\n"
-       "push 0.5\ncall v, add\npush \"@/reals\"\ncall v, save\npush \"@/ints\"\ncall v, load\ncall v, print\n"
+       "push 3\ncall v, add\npush -4\ncall v, add\npush \"@/ints\"\ncall v, save\npush "
+       "\"real\"\ncall v, type\n"
+       "push 0.5\ncall v, add\npush \"@/reals\"\ncall v, save\npush \"@/ints\"\ncall v, load\ncall "
+       "v, print\n"
        "push \"int\"\ncall v, type\npush \"@/reals\"\ncall v, load\ncall v, print\n",
        "\n3 -4 \n0 "},
       {"a missing file loads an empty vector",
-       "push 1\ncall v, add\npush \"@/missing\"\ncall v, load\ncall v, size\npop n\ncall n, print\n", "\nint n: 0"},
+       "push 1\ncall v, add\npush \"@/missing\"\ncall v, load\ncall v, size\npop n\ncall n, "
+       "print\n",
+       "\nint n: 0"},
   };
   RunCases(cases, std::size(cases));
   EXPECT_EQ(ReadDataFile("words"), "3\na b\n\nc\n");
@@ -131,14 +159,15 @@ TEST(VectorObject, HandEditedTextFiles) {
       {"count larger than the lines", "5\nx\ny", "ddvector : x, y, "},
       {"count smaller than the lines", "1\nx\ny\n", "ddvector : x, "},
       {"bad count", "many\nx\n", "ddvector : "},
-      {"high bytes and a zero byte", std::string("2\n\xc3\xa9t\xc3\xa9\nq\0r\n", 12), "ddvector : \xc3\xa9t\xc3\xa9, q, "},
-      {"a line longer than any buffer", "1\n" + std::string(5000, 'k') + "\n",
-       nullptr},
+      {"high bytes and a zero byte", std::string("2\n\xc3\xa9t\xc3\xa9\nq\0r\n", 12),
+       "ddvector : \xc3\xa9t\xc3\xa9, q, "},
+      {"a line longer than any buffer", "1\n" + std::string(5000, 'k') + "\n", nullptr},
   };
   for (const FileCase& c : cases) {
     WriteDataFile("edited", c.File);
-    DataRun run = RunDataScript(std::string(kPrelude) +
-                                "push \"string\"\ncall v, type\npush \"@/edited\"\ncall v, load\ncall v, print\n");
+    DataRun run = RunDataScript(
+        std::string(kPrelude) +
+        "push \"string\"\ncall v, type\npush \"@/edited\"\ncall v, load\ncall v, print\n");
     const std::string want = c.Out ? c.Out : "ddvector : " + std::string(5000, 'k') + ", ";
     EXPECT_EQ(run.Out, want) << c.Name;
   }
@@ -147,7 +176,8 @@ TEST(VectorObject, HandEditedTextFiles) {
 TEST(VectorObject, FatalErrors) {
   const Case cases[] = {
       {"unknown type", "push \"float\"\ncall v, type\n", "\nvector unknown type float"},
-      {"copy of something that is not a vector", "push \"n\"\ncall v, copy\n", "\nvector copy: n is not a vector"},
+      {"copy of something that is not a vector", "push \"n\"\ncall v, copy\n",
+       "\nvector copy: n is not a vector"},
       {"negative resize", "push -1\npush 0\ncall v, resize\n", "\nvector resize negative size -1"},
   };
   for (const Case& c : cases) {
@@ -179,8 +209,10 @@ TEST(VectorObjectDeathTest, IndexErrors) {
   const Case cases[] = {
       {"pop on an empty vector", "call v, pop\n", "ddvector::get wrong pos -1"},
       {"first on an empty vector", "call v, first\n", "ddvector::get wrong pos 0"},
-      {"get past the end", "push 1\ncall v, add\npush 1\ncall v, get\n", "ddvector::get wrong pos 1"},
-      {"swap with a bad index", "push 1\ncall v, add\npush 0\npush -3\ncall v, swap\n", "ddvector::get wrong pos -3"},
+      {"get past the end", "push 1\ncall v, add\npush 1\ncall v, get\n",
+       "ddvector::get wrong pos 1"},
+      {"swap with a bad index", "push 1\ncall v, add\npush 0\npush -3\ncall v, swap\n",
+       "ddvector::get wrong pos -3"},
   };
   for (const Case& c : cases) {
     const std::string script = std::string(kPrelude) + c.Script;

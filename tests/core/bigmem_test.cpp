@@ -13,7 +13,8 @@ using namespace adv;
 namespace {
 
 TEST(BigMem, BlocksOfEverySizeAreUsableToTheirEnd) {
-  const size_t sizes[] = {0, 1, 4096, (size_t{2} << 20) - 1, size_t{2} << 20, (size_t{5} << 20) + 3};
+  const size_t sizes[] = {
+      0, 1, 4096, (size_t{2} << 20) - 1, size_t{2} << 20, (size_t{5} << 20) + 3};
   for (size_t size : sizes) {
     SCOPED_TRACE(size);
     BigBlock block(size);

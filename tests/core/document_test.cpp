@@ -13,7 +13,9 @@ using namespace adv;
 
 namespace {
 
-std::string Str(const char* s) { return s ? s : "<null>"; }
+std::string Str(const char* s) {
+  return s ? s : "<null>";
+}
 
 // The tree as one line: key=value{children}, values with their bytes as they are.
 std::string Dump(const Document* e) {
@@ -67,7 +69,7 @@ TEST(DdBase, ParsesMalformedDocumentsToDefinedTrees) {
       {"", "<null>=<null>"},
       {"no tags at all", "<null>=<null>"},
       {"<a>value runs to the end", "<null>=<null>"},  // the key is stored at the next '<' only
-      {"<a>v<b>w", "a=v{=}"},                          // truncated child keeps empty key/value
+      {"<a>v<b>w", "a=v{=}"},                         // truncated child keeps empty key/value
       {"<a>v<b", "a=v{=}"},
       {"<a>v<", "a=v"},
       {"<a>v</", "a=v"},
@@ -76,7 +78,7 @@ TEST(DdBase, ParsesMalformedDocumentsToDefinedTrees) {
       {"<a>1>>x</a>", "a=1>>x"},
       {"<a>x\\", "<null>=<null>"},
       {std::string("<a>x\0y</a>", 10), "<null>=<null>"},  // a zero byte ends parsing
-      {"<a><>x</></a>", "a={>x</=}"},                   // the tag name starts with the '>'
+      {"<a><>x</></a>", "a={>x</=}"},                     // the tag name starts with the '>'
       {"</a><b>v</b>", "/a={b=v}"},  // a closing tag first is read as the root's tag
       {"<a>v</a></a></a>", "a=v"},
   };
@@ -213,7 +215,7 @@ TEST(DdBase, SaveWritesTheSpecifiedText) {
       {"<r> x<b>\ty\n\t\t</b></r>", "<r> x\n\t<b>\ty\n\t</b>\n</r>\n"},
       {"<r><a><b>z</b></a></r>", "<r> \n\t<a> \n\t\t<b> z\n\t\t</b>\n\t</a>\n</r>\n"},
       {"<r>\\<b>\\\\</r>", "<r> <b>\\\n</r>\n"},  // written without escaping
-      {"<r>1\r\n</r>", "<r> 1\r\n</r>\n"},     // a carriage return is not removed
+      {"<r>1\r\n</r>", "<r> 1\r\n</r>\n"},        // a carriage return is not removed
   };
   for (const Case& c : cases) {
     Document doc;
@@ -244,9 +246,9 @@ TEST(DdBase, SaveAndLoadRoundTrip) {
   ASSERT_TRUE(back.Load(path.c_str()));
   ASSERT_TRUE(back.Find("screen"));
   EXPECT_STREQ(back.Value(), " 800 600 32 0 0\n\t");
-  EXPECT_EQ(back.SaveToString(), first);  // saving the loaded tree writes the same bytes
+  EXPECT_EQ(back.SaveToString(), first);      // saving the loaded tree writes the same bytes
   EXPECT_STREQ(back.OwnValue().CStr(), " ");  // and trimmed the values in memory
-  EXPECT_TRUE(back.AtRoot());                   // the save's walk ends at the root
+  EXPECT_TRUE(back.AtRoot());                 // the save's walk ends at the root
   ASSERT_TRUE(back.Find("screen"));
   EXPECT_STREQ(back.Value(), " 800 600 32 0 0");
   back.TrimValue();

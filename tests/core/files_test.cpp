@@ -128,8 +128,8 @@ TEST(FileIo, NumberFiles) {
     int n;
   };
   const std::vector<Case> cases = {
-      {"  17\n", 17}, {"abc", 0}, {"", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"+5x", 5},
-      {"\xff", 0},
+      {"  17\n", 17}, {"abc", 0},  {"", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+      {"+5x", 5},     {"\xff", 0},
   };
   for (const Case& c : cases) {
     WriteAll(path, c.text);
@@ -174,9 +174,18 @@ TEST(FileIo, StripComments) {
     std::string stripped;
   };
   const std::vector<Case> cases = {
-      {"a<<x>>b", "ab"},          {"<<x>>", ""},           {"a<<x", "a"},        {"a<<x>", "a"},
-      {"a>>b", "a>>b"},           {"<<>>>", ">"},          {"<<<a>>>", ">"},    {"x<<1>>y<<2>>z", "xyz"},
-      {"<a><<c>></a>", "<a></a>"}, {"", ""},               {"<", "<"},          {"<<", ""},
+      {"a<<x>>b", "ab"},
+      {"<<x>>", ""},
+      {"a<<x", "a"},
+      {"a<<x>", "a"},
+      {"a>>b", "a>>b"},
+      {"<<>>>", ">"},
+      {"<<<a>>>", ">"},
+      {"x<<1>>y<<2>>z", "xyz"},
+      {"<a><<c>></a>", "<a></a>"},
+      {"", ""},
+      {"<", "<"},
+      {"<<", ""},
       {std::string("a\0<<b>>c", 8), std::string("a\0c", 3)},
   };
   for (const Case& c : cases) {
@@ -203,10 +212,16 @@ TEST(FileIo, Scanning) {
     int skipped;  // SkipPast
   };
   const std::vector<FindCase> finds = {
-      {"key = value", "=", 0, 4, 6},   {"key = value", "x", 0, 11, 11}, {"abcabc", "bc", 2, 4, 6},
-      {"ab\xff" "cd", "cd", 0, 2, 2},  // 0xFF is an end
-      {"abc", "c", 10, 3, 3},          // a position beyond the end is the end
-      {"abc", "", 1, 1, 1},           {"abc", "c", -1, -1, -1},          {"", "a", 0, 0, 0},
+      {"key = value", "=", 0, 4, 6},
+      {"key = value", "x", 0, 11, 11},
+      {"abcabc", "bc", 2, 4, 6},
+      {"ab\xff"
+       "cd",
+       "cd", 0, 2, 2},         // 0xFF is an end
+      {"abc", "c", 10, 3, 3},  // a position beyond the end is the end
+      {"abc", "", 1, 1, 1},
+      {"abc", "c", -1, -1, -1},
+      {"", "a", 0, 0, 0},
   };
   for (const FindCase& c : finds) {
     EXPECT_EQ(FindFrom(c.text, c.s, c.pos), c.found) << c.text << " " << c.s;
@@ -230,8 +245,13 @@ TEST(FileIo, Scanning) {
     int next;
   };
   const std::vector<IntCase> ints = {
-      {"-12 apples", -12, 4}, {"apples", 0, 0},  {"42", 42, 2}, {"7\t\n 8", 7, 4},
-      {"--5 x", 0, 4},         {"99999999999 z", INT_MAX, 12}, {"", 0, 0},
+      {"-12 apples", -12, 4},
+      {"apples", 0, 0},
+      {"42", 42, 2},
+      {"7\t\n 8", 7, 4},
+      {"--5 x", 0, 4},
+      {"99999999999 z", INT_MAX, 12},
+      {"", 0, 0},
   };
   for (const IntCase& c : ints) {
     int n = -1;
@@ -261,8 +281,12 @@ TEST(FileIo, SplitPath) {
     const char* name;
   };
   const std::vector<Case> cases = {
-      {"anims/walk.pyz", "anims/", "walk.pyz"}, {"walk.pyz", nullptr, "walk.pyz"}, {"a/b/c", "a/b/", "c"},
-      {"dir/", "dir/", ""},                     {"/", "/", ""},                    {"", nullptr, ""},
+      {"anims/walk.pyz", "anims/", "walk.pyz"},
+      {"walk.pyz", nullptr, "walk.pyz"},
+      {"a/b/c", "a/b/", "c"},
+      {"dir/", "dir/", ""},
+      {"/", "/", ""},
+      {"", nullptr, ""},
   };
   for (const Case& c : cases) {
     String directory("previous");

@@ -13,7 +13,9 @@ using namespace adv;
 namespace {
 
 // Null-safe text of a String for comparisons.
-std::string Text(const String& s) { return s.CStr() ? std::string(s.CStr(), s.Length()) : "<unassigned>"; }
+std::string Text(const String& s) {
+  return s.CStr() ? std::string(s.CStr(), s.Length()) : "<unassigned>";
+}
 
 TEST(DdString, UnassignedAndAssignedEmptyDiffer) {
   String s;
@@ -94,7 +96,7 @@ TEST(DdString, AppendVariants) {
 
 TEST(DdString, SelfAppendAndSelfAssignStayInBounds) {
   String s("0123456789012345678901234567890");  // 31 characters, capacity 32
-  s.Append(s.CStr());                            // grows while reading itself
+  s.Append(s.CStr());                           // grows while reading itself
   EXPECT_EQ(Text(s), "01234567890123456789012345678900123456789012345678901234567890");
   s.Append(s);
   EXPECT_EQ(s.Length(), 124);
@@ -126,8 +128,8 @@ TEST(DdString, Replace) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"aab", "ab", "b", "ab"},  {"aa", "a", "aa", "aaaa"}, {"abc", "x", "y", "abc"},
-      {"abcabc", "bc", "", "aa"}, {"abc", "", "y", "abc"},  {"", "a", "b", ""},
+      {"aab", "ab", "b", "ab"},   {"aa", "a", "aa", "aaaa"}, {"abc", "x", "y", "abc"},
+      {"abcabc", "bc", "", "aa"}, {"abc", "", "y", "abc"},   {"", "a", "b", ""},
   };
   for (const Case& c : cases) {
     String s(c.text);
@@ -173,7 +175,8 @@ TEST(DdString, Trim) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {" \tname \n", "name"}, {"name\r\n", "name\r"}, {"   ", ""}, {"", ""}, {"a b", "a b"}, {"\n\tx", "x"},
+      {" \tname \n", "name"}, {"name\r\n", "name\r"}, {"   ", ""}, {"", ""},
+      {"a b", "a b"},         {"\n\tx", "x"},
   };
   for (const Case& c : cases) {
     String s(c.text);
@@ -257,9 +260,16 @@ TEST(DdString, Compare) {
     int sign;
   };
   const std::vector<Case> cases = {
-      {"abc", "abc", 0},   {"ab", "abc", 1},   {"abc", "ab", -1}, {"abd", "abc", 1},
-      {"abc", "abd", -1},  {"abc", nullptr, -1}, {"", "", 0},    {"\xc3", "a", 1},  // bytes >= 0x80 are large
-      {nullptr, "", 0},    {nullptr, "a", 1},  // decision: unassigned compares like the empty text
+      {"abc", "abc", 0},
+      {"ab", "abc", 1},
+      {"abc", "ab", -1},
+      {"abd", "abc", 1},
+      {"abc", "abd", -1},
+      {"abc", nullptr, -1},
+      {"", "", 0},
+      {"\xc3", "a", 1},  // bytes >= 0x80 are large
+      {nullptr, "", 0},
+      {nullptr, "a", 1},  // decision: unassigned compares like the empty text
       {nullptr, nullptr, -1},
   };
   for (const Case& c : cases) {
@@ -285,9 +295,11 @@ TEST(DdString, Queries) {
     int expected;
   };
   const std::vector<FindCase> finds = {
-      {"bmp", 0, 6}, {"i", 1, -1}, {"i", 0, 0}, {"m", 2, 7}, {"x", 0, -1}, {"e", -1, -1}, {"e", 9, -1}, {"e", 100, -1},
+      {"bmp", 0, 6}, {"i", 1, -1},  {"i", 0, 0},  {"m", 2, 7},
+      {"x", 0, -1},  {"e", -1, -1}, {"e", 9, -1}, {"e", 100, -1},
   };
-  for (const FindCase& c : finds) EXPECT_EQ(s.Find(c.needle, c.from), c.expected) << c.needle << " " << c.from;
+  for (const FindCase& c : finds)
+    EXPECT_EQ(s.Find(c.needle, c.from), c.expected) << c.needle << " " << c.from;
   EXPECT_EQ(s.Find(nullptr, 0), -1);
   EXPECT_EQ(String().Find("a", 0), -1);
   EXPECT_EQ(s.FindChar('.', 0), 5);
@@ -322,8 +334,9 @@ TEST(DdString, SubAndSubFromEnd) {
     const char* subFromEnd;  // SubFromEnd(a, n)
   };
   const std::vector<Case> cases = {
-      {0, 3, "abc", "def"}, {4, 10, "ef", "ab"}, {6, 1, nullptr, nullptr}, {2, 0, nullptr, nullptr},
-      {-1, 2, nullptr, nullptr}, {5, 1, "f", "a"}, {1, 100, "bcdef", "abcde"},
+      {0, 3, "abc", "def"},       {4, 10, "ef", "ab"},       {6, 1, nullptr, nullptr},
+      {2, 0, nullptr, nullptr},   {-1, 2, nullptr, nullptr}, {5, 1, "f", "a"},
+      {1, 100, "bcdef", "abcde"},
   };
   for (const Case& c : cases) {
     std::unique_ptr<char[]> sub(s.Sub(c.a, c.n));

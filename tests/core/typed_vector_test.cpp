@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -164,8 +164,9 @@ TEST(DdVector, SortAndReverse) {
     std::vector<int> sorted;
   };
   const std::vector<IntCase> ints = {
-      {{3, 1, 2}, 1, {1, 2, 3}}, {{3, 1, 2}, 0, {3, 2, 1}}, {{3, 1, 2}, 7, {3, 2, 1}},
-      {{}, 1, {}},               {{5, -5, 0, 5}, 1, {-5, 0, 5, 5}},
+      {{3, 1, 2}, 1, {1, 2, 3}},         {{3, 1, 2}, 0, {3, 2, 1}},
+      {{3, 1, 2}, 7, {3, 2, 1}},         {{}, 1, {}},
+      {{5, -5, 0, 5}, 1, {-5, 0, 5, 5}},
   };
   for (const IntCase& c : ints) {
     TypedVector<int> v = Make(c.items);
@@ -178,7 +179,9 @@ TEST(DdVector, SortAndReverse) {
     std::vector<std::string> sorted;
   };
   const std::vector<TextCase> texts = {
-      {{"b", "abc", "ab", "a"}, 1, {"abc", "ab", "a", "b"}},  // a longer text sorts before its prefix
+      {{"b", "abc", "ab", "a"},
+       1,
+       {"abc", "ab", "a", "b"}},  // a longer text sorts before its prefix
       {{"b", "abc", "ab", "a"}, 0, {"b", "a", "ab", "abc"}},
       {{"\xc3\xa9", "z", "a"}, 1, {"a", "z", "\xc3\xa9"}},  // bytes >= 0x80 sort last
       {{"", "a"}, 1, {"a", ""}},
@@ -216,13 +219,18 @@ TEST(DdVector, SortMatchesTheSelectionSortExactly) {
     for (int i = 0; i < n; ++i) {
       int pick = std::rand() % 12;
       // Equal but distinguishable values: -0 and 0, NaN.
-      float x = pick == 0 ? -0.0f : pick == 1 ? 0.0f : pick == 2 ? NAN : static_cast<float>(std::rand() % 5);
+      float x = pick == 0   ? -0.0f
+                : pick == 1 ? 0.0f
+                : pick == 2 ? NAN
+                            : static_cast<float>(std::rand() % 5);
       floats.push_back(x);
-      words.push_back(std::string(static_cast<size_t>(std::rand() % 3), static_cast<char>('a' + std::rand() % 2)));
+      words.push_back(std::string(static_cast<size_t>(std::rand() % 3),
+                                  static_cast<char>('a' + std::rand() % 2)));
     }
     TypedVector<float> fv = Make(floats);
     fv.Sort(order);
-    std::vector<float> expect = SelectionSort(floats, order, [](float a, float b) { return a < b; });
+    std::vector<float> expect =
+        SelectionSort(floats, order, [](float a, float b) { return a < b; });
     std::vector<float> got = Items(fv);
     ASSERT_EQ(got.size(), expect.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -241,10 +249,11 @@ TEST(DdVector, SortMatchesTheSelectionSortExactly) {
       shown.push_back(unassigned ? "<null>" : words[i]);
     }
     tv.Sort(order);
-    std::vector<std::string> expectText = SelectionSort(shown, order, [](const std::string& a, const std::string& b) {
-      String x(a == "<null>" ? nullptr : a.c_str());
-      return x.Compare(b == "<null>" ? nullptr : b.c_str()) < 0;
-    });
+    std::vector<std::string> expectText =
+        SelectionSort(shown, order, [](const std::string& a, const std::string& b) {
+          String x(a == "<null>" ? nullptr : a.c_str());
+          return x.Compare(b == "<null>" ? nullptr : b.c_str()) < 0;
+        });
     EXPECT_EQ(Texts(tv), expectText) << round;
   }
 }
@@ -331,10 +340,18 @@ TEST(DdVectorFile, WritesTheSpecifiedText) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {[](const char* p) { return Make<int>({1, -2, 30}).WriteFile(p); }, "3\n1\n-2\n30\n"},
-      {[](const char* p) { return Make<float>({1.5f, -0.25f, 3.0e10f}).WriteFile(p); },
+      {[](const char* p) {
+         return Make<int>({1, -2, 30}).WriteFile(p);
+       },
+       "3\n1\n-2\n30\n"},
+      {[](const char* p) {
+         return Make<float>({1.5f, -0.25f, 3.0e10f}).WriteFile(p);
+       },
        "3\n1.500000\n-0.250000\n30000001024.000000\n"},
-      {[](const char* p) { return MakeTexts({"a", "b c", ""}).WriteFile(p); }, "3\na\nb c\n\n"},
+      {[](const char* p) {
+         return MakeTexts({"a", "b c", ""}).WriteFile(p);
+       },
+       "3\na\nb c\n\n"},
       {[](const char* p) { return TypedVector<int>().WriteFile(p); }, "0\n"},
       // Decision: an unassigned text writes an empty line.
       {[](const char* p) {
@@ -416,15 +433,19 @@ TEST(DdVectorFile, MalformedFilesLoadToDefinedResults) {
       {"-3\n1\n2\n", {}, {}},
       // Decision: fewer element lines than the count gives the elements there are.
       {"5\n1\n2\n", {1, 2}, {"1", "2"}},
-      {"2147483647\n4\n", {4}, {"4"}},            // a huge count allocates nothing up front
-      {"99999999999999\n4\n", {4}, {"4"}},        // the count clamps
-      {"2\n1\n2\n3\n", {1, 2}, {"1", "2"}},       // extra lines are ignored
+      {"2147483647\n4\n", {4}, {"4"}},       // a huge count allocates nothing up front
+      {"99999999999999\n4\n", {4}, {"4"}},   // the count clamps
+      {"2\n1\n2\n3\n", {1, 2}, {"1", "2"}},  // extra lines are ignored
       {"3\n\n 12abc\n-\n", {0, 12, 0}, {"12abc", "-"}},
-      {"2\r\n5\r\n6\r\n", {5, 6}, {"5", "6"}},   // carriage returns
+      {"2\r\n5\r\n6\r\n", {5, 6}, {"5", "6"}},  // carriage returns
       {"2\n99999999999\n-99999999999\n", {INT_MAX, INT_MIN}, {"99999999999", "-99999999999"}},
       {"1\n" + longLine + "\n", {INT_MAX}, {longLine}},  // no 1023-character line limit
       {"2\n\xff\xfe\n\xc3\xa9 x\n", {0, 0}, {"\xff\xfe", "\xc3\xa9"}},
-      {std::string("2\n4\0" "5\n6\n", 8), {4, 6}, {"4", "6"}},  // a zero byte ends the number
+      {std::string("2\n4\0"
+                   "5\n6\n",
+                   8),
+       {4, 6},
+       {"4", "6"}},  // a zero byte ends the number
       {"3", {}, {}},
       {"1\n8", {8}, {"8"}},  // no final line feed
   };
@@ -433,7 +454,8 @@ TEST(DdVectorFile, MalformedFilesLoadToDefinedResults) {
     EXPECT_EQ(iv.ReadText(c.text.data(), c.text.size()), static_cast<int>(c.ints.size())) << c.text;
     EXPECT_EQ(Items(iv), c.ints) << c.text;
     TypedVector<String> sv;
-    EXPECT_EQ(sv.ReadText(c.text.data(), c.text.size()), static_cast<int>(c.words.size())) << c.text;
+    EXPECT_EQ(sv.ReadText(c.text.data(), c.text.size()), static_cast<int>(c.words.size()))
+        << c.text;
     EXPECT_EQ(Texts(sv), c.words) << c.text;
   }
 }
@@ -444,8 +466,9 @@ TEST(DdVectorFile, FloatLinesReadAsAtof) {
     float value;
   };
   const std::vector<Case> cases = {
-      {"1.5", 1.5f},   {"  -2.25xyz", -2.25f}, {"+3", 3.0f}, {"", 0.0f},       {"abc", 0.0f}, {"1e3", 1000.0f},
-      {"0x10", 16.0f}, {".5", 0.5f},           {"-", 0.0f},  {"1e400", INFINITY}, {"1e-400", 0.0f},
+      {"1.5", 1.5f}, {"  -2.25xyz", -2.25f}, {"+3", 3.0f},     {"", 0.0f},
+      {"abc", 0.0f}, {"1e3", 1000.0f},       {"0x10", 16.0f},  {".5", 0.5f},
+      {"-", 0.0f},   {"1e400", INFINITY},    {"1e-400", 0.0f},
   };
   for (const Case& c : cases) {
     std::string text = std::string("1\n") + c.line + "\n";

@@ -1,5 +1,7 @@
 // The frame loop: event dispatch, pause rules, Alt+F4, window close and frame pacing, driven
 // headless with pushed SDL events and a fake clock.
+#include "loop/game.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,10 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "scene/canvas.h"
 #include "scene/music.h"
 #include "scene/scene.h"
-#include "scene/canvas.h"
-#include "loop/game.h"
 #include "scene/scene_fixture.h"
 
 using namespace adv;
@@ -21,7 +22,9 @@ namespace {
 // A clock that only moves when the loop sleeps or a handler "works".
 Uint32 FakeNow = 0;
 std::vector<Uint32> Sleeps;
-Uint32 FakeTicks() { return FakeNow; }
+Uint32 FakeTicks() {
+  return FakeNow;
+}
 void FakeDelay(Uint32 ms) {
   Sleeps.push_back(ms);
   FakeNow += ms;

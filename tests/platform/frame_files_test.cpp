@@ -106,7 +106,8 @@ TEST_F(FrameFilesTest, RuqRunsFollowValueChanges) {
   Bytes want;
   Le32(&want, 1);
   Header(&want, 0, 0, 4, 1, false);
-  for (auto [n, p] : {std::pair{2u, Argb(0, 1, 1, 1)}, {1u, Argb(0, 2, 2, 2)}, {1u, Argb(0, 1, 1, 1)}}) {
+  for (auto [n, p] :
+       {std::pair{2u, Argb(0, 1, 1, 1)}, {1u, Argb(0, 2, 2, 2)}, {1u, Argb(0, 1, 1, 1)}}) {
     Le16(&want, n);
     Le32(&want, p);
   }
@@ -338,8 +339,7 @@ TEST_F(FrameFilesTest, MalformedFilesGiveOneLineAndTheCompleteFrames) {
        "bad alpha offset"},
       {"r16 missing alpha runs", FrameFormat::R16, File(1, {Cut(GoodR16Frame(), 2)}), 0,
        "truncated"},
-      {"r16 missing offset", FrameFormat::R16, File(1, {Cut(GoodR16Frame(), 9)}), 0,
-       "truncated"},
+      {"r16 missing offset", FrameFormat::R16, File(1, {Cut(GoodR16Frame(), 9)}), 0, "truncated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -53,10 +53,18 @@ inline SurfaceView MakeView(int w, int h, bool alpha, Uint32 fill) {
   return v;
 }
 
-inline Uint32 At(const SurfaceView& v, int x, int y) { return ReadPixel(v.Surface, x, y); }
-inline void Set(const SurfaceView& v, int x, int y, Uint32 p) { WritePixel(v.Surface, x, y, p); }
-inline Uint32 ScreenAt(int x, int y) { return ReadPixel(Screen, x, y); }
-inline void ClearScreen(Uint32 p = 0) { SDL_FillRect(Screen, nullptr, p); }
+inline Uint32 At(const SurfaceView& v, int x, int y) {
+  return ReadPixel(v.Surface, x, y);
+}
+inline void Set(const SurfaceView& v, int x, int y, Uint32 p) {
+  WritePixel(v.Surface, x, y, p);
+}
+inline Uint32 ScreenAt(int x, int y) {
+  return ReadPixel(Screen, x, y);
+}
+inline void ClearScreen(Uint32 p = 0) {
+  SDL_FillRect(Screen, nullptr, p);
+}
 
 class VideoTest : public ::testing::Test {
  protected:

@@ -1,8 +1,7 @@
 #include "platform/video.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -163,7 +162,10 @@ TEST_F(GraphApiTest, DeepCopyOwnsItsOwnPixels) {
 }
 
 TEST_F(GraphApiTest, CreateSurfaceRefusesImpossibleSizes) {
-  for (auto [w, h] : {std::pair{0, 5}, {-3, 5}, {5, -1}, {kMaxSurfaceSide + 1, 1},
+  for (auto [w, h] : {std::pair{0, 5},
+                      {-3, 5},
+                      {5, -1},
+                      {kMaxSurfaceSide + 1, 1},
                       {kMaxSurfaceSide, kMaxSurfaceSide}}) {
     SurfaceView v;
     CreateSurface(&v, w, h, 1);

@@ -67,9 +67,9 @@ TEST_F(ImageTest, HitTests) {
     int X, Y, Visible, Opaque;
     bool In;
   } cases[] = {
-      {img.get(), 10, 10, 1, 1, true},   {img.get(), 11, 11, 1, 1, false},
-      {img.get(), 11, 11, 1, 0, true},   {img.get(), 14, 10, 0, 0, false},
-      {&area, 11, 11, 0, 0, true},       {&area, 11, 11, 0, 1, false},
+      {img.get(), 10, 10, 1, 1, true}, {img.get(), 11, 11, 1, 1, false},
+      {img.get(), 11, 11, 1, 0, true}, {img.get(), 14, 10, 0, 0, false},
+      {&area, 11, 11, 0, 0, true},     {&area, 11, 11, 0, 1, false},
       {&area, 14, 11, 0, 0, false},
   };
   for (const Case& c : cases)

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "scene/cursor.h"
 #include "platform/input.h"
 #include "platform/video_fixture.h"
+#include "scene/cursor.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 

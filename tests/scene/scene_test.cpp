@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "scene/canvas.h"
 #include "scene/button.h"
-#include "scene/timer.h"
-#include "scene/sound.h"
+#include "scene/canvas.h"
 #include "scene/scene_fixture.h"
+#include "scene/sound.h"
+#include "scene/timer.h"
 
 using namespace adv;
 
@@ -151,9 +151,7 @@ TEST_F(RegistryTest, FindTopAt) {
     int X, Y, Opaque, ZMin, ZMax;
     Image* Expected;
   } cases[] = {
-      {6, 6, 0, 0, 100, top.get()},
-      {6, 6, 1, 0, 100, mid.get()},
-      {6, 6, 0, 0, 8, mid.get()},
+      {6, 6, 0, 0, 100, top.get()},     {6, 6, 1, 0, 100, mid.get()}, {6, 6, 0, 0, 8, mid.get()},
       {50, 50, 0, 0, 100, low.get()},    // empty space: the lowest image
       {500, 500, 0, 0, 100, low.get()},  // the fallback is not itself hit-tested
       {50, 50, 0, 1, 100, nullptr},      // ... but must be in the range
@@ -323,8 +321,7 @@ TEST_F(CursorTest, OnlyTheMouseMovedPresentsTwoSmallRectangles) {
   Presented().clear();
   MoveMouse(kScreenW - 2, kScreenH - 1);
   TheScene->Redraw();
-  EXPECT_EQ(Presented(),
-            (std::vector<Rect>{{50, 60, 4, 4}, {kScreenW - 2, kScreenH - 1, 2, 1}}));
+  EXPECT_EQ(Presented(), (std::vector<Rect>{{50, 60, 4, 4}, {kScreenW - 2, kScreenH - 1, 2, 1}}));
   MoveMouse(0, 0);
   TheScene->Redraw();
   EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, kBlue);

@@ -13,7 +13,9 @@ namespace {
 class SignalTest : public testvideo::VideoTest {};
 
 std::vector<std::pair<void*, void*>> Calls;
-void Record(void* owner, void* user) { Calls.push_back({owner, user}); }
+void Record(void* owner, void* user) {
+  Calls.push_back({owner, user});
+}
 
 TEST_F(SignalTest, NewSignalCoversTheScreenAndFiresNothing) {
   Signal s;

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "core/temp_dir.h"
-#include "scene/sound.h"
-#include "scene/scene_fixture.h"
 #include "bindings/script_game.h"
+#include "core/temp_dir.h"
+#include "scene/scene_fixture.h"
+#include "scene/sound.h"
 
 using namespace adv;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "object/method_table.h"
 #include "object/script_object.h"
 #include "script/interpreter.h"
-#include "object/method_table.h"
 #include "support/script_harness.h"
 
 using namespace adv;
@@ -74,7 +74,8 @@ TEST(Lifetime, WeakReferencesAndDeferredDestruction) {
 
 TEST(ScriptObjects, AddMethodEnablesEvents) {
   ScriptRun r = RunScript(
-      "method h\nend method\nnew int, x\npush \"onclick\"\npush \"h\"\ncall x, addmethod\npush \"zz\"\npush \"h\"\ncall x, addmethod\n"
+      "method h\nend method\nnew int, x\npush \"onclick\"\npush \"h\"\ncall x, addmethod\npush "
+      "\"zz\"\npush \"h\"\ncall x, addmethod\n"
       "push \"onfinish\"\npush \"nosuch\"\ncall x, addmethod\n",
       {}, [] {
         ScriptObject* x = TheInterpreter->LookupVar("x");
@@ -90,7 +91,8 @@ TEST(ScriptObjects, DebugStateReports) {
   ScriptRun r = RunScript("new int, x\ncall x, get\ncall x, nothing\npop $a\n",
                           [] { TheInterpreter->DebugState = 1; });
   EXPECT_EQ(r.Out, "\ncall: global::init\ncall: x::get");
-  r = RunScript("push 1\ncall global, nothing\npop $a\ncall global, nothing\n", [] { TheInterpreter->DebugState = 2; });
+  r = RunScript("push 1\ncall global, nothing\npop $a\ncall global, nothing\n",
+                [] { TheInterpreter->DebugState = 2; });
   EXPECT_EQ(r.Out, "\nstack!=-1 !! :  global::nothing");
 }
 

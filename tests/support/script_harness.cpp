@@ -1,4 +1,3 @@
-#include "bindings/gameapi.h"
 #include "support/script_harness.h"
 
 #include <sys/wait.h>
@@ -6,6 +5,7 @@
 
 #include <cstdio>
 
+#include "bindings/gameapi.h"
 #include "core/log.h"
 #include "script/interpreter.h"
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-
 struct ScriptRun {
   std::string Out;
   int Status = -1;  // exit status, or -signal when the child was killed

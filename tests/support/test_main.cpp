@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 int main(int argc, char** argv) {
   // Tests never open a real window or sound card.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
