@@ -1,71 +1,155 @@
-// The script interpreter against Lua 5.4 and Python 3 on the same programs, in one run.
-// Companion programs live in bench/interp/; each prints its own elapsed seconds.
-#include <chrono>
-#include <cstdio>
-#include <string>
+// The script interpreter against Lua 5.4 and Python 3 on the same four programs.
+//
+// Every program exists twice in every language (bench/interp/): "local", written as its users
+// write a hot loop (locals), and "named", with the loop state in named (global) variables.
+// Each run is a child process, measured in process CPU time (user + system, from wait4), so
+// that the neighbours sharing the machine do not count. The runs are interleaved, engine and
+// references taking turns, and each figure is the best of several rounds. A program's figure
+// is its run less the run of an empty program in the same language (each side's start-up); the
+// engine's start-up, an empty script, is reported on its own.
+//
+// The engine side runs this program again as `bench_interp --run FILE`: it registers the
+// script types, builds the interpreter, loads the script (which runs its top-level code) and
+// plays the games it names. Every program prints one checksum, and the three languages must
+// agree on it.
+//
+//   bench_interp [rounds]
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "bindings/gameapi.h"
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/registry.h"
+#include "core/log.h"
 #include "script/interpreter.h"
 
 using namespace adv;
 
 namespace {
-double Seconds(const std::string& source) {
-  RegisterGameApiGlobal();
-  Interpreter interp;
-  auto t0 = std::chrono::steady_clock::now();
-  interp.LoadSource(source.data(), source.size());
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(t1 - t0).count();
+
+const std::string kDir = std::string(ADV_SOURCE_DIR) + "/bench/interp/";
+
+// --run FILE: the engine's side of one measurement.
+int RunScriptFile(const char* path) {
+  RegisterScriptTypes();
+  {
+    Interpreter interp;
+    interp.LoadFile(path);
+    interp.PlayGames();
+  }
+  EngineExit(0);
 }
 
-double Companion(const char* interpreter, const char* file) {
-  std::string cmd =
-      std::string(interpreter) + " " + ADV_SOURCE_DIR + "/bench/interp/" + file + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  double s = -1;
-  if (std::fscanf(p, "%lf", &s) != 1) s = -1;
-  pclose(p);
-  return s;
+struct ChildRun {
+  double CpuMs = -1;
+  std::string Out;
+};
+
+// Runs argv as a child process; returns its CPU time and what it wrote on standard output.
+ChildRun RunChild(const std::vector<std::string>& args) {
+  ChildRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.Out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return run;
+  auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  run.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+  return run;
 }
 
-const char* kCalls =
-    "class worker\nmethod init\nnew int, v\nend method\n"
-    "method work\nand v, 7\npop $b\nadd v, 1\npop v\nend method\nend class\n"
-    "new worker, w\nnew int, i\n"
-    "method main\nl:\ncall w, work\nadd i, 1\npop i\ncmp i, 2000000\njl l\nend method\ncthis "
-    "main\n";
-
-const char* kArith =
-    "new int, i\nnew int, x\nnew int, y\nnew int, t\n"
-    "method main\nl:\nmul i, 3\npop t\nadd x, t\npop x\nsub x, i\npop y\nadd i, 1\npop i\n"
-    "cmp i, 3000000\njl l\nend method\ncthis main\n";
-
-const char* kStrings =
-    "new string, s\nnew int, i\nmov s, \"\"\n"
-    "method main\nl:\nadd s, \"ab\"\npop s\nadd i, 1\npop i\ncmp i, 20000\njl l\nend method\ncthis "
-    "main\n";
-
-void Row(const char* what, const std::string& source, const char* lua, const char* py) {
-  double e = Seconds(source);
-  double l = Companion("lua5.4", lua);
-  double p = Companion("python3", py);
-  std::printf("| %-28s | %8.3f s | %8.3f s | %8.3f s | %5.2fx | %5.2fx |\n", what, e, l, p,
-              l > 0 ? e / l : 0.0, p > 0 ? e / p : 0.0);
+// The last integer a program wrote: its checksum.
+std::string Checksum(const std::string& out) {
+  size_t end = out.find_last_of("0123456789");
+  if (end == std::string::npos) return "";
+  size_t start = end;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(out[start - 1]))) --start;
+  if (start > 0 && out[start - 1] == '-') --start;
+  return out.substr(start, end - start + 1);
 }
-}  // namespace
 
-int main() {
-  std::printf("| %-28s | %10s | %10s | %10s | %6s | %6s |\n", "Program", "engine", "Lua 5.4",
-              "Python 3", "/Lua", "/Py");
-  std::printf("|---|---|---|---|---|---|\n");
-  Row("2M method calls (and, add)", kCalls, "calls.lua", "calls.py");
-  Row("3M int arithmetic steps", kArith, "arith.lua", "arith.py");
-  Row("string of 20k appends", kStrings, "strings.lua", "strings.py");
+enum Side { kEngine, kLua, kPython, kSides };
+const char* const kSideNames[kSides] = {"engine", "Lua 5.4", "Python 3"};
+const char* const kExtensions[kSides] = {".asm", ".lua", ".py"};
 
-  // Loading a generated 100,000-line script: 2,272 methods of 44 lines with instructions and
-  // labels.
+struct Job {
+  Job(std::string program, Side runtime) : Program(std::move(program)), Runtime(runtime) {}
+  std::string Program;  // "calls_local"
+  Side Runtime;
+  double Best = 1e300;
+  std::string Sum;
+  bool Failed = false;
+};
+
+// The interpreters of the distribution (/usr/bin) rather than whatever wrapper comes first on
+// the path: a shell-script shim would add its own start-up to every run.
+std::string Tool(const char* name) {
+  std::string path = std::string("/usr/bin/") + name;
+  return access(path.c_str(), X_OK) == 0 ? path : name;
+}
+
+std::vector<std::string> Command(const std::string& self, const Job& job) {
+  std::string file = kDir + job.Program + kExtensions[job.Runtime];
+  switch (job.Runtime) {
+    case kEngine:
+      return {self, "--run", file};
+    case kLua:
+      return {Tool("lua5.4"), file};
+    default:
+      return {Tool("python3"), file};
+  }
+}
+
+struct Program {
+  const char* Name;
+  const char* What;
+  const char* Bar;
+};
+const Program kPrograms[] = {
+    {"calls", "(a) 2,000,000 method calls, each masking its argument into a field", "<= 2x"},
+    {"arith", "(b) 3,000,000 iterations of int arithmetic (mul, add, and)", "<= 2x"},
+    {"append", "(c) a string built by 20,000 appends", "<= 1.5x"},
+    {"text", "(d) 200,000 rounds of building, findfrom, getb, gete", "<= 1.5x"},
+};
+
+double CpuNowMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Assembly speed: a generated 100,000-line script, loaded in this process (no code runs).
+void LoadRow() {
   std::string big = "class big\nmethod init\nend method\n";
   for (int m = 0; m < 2272; ++m) {
     big.append("method m").append(std::to_string(m)).append("\n");
@@ -81,8 +165,91 @@ int main() {
   big += "end class\n";
   int lines = 0;
   for (char c : big) lines += c == '\n';
-  double load = Seconds(big);
-  std::printf("\nLoading a generated %d-line script: %.3f s (%.0f lines/s)\n", lines, load,
-              lines / load);
-  return 0;
+  RegisterScriptTypes();
+  double best = 1e300;
+  for (int r = 0; r < 3; ++r) {
+    Interpreter interp;
+    interp.RunInitsOnLoad = false;
+    double t0 = CpuNowMs();
+    interp.LoadSource(big.data(), big.size());
+    double took = CpuNowMs() - t0;
+    if (took < best) best = took;
+  }
+  std::printf("\nLoading a generated %d-line script (assembly only, no code runs): %.1f ms CPU\n",
+              lines, best);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) return RunScriptFile(argv[2]);
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (rounds < 1) rounds = 1;
+  std::string self = "/proc/self/exe";
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) self.assign(path, static_cast<size_t>(n));
+
+  std::vector<Job> jobs;
+  for (int side = 0; side < kSides; ++side) jobs.emplace_back("empty", static_cast<Side>(side));
+  for (const Program& p : kPrograms)
+    for (const char* style : {"_local", "_named"})
+      for (int side = 0; side < kSides; ++side)
+        jobs.emplace_back(std::string(p.Name) + style, static_cast<Side>(side));
+
+  for (int r = 0; r < rounds; ++r) {
+    for (Job& job : jobs) {
+      ChildRun run = RunChild(Command(self, job));
+      if (run.CpuMs < 0) {
+        job.Failed = true;
+        continue;
+      }
+      if (run.CpuMs < job.Best) job.Best = run.CpuMs;
+      job.Sum = Checksum(run.Out);
+    }
+  }
+
+  auto find = [&](const std::string& program, Side side) -> Job& {
+    for (Job& j : jobs)
+      if (j.Program == program && j.Runtime == side) return j;
+    return jobs.front();
+  };
+  double startup[kSides];
+  for (int side = 0; side < kSides; ++side) startup[side] = find("empty", Side(side)).Best;
+
+  std::printf(
+      "Process CPU time, best of %d interleaved rounds, less each language's start-up (ms)\n\n",
+      rounds);
+  std::printf("| %-68s | %-5s | %8s | %8s | %8s | %7s | %7s | %-8s |\n", "Program", "style",
+              "engine", "Lua 5.4", "Python 3", "/Lua", "/Python", "Bar (Lua)");
+  std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
+  bool mismatch = false;
+  for (const Program& p : kPrograms) {
+    for (const char* style : {"_local", "_named"}) {
+      std::string name = std::string(p.Name) + style;
+      double net[kSides];
+      std::string sums[kSides];
+      bool failed = false;
+      for (int side = 0; side < kSides; ++side) {
+        Job& j = find(name, Side(side));
+        net[side] = j.Best - startup[side];
+        if (net[side] < 0.01) net[side] = 0.01;
+        sums[side] = j.Sum;
+        failed |= j.Failed;
+      }
+      if (sums[kEngine] != sums[kLua] || sums[kEngine] != sums[kPython]) mismatch = true;
+      std::printf("| %-68s | %-5s | %8.1f | %8.1f | %8.1f | %6.2fx | %6.2fx | %-8s |%s\n", p.What,
+                  style + 1, net[kEngine], net[kLua], net[kPython], net[kEngine] / net[kLua],
+                  net[kEngine] / net[kPython], style[1] == 'l' ? p.Bar : "",
+                  failed ? " (a run failed)" : "");
+      if (mismatch)
+        std::printf("checksums differ: engine %s, Lua %s, Python %s\n", sums[kEngine].c_str(),
+                    sums[kLua].c_str(), sums[kPython].c_str());
+    }
+  }
+  std::printf(
+      "\nStart-up, an empty program (ms CPU): engine %.1f (bar < 50), Lua %.1f, Python %.1f\n",
+      startup[kEngine], startup[kLua], startup[kPython]);
+  LoadRow();
+  return mismatch ? 1 : 0;
 }

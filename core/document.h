@@ -6,6 +6,12 @@
 // Keys and values have no length limit (the Part's parser had fixed buffers of 49 and 2047
 // characters); any bytes load to a defined tree. Save writes a temporary file in the same
 // folder and renames it over the old one.
+//
+// Memory: a loaded document keeps the file's text in one block, and its keys and values are
+// spans of that block, terminated in place (an escape is taken out by moving the rest of the
+// value back). The elements come from blocks the document owns, so a load allocates a handful of
+// blocks however many elements the file has. Only texts given later (AddChild, SetValue) have
+// buffers of their own.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +19,29 @@
 #include <string>
 #include <vector>
 
+#include "core/bigmem.h"
 #include "core/string.h"
 
 namespace adv {
 
+class SafeFileWriter;
+
 class Document {
  public:
+  // A key or a value: zero-terminated text, or unassigned (null).
+  class Text {
+   public:
+    const char* CStr() const { return Ptr; }
+    int Length() const { return Len; }
+    bool IsAssigned() const { return Ptr != nullptr; }
+
+   private:
+    friend class Document;
+    const char* Ptr = nullptr;
+    int Len = 0;
+    bool Owned = false;  // Ptr is a malloc'd buffer of this element
+  };
+
   // A root with the given key and value (null: unassigned), no children, Current = itself.
   explicit Document(const char* key = nullptr, const char* value = nullptr);
   Document(const Document&) = delete;
@@ -63,39 +86,43 @@ class Document {
   int ChildCount() const;
 
   // This element's own fields (not the cursor's).
-  const String& OwnKey() const { return KeyText; }
-  const String& OwnValue() const { return ValueText; }
-  int OwnChildCount() const { return static_cast<int>(Children.size()); }
+  const Text& OwnKey() const { return KeyText; }
+  const Text& OwnValue() const { return ValueText; }
+  int OwnChildCount() const { return Count; }
+  // Child i (null when out of range); walking the children in order costs one step each.
   Document* ChildAt(int i) const;
   Document* ParentElement() const { return Parent; }
   // The element under the cursor.
-  Document* CurrentElement() const { return Root->Current; }
+  Document* CurrentElement() const;
 
  private:
-  void Parse(const char* text, size_t length);
+  struct Tree;  // what belongs to the document as a whole (root only)
+
+  Document(Document* parent, Document* root);
+  static void SetText(Text& t, const char* text);
+  static void FreeText(Text& t);
+  void Parse(char* text, size_t length);
+  void AdoptText(BigBlock block);
   void DeleteChildren();
   Document* NewChild();
-  // The walk's write sink: while Save walks, every step appends its lines here.
+  Document* Allocate();
+  // The walk of Save: every step appends its lines to `out`, which goes to `file` (when given)
+  // whenever it fills.
+  void WriteTree(std::string& out, SafeFileWriter* file);
   void WriteOpen(Document* e);
   void WriteClose(Document* e);
-  // Makes every ancestor's child position point at the path to `e`.
-  void FixChildPositions(Document* e);
-  Document* FindFrom(Document* e, const char* key);
+  void Flush();
+  Tree& Doc() const { return *Root->Shared; }
 
-  // The fields of the Part, in order (File is not kept: saving writes through a buffer).
-  int Writing = 0;
-  int LastStep = 0;
-  std::vector<std::unique_ptr<Document>> Children;
-  size_t ChildPos = 0;
   Document* Parent = nullptr;
   Document* Root = this;
-  Document* Current = this;
-  String ValueText;
-  String KeyText;
-
-  // Root only, while saving.
-  std::string* Sink = nullptr;
-  int Depth = 0;
+  Document* FirstChild = nullptr;
+  Document* LastChild = nullptr;
+  Document* NextSib = nullptr;
+  int Count = 0;
+  Text KeyText;
+  Text ValueText;
+  std::unique_ptr<Tree> Shared;  // root only
 };
 
 }  // namespace adv

@@ -1,4 +1,8 @@
-// The execution loop: one switch over the opcode table per instruction.
+// The execution loop. A code list runs in its rewritten form (script/code.h): one dispatch per
+// operation, through a table of label addresses where the compiler has them (GCC, Clang) and a
+// switch elsewhere. Every operation has a fast path for the common case (ints, locals,
+// registers, names whose lookup is cached) that touches exactly what the instructions would
+// touch, and falls back to running its instructions one by one (Step) for everything else.
 #include <cstring>
 
 #include "core/log.h"
@@ -253,12 +257,8 @@ inline int CmpLiteral(Var* a, const Operand& b) {
 }
 }  // namespace
 
-void Interpreter::Execute(CodeList* code) {
-  Instruction* ins = code->Code.data();
-  const int count = code->Count();
-  int pos = 0;
-  while (pos < count) {
-    Instruction& in = ins[pos];
+void Interpreter::Step(Instruction& in) {
+  {
     switch (in.Op) {
       case OP_AND:
       case OP_OR: {
@@ -305,45 +305,6 @@ void Interpreter::Execute(CodeList* code) {
         CmpFlag = in.B.IsLiteral() ? CmpLiteral(a, in.B) : a->Cmp(VarOf(in.B));
         break;
       }
-      case OP_JMP:
-        pos = in.A.Int;
-        continue;
-      case OP_JE:
-        if (CmpFlag == 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
-      case OP_JNE:
-        if (CmpFlag != 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
-      case OP_JL:
-        if (CmpFlag < 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
-      case OP_JLE:
-        if (CmpFlag <= 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
-      case OP_JA:
-        if (CmpFlag > 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
-      case OP_JAE:
-        if (CmpFlag >= 0) {
-          pos = in.A.Int;
-          continue;
-        }
-        break;
       case OP_ADD:
       case OP_SUB:
       case OP_MUL:
@@ -405,8 +366,6 @@ void Interpreter::Execute(CodeList* code) {
         --sp;
         break;
       }
-      case OP_RET:
-        return;
       case OP_CALL: {
         if (!IsVarKind(in.A.Kind)) break;  // a literal receives nothing
         ScriptObject* obj = ObjectOf(in.A);
@@ -509,10 +468,845 @@ void Interpreter::Execute(CodeList* code) {
         break;
       }
       default:
-        break;  // declarations never reach a code list
+        break;  // jumps and "ret" are operations of their own; declarations never get here
     }
-    ++pos;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rewrite.
+
+namespace {
+bool IsJumpOp(int op) {
+  return op >= OP_JMP && op <= OP_JAE;
+}
+
+// Jump operations and fused compare-and-jump operations, by the jump instruction.
+unsigned short JumpCode(int op) {
+  static const unsigned short kCodes[] = {F_JMP, F_JE, F_JNE, F_JL, F_JLE, F_JA, F_JAE};
+  return kCodes[op - OP_JMP];
+}
+unsigned short CmpJumpCode(int op) {
+  static const unsigned short kCodes[] = {F_STEP,    F_CMP_JE, F_CMP_JNE, F_CMP_JL,
+                                          F_CMP_JLE, F_CMP_JA, F_CMP_JAE};
+  return kCodes[op - OP_JMP];
+}
+
+FastArg ArgOf(Operand& op) {
+  FastArg a;
+  switch (op.Kind) {
+    case kOpInt:
+      a.Kind = kArgInt;
+      a.N = op.Int;
+      break;
+    case kOpReal:
+      a.Kind = kArgReal;
+      a.Real = op.Real;
+      break;
+    case kOpText:
+      a.Kind = kArgText;
+      a.Text = op.Text.CStr() ? op.Text.CStr() : "";
+      break;
+    case kOpLocal:
+      a.Kind = kArgLocal;
+      a.N = op.Int;
+      break;
+    case kOpReg:
+      a.Kind = kArgReg;
+      a.N = op.Int;
+      a.Reg = Interpreter::Regs[op.Int];
+      break;
+    case kOpName:
+      a.Kind = kArgName;
+      a.Op = &op;
+      break;
+    case kOpIndirect:
+    case kOpIndirReg:
+    case kOpIndirLocal:
+      a.Kind = kArgOther;
+      a.Op = &op;
+      break;
+    default:
+      a.Kind = kArgNone;
+  }
+  return a;
+}
+
+// An operand an int fast path can read: an int literal or a variable slot.
+bool IntReadable(const FastArg& a) {
+  return a.Kind == kArgInt || a.Kind == kArgLocal || a.Kind == kArgReg || a.Kind == kArgName;
+}
+bool VarSlot(const FastArg& a) {
+  return a.Kind == kArgLocal || a.Kind == kArgReg || a.Kind == kArgName;
+}
+}  // namespace
+
+void Interpreter::Compile(CodeList& code) {
+  const int n = code.Count();
+  std::vector<Instruction>& in = code.Code;
+  // Where jumps land. A label that no jump names changes nothing, so these are all the places
+  // where running can enter the list other than its start.
+  std::vector<char> target(static_cast<size_t>(n) + 1, 0);
+  for (const Instruction& i : in)
+    if (IsJumpOp(i.Op) && i.A.Int >= 0 && i.A.Int <= n) target[static_cast<size_t>(i.A.Int)] = 1;
+
+  std::vector<int> at(static_cast<size_t>(n) + 1, 0);  // instruction -> operation
+  std::vector<int> jumpTo;                             // per operation: instruction, or -1
+  std::vector<FastOp>& out = code.Fast;
+  out.clear();
+  out.reserve(static_cast<size_t>(n) + 1);
+  for (int i = 0; i < n;) {
+    Instruction& cur = in[static_cast<size_t>(i)];
+    // The next instruction can join this one when no jump lands on it.
+    Instruction* next = (i + 1 < n && !target[static_cast<size_t>(i) + 1])
+                            ? &in[static_cast<size_t>(i) + 1]
+                            : nullptr;
+    FastOp op;
+    op.Src = i;
+    int used = 1;
+    int jump = -1;
+    switch (cur.Op) {
+      case OP_JMP:
+      case OP_JE:
+      case OP_JNE:
+      case OP_JL:
+      case OP_JLE:
+      case OP_JA:
+      case OP_JAE:
+        op.Code = JumpCode(cur.Op);
+        jump = cur.A.Int;
+        break;
+      case OP_RET:
+        op.Code = F_RET;
+        break;
+      case OP_CMP:
+        op.A = ArgOf(cur.A);
+        op.B = ArgOf(cur.B);
+        op.Code = F_CMP;
+        if (next && IsJumpOp(next->Op) && next->Op != OP_JMP) {
+          op.Code = CmpJumpCode(next->Op);
+          jump = next->A.Int;
+          used = 2;
+          // Forms for a local compared with an int literal or another local.
+          if (op.A.Kind == kArgLocal && op.B.Kind == kArgInt)
+            op.Code = static_cast<unsigned short>(op.Code - F_CMP_JE + F_CMP_JE_LK);
+          else if (op.A.Kind == kArgLocal && op.B.Kind == kArgLocal)
+            op.Code = static_cast<unsigned short>(op.Code - F_CMP_JE + F_CMP_JE_LL);
+        }
+        break;
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL:
+      case OP_AND:
+      case OP_OR: {
+        op.A = ArgOf(cur.A);
+        op.B = ArgOf(cur.B);
+        // Two literals: "add" and its kin load ax first, which is the general path's business.
+        bool both = op.A.Kind == kArgInt && op.B.Kind == kArgInt;
+        bool readable = (op.A.Kind == kArgInt || VarSlot(op.A)) &&
+                        (op.B.Kind == kArgInt || op.B.Kind == kArgText || VarSlot(op.B));
+        if (next && next->Op == OP_POP && readable &&
+            (!both || cur.Op == OP_AND || cur.Op == OP_OR)) {
+          static const unsigned short kFused[] = {
+              F_AND_POP, F_OR_POP, 0, 0, 0, 0, 0, 0, 0, 0, 0, F_ADD_POP, F_MUL_POP, 0, F_SUB_POP};
+          op.Code = kFused[cur.Op];
+          op.T = ArgOf(next->A);
+          used = 2;
+          if (op.A.Kind == kArgLocal && op.T.Kind == kArgLocal) {
+            if (op.B.Kind == kArgInt)
+              op.Code = static_cast<unsigned short>(op.Code - F_ADD_POP + F_ADD_POP_LKL);
+            else if (op.B.Kind == kArgLocal)
+              op.Code = static_cast<unsigned short>(op.Code - F_ADD_POP + F_ADD_POP_LLL);
+          }
+        }
+        break;
+      }
+      case OP_DIV:
+        op.A = ArgOf(cur.A);
+        op.B = ArgOf(cur.B);
+        if (IntReadable(op.A) && IntReadable(op.B) &&
+            !(op.A.Kind == kArgInt && op.B.Kind == kArgInt))
+          op.Code = F_DIV;
+        break;
+      case OP_PUSH:
+        op.Code = F_PUSH;
+        op.A = ArgOf(cur.A);
+        if (op.A.Kind == kArgLocal) op.Code = F_PUSH_L;
+        break;
+      case OP_POP:
+        op.Code = F_POP;
+        op.T = ArgOf(cur.A);
+        if (op.T.Kind == kArgLocal) op.Code = F_POP_L;
+        break;
+      case OP_MOV:
+        op.Code = F_MOV;
+        op.T = ArgOf(cur.A);
+        op.B = ArgOf(cur.B);
+        break;
+      case OP_CALL:
+        if (VarSlot(ArgOf(cur.A)) && !(cur.B.Kind >= kOpIndirect && cur.B.Kind <= kOpIndirLocal)) {
+          op.Code = F_CALL;
+          op.A = ArgOf(cur.A);
+          op.Name = cur.B.Text.CStr() ? cur.B.Text.CStr() : "";
+        }
+        break;
+      case OP_CTHIS:
+        if (!(cur.A.Kind >= kOpIndirect && cur.A.Kind <= kOpIndirLocal)) {
+          op.Code = F_CTHIS;
+          op.Name = cur.A.Text.CStr() ? cur.A.Text.CStr() : "";
+        }
+        break;
+      case OP_LOCALINT:
+      case OP_LOCALREAL:
+      case OP_LOCALSTRING:
+      case OP_LOCALDEF:
+        op.Code = F_LOCAL;
+        op.A.N = cur.A.Int;
+        op.Type = static_cast<short>(cur.Op == OP_LOCALINT      ? kVarInt
+                                     : cur.Op == OP_LOCALREAL   ? kVarReal
+                                     : cur.Op == OP_LOCALSTRING ? kVarString
+                                                                : kVarNone);
+        break;
+      default:
+        break;  // F_STEP
+    }
+    for (int k = 0; k < used; ++k) at[static_cast<size_t>(i + k)] = static_cast<int>(out.size());
+    out.push_back(op);
+    jumpTo.push_back(jump);
+    i += used;
+  }
+  at[static_cast<size_t>(n)] = static_cast<int>(out.size());
+  FastOp end;
+  end.Code = F_END;
+  end.Src = n;
+  out.push_back(end);
+  jumpTo.push_back(-1);
+  int maxLocal = -1;
+  for (size_t k = 0; k < out.size(); ++k) {
+    FastOp& op = out[k];
+    if (jumpTo[k] >= 0)
+      op.Jump = &out[static_cast<size_t>(jumpTo[k] <= n ? at[static_cast<size_t>(jumpTo[k])]
+                                                        : static_cast<int>(out.size()) - 1)];
+    for (const FastArg* a : {&op.A, &op.B})
+      if (a->Kind == kArgLocal && a->N > maxLocal) maxLocal = a->N;
+    bool hasTarget = op.Code != F_CALL && op.Code != F_CTHIS;
+    if (hasTarget && op.T.Kind == kArgLocal && op.T.N > maxLocal) maxLocal = op.T.N;
+  }
+  code.MaxLocal = maxLocal;
+  code.FastFor = n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running.
+
+#if defined(__GNUC__)
+#define ADV_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ADV_ALWAYS_INLINE inline
+#endif
+
+namespace {
+// The frame of the running code list: its locals and how many of them exist.
+struct FrameView {
+  RegisterVar** L;
+  int Lim;  // local n exists when n < Lim
+  ScriptObject** Active;
+};
+
+// The variable an operand names when it can be reached without a lookup (a local in range, a
+// register, a name whose cached lookup still holds); null when the general path must find it
+// (or report that it cannot).
+ADV_ALWAYS_INLINE Var* FastVar(const FastArg& a, const FrameView& f) {
+  switch (a.Kind) {
+    case kArgLocal:
+      return a.N < f.Lim ? f.L[a.N] : nullptr;
+    case kArgReg:
+      return a.Reg;
+    case kArgName: {
+      const Operand* o = a.Op;
+      return (o->CacheEpoch == gVarEpoch && o->CacheActive == *f.Active) ? o->CacheVar : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The object an operand names, for calls (it need not be a variable).
+ADV_ALWAYS_INLINE ScriptObject* FastObject(const FastArg& a, const FrameView& f) {
+  switch (a.Kind) {
+    case kArgLocal:
+      return a.N < f.Lim ? f.L[a.N] : nullptr;
+    case kArgReg:
+      return a.Reg;
+    case kArgName: {
+      const Operand* o = a.Op;
+      return (o->CacheEpoch == gVarEpoch && o->CacheActive == *f.Active) ? o->CacheObj : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// An int literal or the value of an int-typed variable.
+ADV_ALWAYS_INLINE bool FastInt(const FastArg& a, const FrameView& f, int& out) {
+  if (a.Kind == kArgInt) {
+    out = a.N;
+    return true;
+  }
+  Var* v = FastVar(a, f);
+  if (!v) return false;
+  int* p = IntSlot(v);
+  if (!p) return false;
+  out = *p;
+  return true;
+}
+
+// Stores an int as "pop" stores the int on top of the stack: a register takes it as an int,
+// an int variable or an untyped or int-typed register holds it. False when the target needs the
+// general path (another type, a lookup that is not cached, an indirect target).
+ADV_ALWAYS_INLINE bool FastStoreInt(const FastArg& t, const FrameView& f, int value) {
+  if (t.Kind == kArgReg) {
+    t.Reg->SetAsInt(value);
+    return true;
+  }
+  Var* v = FastVar(t, f);
+  if (!v) return false;
+  int* p = IntStoreSlot(v);
+  if (!p) return false;
+  *p = value;
+  return true;
+}
+
+// "add" then "pop" into the same string: the text is appended where it stands instead of being
+// built on the stack and copied back. Same text, same variable; false when the operands are of
+// any other kind.
+ADV_ALWAYS_INLINE bool FastAppend(const FastOp& op, const FrameView& f) {
+  Var* a = FastVar(op.A, f);
+  if (!a) return false;
+  StringVar* s = StringOf(a);
+  if (!s || FastVar(op.T, f) != a) return false;
+  switch (op.B.Kind) {
+    case kArgText:
+      s->Text.Append(op.B.Text);
+      return true;
+    case kArgInt: {
+      char buf[16];
+      FormatIntFast(buf, op.B.N);
+      s->Text.Append(buf);
+      return true;
+    }
+    default: {
+      Var* b = FastVar(op.B, f);
+      if (!b || b == a) return false;
+      if (int* p = IntSlot(b)) {
+        char buf[16];
+        FormatIntFast(buf, *p);
+        s->Text.Append(buf);
+        return true;
+      }
+      if (StringVar* t = StringOf(b)) {
+        s->Text.Append(t->GetString());
+        return true;
+      }
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+// Computed goto: every operation ends in its own indirect jump, which the processor predicts
+// per operation. GCC would merge those jumps into one shared one (cross-jumping), so that is
+// turned off for this function.
+#if defined(__GNUC__)
+#define ADV_COMPUTED_GOTO 1
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
+#define ADV_DISPATCH_FUNCTION __attribute__((optimize("no-crossjumping", "no-gcse")))
+#else
+#define ADV_DISPATCH_FUNCTION
+#endif
+
+namespace {
+// Each operation's general form, for frames where the local forms cannot be taken.
+const unsigned short kGeneralForm[F_COUNT] = {
+#define FAST_GENERAL(c, general) general,
+    FAST_OPS(FAST_GENERAL)
+#undef FAST_GENERAL
+};
+}  // namespace
+
+ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
+  if (code->FastFor != code->Count()) Compile(*code);
+  const FastOp* ip = code->Fast.data();
+  Instruction* const src = code->Code.data();
+  // LocalsBase stays put while this list runs: nested calls restore it.
+  FrameView f;
+  if (LocalsBase >= 0 && LocalsBase < kLocalsSize) {
+    f.L = Locals + LocalsBase;
+    f.Lim = kLocalsSize - LocalsBase;
+  } else {
+    f.L = Locals;
+    f.Lim = 0;
+  }
+  f.Active = &ActiveObj;
+  // The local forms read locals without checking their numbers: they need every local the list
+  // names to exist in this frame.
+  const bool localForms = code->MaxLocal < f.Lim;
+
+#ifdef ADV_COMPUTED_GOTO
+  static const void* const kLocalTable[F_COUNT] = {
+#define FAST_LABEL(c, general) &&L_##c,
+      FAST_OPS(FAST_LABEL)
+#undef FAST_LABEL
+  };
+  static const void* const kGeneralTable[F_COUNT] = {
+#define FAST_LABEL(c, general) &&L_##general,
+      FAST_OPS(FAST_LABEL)
+#undef FAST_LABEL
+  };
+  const void* const* const table = localForms ? kLocalTable : kGeneralTable;
+#define CASE(c) L_##c:
+#define DISPATCH() goto* table[ip->Code]
+#else
+#define CASE(c) \
+  case c:       \
+    L_##c:
+#define DISPATCH() continue
+#endif
+#define NEXT()  \
+  do {          \
+    ++ip;       \
+    DISPATCH(); \
+  } while (0)
+#define JUMP_IF(cond) \
+  do {                \
+    if (cond)         \
+      ip = ip->Jump;  \
+    else              \
+      ++ip;           \
+    DISPATCH();       \
+  } while (0)
+// The fused arithmetic: both operands ints, the result stored straight into the target.
+// Otherwise the result goes through the stack as the two instructions move it, or the
+// instructions run one by one.
+#define INT_POP(expr)                                                          \
+  do {                                                                         \
+    int a, b;                                                                  \
+    if (FastInt(ip->A, f, a) && FastInt(ip->B, f, b) && Sp + 1 < kStackSize) { \
+      const int r = (expr);                                                    \
+      if (FastStoreInt(ip->T, f, r)) NEXT();                                   \
+      Stack[++Sp]->SetAsInt(r);                                                \
+      Step(src[ip->Src + 1]);                                                  \
+      NEXT();                                                                  \
+    }                                                                          \
+    Step(src[ip->Src]);                                                        \
+    Step(src[ip->Src + 1]);                                                    \
+    NEXT();                                                                    \
+  } while (0)
+// The same with int locals A and T and an int literal or int local B.
+#define INT_POP_LOCAL(expr, bvalue, general)                       \
+  do {                                                             \
+    RegisterVar* ra = f.L[ip->A.N];                                \
+    RegisterVar* rt = f.L[ip->T.N];                                \
+    if (ra->HoldsInt() && rt->HoldsInt() && Sp + 1 < kStackSize) { \
+      const int a = ra->IntPart.Value;                             \
+      const int b = (bvalue);                                      \
+      rt->IntPart.Value = (expr);                                  \
+      NEXT();                                                      \
+    }                                                              \
+    goto L_##general;                                              \
+  } while (0)
+#define INT_POP_LK(expr, general) INT_POP_LOCAL(expr, ip->B.N, general)
+#define INT_POP_LL(expr, general)                    \
+  do {                                               \
+    RegisterVar* rb = f.L[ip->B.N];                  \
+    if (!rb->HoldsInt()) goto L_##general;           \
+    INT_POP_LOCAL(expr, rb->IntPart.Value, general); \
+  } while (0)
+// The fused compare-and-jump: flag from two ints when the first is a variable (a literal first
+// operand loads ax, which the general path does).
+#define CMP_JUMP(cond)                                                         \
+  do {                                                                         \
+    int a, b;                                                                  \
+    if (ip->A.Kind != kArgInt && FastInt(ip->A, f, a) && FastInt(ip->B, f, b)) \
+      CmpFlag = CmpDiff(a, b);                                                 \
+    else                                                                       \
+      Step(src[ip->Src]);                                                      \
+    JUMP_IF(cond);                                                             \
+  } while (0)
+#define CMP_JUMP_LOCAL(cond, bvalue, general)       \
+  do {                                              \
+    RegisterVar* ra = f.L[ip->A.N];                 \
+    if (!ra->HoldsInt()) goto L_##general;          \
+    CmpFlag = CmpDiff(ra->IntPart.Value, (bvalue)); \
+    JUMP_IF(cond);                                  \
+  } while (0)
+#define CMP_JUMP_LK(cond, general) CMP_JUMP_LOCAL(cond, ip->B.N, general)
+#define CMP_JUMP_LL(cond, general)                    \
+  do {                                                \
+    RegisterVar* rb = f.L[ip->B.N];                   \
+    if (!rb->HoldsInt()) goto L_##general;            \
+    CMP_JUMP_LOCAL(cond, rb->IntPart.Value, general); \
+  } while (0)
+
+#ifdef ADV_COMPUTED_GOTO
+  DISPATCH();
+#else
+  for (;;) {
+    switch (localForms ? ip->Code : kGeneralForm[ip->Code]) {
+#endif
+
+  CASE(F_STEP) {
+    Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_END) {
+    return;
+  }
+  CASE(F_RET) {
+    return;
+  }
+  CASE(F_JMP) {
+    ip = ip->Jump;
+    DISPATCH();
+  }
+  CASE(F_JE) {
+    JUMP_IF(CmpFlag == 0);
+  }
+  CASE(F_JNE) {
+    JUMP_IF(CmpFlag != 0);
+  }
+  CASE(F_JL) {
+    JUMP_IF(CmpFlag < 0);
+  }
+  CASE(F_JLE) {
+    JUMP_IF(CmpFlag <= 0);
+  }
+  CASE(F_JA) {
+    JUMP_IF(CmpFlag > 0);
+  }
+  CASE(F_JAE) {
+    JUMP_IF(CmpFlag >= 0);
+  }
+  CASE(F_CMP) {
+    int a, b;
+    if (ip->A.Kind != kArgInt && FastInt(ip->A, f, a) && FastInt(ip->B, f, b))
+      CmpFlag = CmpDiff(a, b);
+    else
+      Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_CMP_JE) {
+    CMP_JUMP(CmpFlag == 0);
+  }
+  CASE(F_CMP_JNE) {
+    CMP_JUMP(CmpFlag != 0);
+  }
+  CASE(F_CMP_JL) {
+    CMP_JUMP(CmpFlag < 0);
+  }
+  CASE(F_CMP_JLE) {
+    CMP_JUMP(CmpFlag <= 0);
+  }
+  CASE(F_CMP_JA) {
+    CMP_JUMP(CmpFlag > 0);
+  }
+  CASE(F_CMP_JAE) {
+    CMP_JUMP(CmpFlag >= 0);
+  }
+  CASE(F_CMP_JE_LK) {
+    CMP_JUMP_LK(CmpFlag == 0, F_CMP_JE);
+  }
+  CASE(F_CMP_JNE_LK) {
+    CMP_JUMP_LK(CmpFlag != 0, F_CMP_JNE);
+  }
+  CASE(F_CMP_JL_LK) {
+    CMP_JUMP_LK(CmpFlag < 0, F_CMP_JL);
+  }
+  CASE(F_CMP_JLE_LK) {
+    CMP_JUMP_LK(CmpFlag <= 0, F_CMP_JLE);
+  }
+  CASE(F_CMP_JA_LK) {
+    CMP_JUMP_LK(CmpFlag > 0, F_CMP_JA);
+  }
+  CASE(F_CMP_JAE_LK) {
+    CMP_JUMP_LK(CmpFlag >= 0, F_CMP_JAE);
+  }
+  CASE(F_CMP_JE_LL) {
+    CMP_JUMP_LL(CmpFlag == 0, F_CMP_JE);
+  }
+  CASE(F_CMP_JNE_LL) {
+    CMP_JUMP_LL(CmpFlag != 0, F_CMP_JNE);
+  }
+  CASE(F_CMP_JL_LL) {
+    CMP_JUMP_LL(CmpFlag < 0, F_CMP_JL);
+  }
+  CASE(F_CMP_JLE_LL) {
+    CMP_JUMP_LL(CmpFlag <= 0, F_CMP_JLE);
+  }
+  CASE(F_CMP_JA_LL) {
+    CMP_JUMP_LL(CmpFlag > 0, F_CMP_JA);
+  }
+  CASE(F_CMP_JAE_LL) {
+    CMP_JUMP_LL(CmpFlag >= 0, F_CMP_JAE);
+  }
+  CASE(F_ADD_POP) {
+    if (ip->B.Kind == kArgText || !(ip->A.Kind == kArgInt || ip->B.Kind == kArgInt)) {
+      // Possibly a string: appended in place when it is popped into itself.
+      if (Sp + 1 < kStackSize && FastAppend(*ip, f)) NEXT();
+    }
+    INT_POP(WrapAdd(a, b));
+  }
+  CASE(F_SUB_POP) {
+    INT_POP(WrapSub(a, b));
+  }
+  CASE(F_MUL_POP) {
+    INT_POP(WrapMul(a, b));
+  }
+  CASE(F_AND_POP) {
+    INT_POP(a & b);
+  }
+  CASE(F_OR_POP) {
+    INT_POP(a | b);
+  }
+  CASE(F_ADD_POP_LKL) {
+    INT_POP_LK(WrapAdd(a, b), F_ADD_POP);
+  }
+  CASE(F_SUB_POP_LKL) {
+    INT_POP_LK(WrapSub(a, b), F_SUB_POP);
+  }
+  CASE(F_MUL_POP_LKL) {
+    INT_POP_LK(WrapMul(a, b), F_MUL_POP);
+  }
+  CASE(F_AND_POP_LKL) {
+    INT_POP_LK(a & b, F_AND_POP);
+  }
+  CASE(F_OR_POP_LKL) {
+    INT_POP_LK(a | b, F_OR_POP);
+  }
+  CASE(F_ADD_POP_LLL) {
+    INT_POP_LL(WrapAdd(a, b), F_ADD_POP);
+  }
+  CASE(F_SUB_POP_LLL) {
+    INT_POP_LL(WrapSub(a, b), F_SUB_POP);
+  }
+  CASE(F_MUL_POP_LLL) {
+    INT_POP_LL(WrapMul(a, b), F_MUL_POP);
+  }
+  CASE(F_AND_POP_LLL) {
+    INT_POP_LL(a & b, F_AND_POP);
+  }
+  CASE(F_OR_POP_LLL) {
+    INT_POP_LL(a | b, F_OR_POP);
+  }
+  CASE(F_DIV) {
+    int a, b;
+    if (FastInt(ip->A, f, a) && FastInt(ip->B, f, b) && b != 0) {
+      if (b == -1) {  // INT_MIN / -1 would trap
+        Regs[0]->SetAsInt(WrapSub(0, a));
+        Regs[3]->SetAsInt(0);
+      } else {
+        Regs[0]->SetAsInt(a / b);
+        Regs[3]->SetAsInt(a % b);
+      }
+      NEXT();
+    }
+    Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_PUSH_L) {
+    RegisterVar* v = f.L[ip->A.N];
+    if (v->HoldsInt() && Sp + 1 < kStackSize) {
+      Stack[++Sp]->SetAsInt(v->IntPart.Value);
+      NEXT();
+    }
+    goto L_F_PUSH;
+  }
+  CASE(F_PUSH) {
+    if (Sp + 1 < kStackSize) {
+      RegisterVar* dst = Stack[Sp + 1];
+      switch (ip->A.Kind) {
+        case kArgInt:
+          dst->SetAsInt(ip->A.N);
+          ++Sp;
+          NEXT();
+        case kArgReal:
+          dst->SetAsReal(ip->A.Real);
+          ++Sp;
+          NEXT();
+        case kArgText:
+          dst->SetAsString(ip->A.Text);
+          ++Sp;
+          NEXT();
+        default:
+          if (Var* v = FastVar(ip->A, f)) {
+            if (int* p = IntSlot(v))
+              dst->SetAsInt(*p);
+            else
+              dst->SetAs(v);
+            ++Sp;
+            NEXT();
+          }
+      }
+    }
+    Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_POP_L) {
+    if (Sp >= 0) {
+      RegisterVar* top = Stack[Sp];
+      RegisterVar* t = f.L[ip->T.N];
+      if (top->HoldsInt() && t->HoldsInt()) {
+        t->IntPart.Value = top->IntPart.Value;
+        --Sp;
+        NEXT();
+      }
+    }
+    goto L_F_POP;
+  }
+  CASE(F_POP) {
+    if (Sp >= 0) {
+      RegisterVar* top = Stack[Sp];
+      if (ip->T.Kind == kArgReg) {
+        if (top->HoldsInt())
+          ip->T.Reg->SetAsInt(top->IntPart.Value);
+        else
+          ip->T.Reg->SetAs(top);
+        --Sp;
+        NEXT();
+      }
+      if (Var* t = FastVar(ip->T, f)) {
+        int* p;
+        if (top->HoldsInt() && (p = IntStoreSlot(t)))
+          *p = top->IntPart.Value;
+        else
+          t->Set(top);
+        --Sp;
+        NEXT();
+      }
+    }
+    Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_MOV) {
+    if (ip->T.Kind == kArgReg) {
+      RegisterVar* r = ip->T.Reg;
+      switch (ip->B.Kind) {
+        case kArgInt:
+          r->SetAsInt(ip->B.N);
+          NEXT();
+        case kArgReal:
+          r->SetAsReal(ip->B.Real);
+          NEXT();
+        case kArgText:
+          r->SetAsString(ip->B.Text);
+          NEXT();
+        default:
+          if (Var* v = FastVar(ip->B, f)) {
+            r->SetAs(v);
+            NEXT();
+          }
+      }
+    } else if (Var* t = FastVar(ip->T, f)) {
+      switch (ip->B.Kind) {
+        case kArgInt:
+          if (int* p = IntStoreSlot(t))
+            *p = ip->B.N;
+          else
+            t->SetInt(ip->B.N);
+          NEXT();
+        case kArgReal:
+          t->SetReal(ip->B.Real);
+          NEXT();
+        case kArgText:
+          t->SetString(ip->B.Text);
+          NEXT();
+        default:
+          if (Var* v = FastVar(ip->B, f)) {
+            if (v != t) {
+              int *p, *q;
+              if ((q = IntSlot(v)) && (p = IntStoreSlot(t)))
+                *p = *q;
+              else
+                t->Set(v);
+            }
+            NEXT();
+          }
+      }
+    }
+    Step(src[ip->Src]);
+    NEXT();
+  }
+  CASE(F_CALL) {
+    ScriptObject* obj = FastObject(ip->A, f);
+    if (obj && ip->A.Kind != kArgName) {
+      // A register answers by the part holding its value.
+      obj = static_cast<RegisterVar*>(obj)->CurrentPart();
+    }
+    if (!obj) {
+      Step(src[ip->Src]);
+      NEXT();
+    }
+    CallAt(obj, ip->Name, src[ip->Src].Site);
+    NEXT();
+  }
+  CASE(F_CTHIS) {
+    if (!ActiveObj) {
+      Step(src[ip->Src]);
+      NEXT();
+    }
+    CallAt(ActiveObj, ip->Name, src[ip->Src].Site);
+    NEXT();
+  }
+  CASE(F_LOCAL) {
+    const int n = ip->A.N;
+    if (n < f.Lim) {
+      if (n > LocalsTop) LocalsTop = n;
+      f.L[n]->MakeType(ip->Type);
+      NEXT();
+    }
+    Step(src[ip->Src]);
+    NEXT();
+  }
+
+#ifndef ADV_COMPUTED_GOTO
+}
+}
+#endif
+#undef CASE
+#undef DISPATCH
+#undef NEXT
+#undef JUMP_IF
+#undef INT_POP
+#undef INT_POP_LOCAL
+#undef INT_POP_LK
+#undef INT_POP_LL
+#undef CMP_JUMP
+#undef CMP_JUMP_LOCAL
+#undef CMP_JUMP_LK
+#undef CMP_JUMP_LL
+}
+
+// A call through an instruction's cache: when the cache names a script or built-in method for
+// this very object and class, the call goes straight there; anything else (a first call, a
+// common method, no method, the debug trace) takes the whole CallMethod road.
+void Interpreter::CallAt(ScriptObject* obj, const char* name, CallSite& s) {
+  if (s.Epoch == gMethodEpoch && s.Obj == obj && s.Cls == obj->Class && DebugState != 1 &&
+      TheScriptHost == this) {
+    if (s.Target == kTargetScript) {
+      LastCalled = s.Interned;
+      // The caller's Dispatch holds a LifetimeScope for as long as this code runs.
+      RunScriptMethod(obj, s.Code, s.Interned);
+      return;
+    }
+    if (s.Target == kTargetBuiltin) {
+      LastCalled = s.Interned;
+      obj->CallBuiltin(s.Index);
+      return;
+    }
+  }
+  obj->CallMethodAt(name, &s);
 }
 
 }  // namespace adv

@@ -7,8 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ADV_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ADV_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef ADV_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "core/bigmem.h"
 #include "core/log.h"
 #include "object/method_table.h"
 #include "script/common_methods.h"
@@ -228,19 +241,31 @@ void Interpreter::InitBuiltins() {
 void Interpreter::ResetMachine() {
   // The registers exist once per process; a new interpreter only clears them.
   if (!Stack[0]) {
+    // One block holds them all (a huge page where the system has them: a few thousand
+    // registers would otherwise cost as many page faults), built in the order that gives them
+    // their Ids. They live as long as the process.
+    constexpr int kTotal = 2 * kStackSize + kLocalsSize + kRegCount;
+    const size_t bytes = std::max<size_t>(sizeof(RegisterVar) * kTotal, size_t{2} << 20);
+    auto* block = static_cast<RegisterVar*>(BigAlloc(bytes));
+#ifdef ADV_LEAK_CHECKER
+    // The leak checker does not look inside mapped blocks: what the registers own is theirs.
+    __lsan_register_root_region(block, bytes);
+#endif
+    int used = 0;
+    auto make = [&](const char* name) { return new (block + used++) RegisterVar(name); };
     char name[32];
     for (int i = 0; i < kStackSize; ++i) {
       std::snprintf(name, sizeof name, "_stack%d", i);
-      Stack[i] = new RegisterVar(name);
-      SpecialStack[i] = new RegisterVar("");
+      Stack[i] = make(name);
+      SpecialStack[i] = make("");
     }
     for (int i = 0; i < kLocalsSize; ++i) {
       std::snprintf(name, sizeof name, "_local%d", i);
-      Locals[i] = new RegisterVar(name);
+      Locals[i] = make(name);
     }
     for (int i = 0; i < kRegCount; ++i) {
       std::snprintf(name, sizeof name, "_reg%cx", 'a' + i);
-      Regs[i] = new RegisterVar(name);
+      Regs[i] = make(name);
     }
   }
   auto prepare = [](RegisterVar* r) {

@@ -180,6 +180,12 @@ class Interpreter final : public ScriptHost {
   void RunScriptMethod(ScriptObject* obj, CodeList* code, const char* name);
   void NewInstruction(Instruction& in);
   void DeleteInstruction(Instruction& in);
+  // Runs one instruction as it stands (the general path of every operation).
+  void Step(Instruction& in);
+  // Builds code.Fast from code.Code (script/code.h).
+  void Compile(CodeList& code);
+  // CallMethod(name) on obj through an instruction's call cache.
+  void CallAt(ScriptObject* obj, const char* name, CallSite& site);
 
   // Operand access for the instructions.
   ScriptObject* ObjectOf(Operand& op);  // kinds 3 to 8, or null for literals

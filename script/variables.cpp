@@ -94,23 +94,6 @@ const MethodRow kRealRows[] = {REAL_METHODS(METHOD_ROWS)};
 const MethodRow kStringRows[] = {STRING_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> gIntTable, gRealTable, gStringTable;
 
-// Two's complement arithmetic without undefined behaviour.
-inline int WrapAdd(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-}
-inline int WrapSub(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
-}
-inline int WrapMul(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
-}
-// A difference whose sign is always right (only the sign is read by the jumps).
-inline int CmpDiff(int a, int b) {
-  long long d = static_cast<long long>(a) - b;
-  if (d > 2147483647LL) return 2147483647;
-  if (d < -2147483648LL) return -2147483647 - 1;
-  return static_cast<int>(d);
-}
 inline int CmpReal(float v, float x) {
   if (v == x) return 0;
   return x > v ? -1 : 1;
@@ -138,8 +121,8 @@ void IntQuotient(int v, int d) {
   ScriptFatal("forbidden instruction %s", word);
 }
 
-void FormatInt(char* buf, size_t size, int n) {
-  std::snprintf(buf, size, "%d", n);
+void FormatInt(char* buf, size_t, int n) {
+  FormatIntFast(buf, n);
 }
 void FormatReal(String& out, float x) {
   char buf[64];
@@ -157,7 +140,7 @@ void PushConcat(const char* a, const char* b) {
     PushString("");  // ends with "stack overflow"
     return;
   }
-  String& buf = slot->StringPart->Text;
+  String& buf = slot->StringPart.Text;
   const char* lo = buf.CStr();
   const char* hi = lo ? lo + buf.Capacity() : nullptr;
   auto inside = [&](const char* p) { return lo && p >= lo && p < hi; };
@@ -179,6 +162,21 @@ int ScriptRandom() {
 }
 }  // namespace
 
+int FormatIntFast(char* buf, int n) {
+  char digits[12];
+  unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  int len = 0;
+  if (n < 0) buf[len++] = '-';
+  while (k) buf[len++] = digits[--k];
+  buf[len] = '\0';
+  return len;
+}
+
 int FloatToInt(float x) {
   if (std::isnan(x)) return 0;
   if (x >= 2147483648.0f) return 2147483647;
@@ -189,7 +187,8 @@ int FloatToInt(float x) {
 // ---------------------------------------------------------------------------------------------
 // Var: the base refuses everything.
 
-Var::Var(ScriptClass* cls, const char* name) : ScriptObject(cls), Text("null") {
+// Only a string shows its text; ints and reals fill theirs before they show it.
+Var::Var(ScriptClass* cls, const char* name) : ScriptObject(cls) {
   ScriptObject::SetName(name ? name : "");
 }
 
@@ -722,6 +721,7 @@ void StringVar::FreeMethods() {
 
 StringVar::StringVar(const char* name) : Var(Methods, name) {
   TypeCode = kVarString;
+  Text.Assign("null");
 }
 
 void StringVar::Set(Var* src) {
@@ -939,8 +939,16 @@ void StringVar::CallBuiltin(int index) {
     case kStrSetByte: {
       int byte = PopInt();
       int pos = PopInt();
-      if (pos >= 0 && pos < len)
-        const_cast<char*>(Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
+      if (pos >= 0 && pos < len) {
+        if ((byte & 0xFF) == 0) {
+          // The text ends there: keep it a plain C string, as every reader sees it.
+          String cut;
+          cut.AssignBytes(s, pos);
+          Text = std::move(cut);
+        } else {
+          const_cast<char*>(Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
+        }
+      }
       break;
     }
     case kStrCmpAlph: {
@@ -969,10 +977,7 @@ void StringVar::CallBuiltin(int index) {
 // RegisterVar
 
 RegisterVar::RegisterVar(const char* name)
-    : Var(nullptr, name),
-      IntPart(std::make_unique<IntVar>(name)),
-      RealPart(std::make_unique<RealVar>(name)),
-      StringPart(std::make_unique<StringVar>(name)) {
+    : Var(nullptr, name), IntPart(name), RealPart(name), StringPart(name) {
   TypeCode = kVarReg;
 }
 
@@ -980,15 +985,15 @@ RegisterVar::~RegisterVar() = default;
 
 void RegisterVar::SetName(const char* name) {
   ScriptObject::SetName(name);
-  IntPart->SetName(name);
-  RealPart->SetName(name);
-  StringPart->SetName(name);
+  IntPart.SetName(name);
+  RealPart.SetName(name);
+  StringPart.SetName(name);
 }
 
 void RegisterVar::InitReg(ScriptClass* intTable, ScriptClass* realTable, ScriptClass* stringTable) {
-  IntPart->SetClass(intTable);
-  RealPart->SetClass(realTable);
-  StringPart->SetClass(stringTable);
+  IntPart.SetClass(intTable);
+  RealPart.SetClass(realTable);
+  StringPart.SetClass(stringTable);
 }
 
 Var* RegisterVar::Need(const char* message) {
@@ -1030,13 +1035,13 @@ void RegisterVar::SetAs(Var* src) {
 void RegisterVar::MakeType(int type) {
   switch (type) {
     case kVarInt:
-      Current = IntPart.get();
+      Current = &IntPart;
       break;
     case kVarReal:
-      Current = RealPart.get();
+      Current = &RealPart;
       break;
     case kVarString:
-      Current = StringPart.get();
+      Current = &StringPart;
       break;
     default:
       Current = nullptr;
@@ -1061,19 +1066,19 @@ float RegisterVar::GetReal() {
   return Need("unknown register type")->GetReal();
 }
 void RegisterVar::SetInt(int n) {
-  if (!Current) Current = IntPart.get();
+  if (!Current) Current = &IntPart;
   Current->SetInt(n);
 }
 void RegisterVar::SetReal(float x) {
-  if (!Current) Current = RealPart.get();
+  if (!Current) Current = &RealPart;
   Current->SetReal(x);
 }
 void RegisterVar::SetString(const String& text) {
-  if (!Current) Current = StringPart.get();
+  if (!Current) Current = &StringPart;
   Current->SetString(text);
 }
 void RegisterVar::SetString(const char* text) {
-  if (!Current) Current = StringPart.get();
+  if (!Current) Current = &StringPart;
   Current->SetString(text);
 }
 int RegisterVar::Cmp(Var* src) {

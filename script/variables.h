@@ -21,6 +21,25 @@ enum VarType { kVarNone = -1, kVarInt = 4, kVarReal = 5, kVarString = 6, kVarReg
 // Truncates toward zero; NaN gives 0 and values beyond the int range saturate.
 int FloatToInt(float x);
 
+// Two's complement arithmetic without undefined behaviour.
+inline int WrapAdd(int a, int b) {
+  return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+inline int WrapSub(int a, int b) {
+  return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
+inline int WrapMul(int a, int b) {
+  return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
+}
+// The comparison of two ints: a difference whose sign is always right (the jumps read only the
+// sign).
+inline int CmpDiff(int a, int b) {
+  long long d = static_cast<long long>(a) - b;
+  if (d > 2147483647LL) return 2147483647;
+  if (d < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int>(d);
+}
+
 class Var : public ScriptObject {
  public:
   Var(ScriptClass* cls, const char* name);
@@ -73,11 +92,12 @@ class Var : public ScriptObject {
   virtual void InitReg(ScriptClass* intTable, ScriptClass* realTable, ScriptClass* stringTable);
 
   int TypeCode = kVarNone;
-  // The value of a string; the conversion buffer of an int or a real.
+  // The value of a string (it never holds a zero byte before its end, so its length is the
+  // C string's); the conversion buffer of an int or a real.
   String Text;
 };
 
-class IntVar : public Var {
+class IntVar final : public Var {
  public:
   using Var::Div;
   using Var::DivR;
@@ -129,7 +149,7 @@ class IntVar : public Var {
   int Value = 0;
 };
 
-class RealVar : public Var {
+class RealVar final : public Var {
  public:
   using Var::Div;
   using Var::DivR;
@@ -181,7 +201,7 @@ class RealVar : public Var {
   float Value = 0.0f;
 };
 
-class StringVar : public Var {
+class StringVar final : public Var {
  public:
   using Var::Div;
   using Var::DivR;
@@ -219,7 +239,7 @@ class StringVar : public Var {
 // A register: holds an int, a real or a string and changes type. Every entry of the value
 // stack, the special stack, the locals and the argument registers is one, and so is a "def"
 // variable. Its three parts keep their values when the current type changes.
-class RegisterVar : public Var {
+class RegisterVar final : public Var {
  public:
   explicit RegisterVar(const char* name = "");
   ~RegisterVar() override;
@@ -276,28 +296,66 @@ class RegisterVar : public Var {
   void SetAs(Var* src);
   // Fast typed stores for the machine: the register becomes that type.
   void SetAsInt(int n) {
-    IntPart->Value = n;
-    Current = IntPart.get();
+    IntPart.Value = n;
+    Current = &IntPart;
   }
   void SetAsReal(float x) {
-    RealPart->Value = x;
-    Current = RealPart.get();
+    RealPart.Value = x;
+    Current = &RealPart;
   }
   void SetAsString(const char* text) {
-    StringPart->Text.Assign(text ? text : "");
-    Current = StringPart.get();
+    StringPart.Text.Assign(text ? text : "");
+    Current = &StringPart;
   }
   // The typing of a local: 4, 5, 6 or kVarNone (untyped).
   void MakeType(int type);
   Var* CurrentPart() const { return Current; }
+  bool HoldsInt() const { return Current == &IntPart; }
 
+  // The parts live inside the register, so that the machine reaches a value with one test.
   Var* Current = nullptr;
-  std::unique_ptr<IntVar> IntPart;
-  std::unique_ptr<RealVar> RealPart;
-  std::unique_ptr<StringVar> StringPart;
+  IntVar IntPart;
+  RealVar RealPart;
+  StringVar StringPart;
 
  private:
   Var* Need(const char* message);  // the current part, or the fatal message
 };
+
+// The int an int variable or an int-typed register holds, for the machine's fast paths:
+// null when the value is not an int (the general path then does what the type says).
+inline int* IntSlot(Var* v) {
+  if (v->TypeCode == kVarInt) return &static_cast<IntVar*>(v)->Value;
+  if (v->TypeCode == kVarReg) {
+    auto* r = static_cast<RegisterVar*>(v);
+    if (r->HoldsInt()) return &r->IntPart.Value;
+  }
+  return nullptr;
+}
+
+// Where an int result can be stored as the "pop" of an int would store it: an int variable,
+// a register holding an int, or an untyped register (which becomes an int). Null otherwise.
+inline int* IntStoreSlot(Var* v) {
+  if (v->TypeCode == kVarInt) return &static_cast<IntVar*>(v)->Value;
+  if (v->TypeCode == kVarReg) {
+    auto* r = static_cast<RegisterVar*>(v);
+    if (r->Current == nullptr) r->Current = &r->IntPart;
+    if (r->HoldsInt()) return &r->IntPart.Value;
+  }
+  return nullptr;
+}
+
+// The string variable behind a string variable or a string-typed register, or null.
+inline StringVar* StringOf(Var* v) {
+  if (v->TypeCode == kVarString) return static_cast<StringVar*>(v);
+  if (v->TypeCode == kVarReg) {
+    auto* r = static_cast<RegisterVar*>(v);
+    if (r->Current == &r->StringPart) return &r->StringPart;
+  }
+  return nullptr;
+}
+
+// Decimal text of n into buf (at least 12 bytes); returns the length.
+int FormatIntFast(char* buf, int n);
 
 }  // namespace adv

@@ -302,3 +302,44 @@ TEST(DdBase, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts that live in the loaded block, texts given later and elements used again after a Clear
+// all read back as what was put there, through reloads and saves.
+TEST(DdBase, EditsReloadsAndReusedElements) {
+  Document doc("keep", "me");
+  std::string first = "<a>1<b>two</b><c>3<d>\\<4</d></c></a>";
+  doc.LoadFromMemory(first.data(), first.size());
+  ASSERT_TRUE(doc.Find("b"));
+  doc.SetValue(doc.Value());  // a value set from itself
+  doc.AddChild("new", "n");
+  ASSERT_TRUE(doc.Find("c"));
+  doc.SetValue("three");
+  EXPECT_EQ(Dump(&doc), "a=1{b=two{new=n},c=three{d=<4}}");
+  ASSERT_TRUE(doc.Find("d"));
+  ASSERT_TRUE(doc.Find("c"));
+  doc.CurrentElement()->Clear();
+  doc.AddChild("again", "x");  // takes an element the Clear gave back
+  doc.AddChild("more", "");
+  EXPECT_EQ(Dump(&doc), "a=1{b=two{new=n},c=three{again=x,more=}}");
+  // Children counted from either end.
+  const Document* c = doc.ChildAt(1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(c->ChildAt(1)->OwnKey().CStr(), "more");
+  EXPECT_STREQ(c->ChildAt(0)->OwnKey().CStr(), "again");
+  EXPECT_EQ(c->ChildAt(2), nullptr);
+  EXPECT_EQ(doc.SaveToString(),
+            "<a> 1\n\t<b> two\n\t\t<new> n\n\t\t</new>\n\t</b>\n\t<c> three\n\t\t<again> x\n"
+            "\t\t</again>\n\t\t<more> \n\t\t</more>\n\t</c>\n</a>\n");
+  // A second text replaces the tree; a text that stores nothing leaves the root as it was.
+  std::string second = "<z>\\\\<y>\t</y></z>";
+  doc.LoadFromMemory(second.data(), second.size());
+  EXPECT_EQ(Dump(&doc), "z=\\{y=\t}");
+  doc.LoadFromMemory("", 0);
+  EXPECT_EQ(Dump(&doc), "z=\\");
+  doc.LoadFromMemory(first.data(), first.size());
+  EXPECT_EQ(Dump(&doc), "a=1{b=two,c=3{d=<4}}");
+}
+
+}  // namespace
