@@ -179,6 +179,50 @@ void LoadRow() {
               lines, best);
 }
 
+// The interpreter's own start-up, in a fresh process that already has its libraries: the
+// built-in tables, the registers and the load of an empty script. CPU ms, or -1.
+double InterpreterStartup() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    close(fds[0]);
+    double t0 = CpuNowMs();
+    RegisterScriptTypes();
+    {
+      Interpreter interp;
+      interp.LoadSource("", 0);
+      interp.PlayGames();
+    }
+    double took = CpuNowMs() - t0;
+    if (write(fds[1], &took, sizeof took) != sizeof took) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double took = -1;
+  if (read(fds[0], &took, sizeof took) != sizeof took) took = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return took;
+}
+
+std::string Cell(double ms, bool ok) {
+  if (!ok) return "failed";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", ms);
+  return buf;
+}
+
+std::string Ratio(double a, double b, bool ok) {
+  if (!ok) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fx", a / b);
+  return buf;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,7 +241,10 @@ int main(int argc, char** argv) {
       for (int side = 0; side < kSides; ++side)
         jobs.emplace_back(std::string(p.Name) + style, static_cast<Side>(side));
 
+  double interpStartup = 1e300;
   for (int r = 0; r < rounds; ++r) {
+    double s = InterpreterStartup();
+    if (s >= 0 && s < interpStartup) interpStartup = s;
     for (Job& job : jobs) {
       ChildRun run = RunChild(Command(self, job));
       if (run.CpuMs < 0) {
@@ -215,41 +262,54 @@ int main(int argc, char** argv) {
     return jobs.front();
   };
   double startup[kSides];
-  for (int side = 0; side < kSides; ++side) startup[side] = find("empty", Side(side)).Best;
+  bool startupOk[kSides];
+  for (int side = 0; side < kSides; ++side) {
+    startup[side] = find("empty", Side(side)).Best;
+    startupOk[side] = !find("empty", Side(side)).Failed;
+  }
 
   std::printf(
       "Process CPU time, best of %d interleaved rounds, less each language's start-up (ms)\n\n",
       rounds);
-  std::printf("| %-68s | %-5s | %8s | %8s | %8s | %7s | %7s | %-8s |\n", "Program", "style",
+  std::printf("| %-68s | %-5s | %8s | %8s | %8s | %7s | %7s | %-9s |\n", "Program", "style",
               "engine", "Lua 5.4", "Python 3", "/Lua", "/Python", "Bar (Lua)");
   std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
-  bool mismatch = false;
+  bool bad = false;
   for (const Program& p : kPrograms) {
     for (const char* style : {"_local", "_named"}) {
       std::string name = std::string(p.Name) + style;
       double net[kSides];
+      bool ok[kSides];
       std::string sums[kSides];
-      bool failed = false;
       for (int side = 0; side < kSides; ++side) {
         Job& j = find(name, Side(side));
+        ok[side] = !j.Failed && startupOk[side];
         net[side] = j.Best - startup[side];
-        if (net[side] < 0.01) net[side] = 0.01;
+        if (net[side] < 0.1) net[side] = 0.1;  // below what the clock resolves
         sums[side] = j.Sum;
-        failed |= j.Failed;
       }
-      if (sums[kEngine] != sums[kLua] || sums[kEngine] != sums[kPython]) mismatch = true;
-      std::printf("| %-68s | %-5s | %8.1f | %8.1f | %8.1f | %6.2fx | %6.2fx | %-8s |%s\n", p.What,
-                  style + 1, net[kEngine], net[kLua], net[kPython], net[kEngine] / net[kLua],
-                  net[kEngine] / net[kPython], style[1] == 'l' ? p.Bar : "",
-                  failed ? " (a run failed)" : "");
-      if (mismatch)
+      std::printf("| %-68s | %-5s | %8s | %8s | %8s | %7s | %7s | %-9s |\n", p.What, style + 1,
+                  Cell(net[kEngine], ok[kEngine]).c_str(), Cell(net[kLua], ok[kLua]).c_str(),
+                  Cell(net[kPython], ok[kPython]).c_str(),
+                  Ratio(net[kEngine], net[kLua], ok[kEngine] && ok[kLua]).c_str(),
+                  Ratio(net[kEngine], net[kPython], ok[kEngine] && ok[kPython]).c_str(),
+                  style[1] == 'l' ? p.Bar : "");
+      if (sums[kEngine] != sums[kLua] || sums[kEngine] != sums[kPython]) {
+        bad = true;
         std::printf("checksums differ: engine %s, Lua %s, Python %s\n", sums[kEngine].c_str(),
                     sums[kLua].c_str(), sums[kPython].c_str());
+      }
+      for (int side = 0; side < kSides; ++side) bad |= !ok[side];
     }
   }
   std::printf(
-      "\nStart-up, an empty program (ms CPU): engine %.1f (bar < 50), Lua %.1f, Python %.1f\n",
-      startup[kEngine], startup[kLua], startup[kPython]);
+      "\nStart-up, an empty program (ms CPU): engine %s (bar < 50), Lua %s, Python %s\n"
+      "  of the engine's: the interpreter %s (built-in tables, registers, loading), the rest is\n"
+      "  the process start and the dynamic loading of its libraries\n",
+      Cell(startup[kEngine], startupOk[kEngine]).c_str(),
+      Cell(startup[kLua], startupOk[kLua]).c_str(),
+      Cell(startup[kPython], startupOk[kPython]).c_str(),
+      Cell(interpStartup, interpStartup < 1e299).c_str());
   LoadRow();
-  return mismatch ? 1 : 0;
+  return bad ? 1 : 0;
 }

@@ -81,59 +81,65 @@ struct Instruction {
 // same in general: the forms for locals (suffix L) and int literals (K) are taken only while
 // every local the code list names exists in the running frame, and fall back to their general
 // form when a value is not an int.
-#define FAST_OPS(X)                                                                 \
-  X(F_STEP, F_STEP) /* run instruction Src as it is */                              \
-  X(F_END, F_END)   /* the end of the code list */                                  \
-  X(F_RET, F_RET)                                                                   \
-  X(F_JMP, F_JMP)                                                                   \
-  X(F_JE, F_JE)                                                                     \
-  X(F_JNE, F_JNE)                                                                   \
-  X(F_JL, F_JL)                                                                     \
-  X(F_JLE, F_JLE)                                                                   \
-  X(F_JA, F_JA)                                                                     \
-  X(F_JAE, F_JAE)                                                                   \
-  X(F_CMP, F_CMP)       /* flag = A compared with B */                              \
-  X(F_CMP_JE, F_CMP_JE) /* cmp, then je: flag = A compared with B; jump when = 0 */ \
-  X(F_CMP_JNE, F_CMP_JNE)                                                           \
-  X(F_CMP_JL, F_CMP_JL)                                                             \
-  X(F_CMP_JLE, F_CMP_JLE)                                                           \
-  X(F_CMP_JA, F_CMP_JA)                                                             \
-  X(F_CMP_JAE, F_CMP_JAE)                                                           \
-  X(F_CMP_JE_LK, F_CMP_JE) /* local A, int literal B */                             \
-  X(F_CMP_JNE_LK, F_CMP_JNE)                                                        \
-  X(F_CMP_JL_LK, F_CMP_JL)                                                          \
-  X(F_CMP_JLE_LK, F_CMP_JLE)                                                        \
-  X(F_CMP_JA_LK, F_CMP_JA)                                                          \
-  X(F_CMP_JAE_LK, F_CMP_JAE)                                                        \
-  X(F_CMP_JE_LL, F_CMP_JE) /* local A, local B */                                   \
-  X(F_CMP_JNE_LL, F_CMP_JNE)                                                        \
-  X(F_CMP_JL_LL, F_CMP_JL)                                                          \
-  X(F_CMP_JLE_LL, F_CMP_JLE)                                                        \
-  X(F_CMP_JA_LL, F_CMP_JA)                                                          \
-  X(F_CMP_JAE_LL, F_CMP_JAE)                                                        \
-  X(F_ADD_POP, F_ADD_POP) /* add A, B then pop T: T = A + B */                      \
-  X(F_SUB_POP, F_SUB_POP)                                                           \
-  X(F_MUL_POP, F_MUL_POP)                                                           \
-  X(F_AND_POP, F_AND_POP)                                                           \
-  X(F_OR_POP, F_OR_POP)                                                             \
-  X(F_ADD_POP_LKL, F_ADD_POP) /* local A, int literal B, local T */                 \
-  X(F_SUB_POP_LKL, F_SUB_POP)                                                       \
-  X(F_MUL_POP_LKL, F_MUL_POP)                                                       \
-  X(F_AND_POP_LKL, F_AND_POP)                                                       \
-  X(F_OR_POP_LKL, F_OR_POP)                                                         \
-  X(F_ADD_POP_LLL, F_ADD_POP) /* locals A, B and T */                               \
-  X(F_SUB_POP_LLL, F_SUB_POP)                                                       \
-  X(F_MUL_POP_LLL, F_MUL_POP)                                                       \
-  X(F_AND_POP_LLL, F_AND_POP)                                                       \
-  X(F_OR_POP_LLL, F_OR_POP)                                                         \
-  X(F_DIV, F_DIV) /* ax = A / B, register d = remainder */                          \
-  X(F_PUSH, F_PUSH)                                                                 \
-  X(F_PUSH_L, F_PUSH)                                                               \
-  X(F_POP, F_POP) /* T = popped value */                                            \
-  X(F_POP_L, F_POP)                                                                 \
-  X(F_MOV, F_MOV)     /* T = B */                                                   \
-  X(F_CALL, F_CALL)   /* call method Name on A */                                   \
-  X(F_CTHIS, F_CTHIS) /* call method Name on this */                                \
+#define FAST_OPS(X)                                                                     \
+  X(F_STEP, F_STEP) /* run instruction Src as it is */                                  \
+  X(F_END, F_END)   /* the end of the code list */                                      \
+  X(F_RET, F_RET)                                                                       \
+  X(F_JMP, F_JMP)                                                                       \
+  X(F_JE, F_JE)                                                                         \
+  X(F_JNE, F_JNE)                                                                       \
+  X(F_JL, F_JL)                                                                         \
+  X(F_JLE, F_JLE)                                                                       \
+  X(F_JA, F_JA)                                                                         \
+  X(F_JAE, F_JAE)                                                                       \
+  X(F_CMP, F_CMP)       /* flag = A compared with B */                                  \
+  X(F_CMP_JE, F_CMP_JE) /* cmp, then je: flag = A compared with B; jump when = 0 */     \
+  X(F_CMP_JNE, F_CMP_JNE)                                                               \
+  X(F_CMP_JL, F_CMP_JL)                                                                 \
+  X(F_CMP_JLE, F_CMP_JLE)                                                               \
+  X(F_CMP_JA, F_CMP_JA)                                                                 \
+  X(F_CMP_JAE, F_CMP_JAE)                                                               \
+  X(F_CMP_JE_LK, F_CMP_JE) /* local A, int literal B */                                 \
+  X(F_CMP_JNE_LK, F_CMP_JNE)                                                            \
+  X(F_CMP_JL_LK, F_CMP_JL)                                                              \
+  X(F_CMP_JLE_LK, F_CMP_JLE)                                                            \
+  X(F_CMP_JA_LK, F_CMP_JA)                                                              \
+  X(F_CMP_JAE_LK, F_CMP_JAE)                                                            \
+  X(F_CMP_JE_LL, F_CMP_JE) /* local A, local B */                                       \
+  X(F_CMP_JNE_LL, F_CMP_JNE)                                                            \
+  X(F_CMP_JL_LL, F_CMP_JL)                                                              \
+  X(F_CMP_JLE_LL, F_CMP_JLE)                                                            \
+  X(F_CMP_JA_LL, F_CMP_JA)                                                              \
+  X(F_CMP_JAE_LL, F_CMP_JAE)                                                            \
+  X(F_ADD_POP, F_ADD_POP) /* add A, B then pop T: T = A + B */                          \
+  X(F_SUB_POP, F_SUB_POP)                                                               \
+  X(F_MUL_POP, F_MUL_POP)                                                               \
+  X(F_AND_POP, F_AND_POP)                                                               \
+  X(F_OR_POP, F_OR_POP)                                                                 \
+  X(F_ADD_POP_LKL, F_ADD_POP) /* local A, int literal B, local T */                     \
+  X(F_SUB_POP_LKL, F_SUB_POP)                                                           \
+  X(F_MUL_POP_LKL, F_MUL_POP)                                                           \
+  X(F_AND_POP_LKL, F_AND_POP)                                                           \
+  X(F_OR_POP_LKL, F_OR_POP)                                                             \
+  X(F_ADD_POP_LLL, F_ADD_POP) /* locals A, B and T */                                   \
+  X(F_SUB_POP_LLL, F_SUB_POP)                                                           \
+  X(F_MUL_POP_LLL, F_MUL_POP)                                                           \
+  X(F_AND_POP_LLL, F_AND_POP)                                                           \
+  X(F_OR_POP_LLL, F_OR_POP)                                                             \
+  X(F_ADD_CMP_JE, F_ADD_POP)  /* add local A, literal B, pop A, then the F_CMP_J*_LK */ \
+  X(F_ADD_CMP_JNE, F_ADD_POP) /* after it, of the same local, in one dispatch */        \
+  X(F_ADD_CMP_JL, F_ADD_POP)                                                            \
+  X(F_ADD_CMP_JLE, F_ADD_POP)                                                           \
+  X(F_ADD_CMP_JA, F_ADD_POP)                                                            \
+  X(F_ADD_CMP_JAE, F_ADD_POP)                                                           \
+  X(F_DIV, F_DIV) /* ax = A / B, register d = remainder */                              \
+  X(F_PUSH, F_PUSH)                                                                     \
+  X(F_PUSH_L, F_PUSH)                                                                   \
+  X(F_POP, F_POP) /* T = popped value */                                                \
+  X(F_POP_L, F_POP)                                                                     \
+  X(F_MOV, F_MOV)     /* T = B */                                                       \
+  X(F_CALL, F_CALL)   /* call method Name on A */                                       \
+  X(F_CTHIS, F_CTHIS) /* call method Name on this */                                    \
   X(F_LOCAL, F_LOCAL) /* local N becomes type Type */
 
 enum FastCode : unsigned short {

@@ -681,6 +681,16 @@ void Interpreter::Compile(CodeList& code) {
   end.Src = n;
   out.push_back(end);
   jumpTo.push_back(-1);
+  // A counting step and the test after it ("add $n, k", "pop $n", "cmp $n, m", "jl ...") run
+  // in one dispatch. The compare keeps its own operation right after, for jumps that land on it
+  // and for the general path, which runs the step and then goes on to it.
+  for (size_t k = 0; k + 1 < out.size(); ++k) {
+    FastOp& step = out[k];
+    const FastOp& test = out[k + 1];
+    if (step.Code == F_ADD_POP_LKL && test.Code >= F_CMP_JE_LK && test.Code <= F_CMP_JAE_LK &&
+        test.A.N == step.T.N && step.A.N == step.T.N)
+      step.Code = static_cast<unsigned short>(test.Code - F_CMP_JE_LK + F_ADD_CMP_JE);
+  }
   int maxLocal = -1;
   for (size_t k = 0; k < out.size(); ++k) {
     FastOp& op = out[k];
@@ -1100,6 +1110,40 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
   CASE(F_OR_POP_LLL) {
     INT_POP_LL(a | b, F_OR_POP);
   }
+#define ADD_CMP_JUMP(cond)                              \
+  do {                                                  \
+    RegisterVar* r = f.L[ip->T.N];                      \
+    if (r->HoldsInt() && Sp + 1 < kStackSize) {         \
+      const int v = WrapAdd(r->IntPart.Value, ip->B.N); \
+      r->IntPart.Value = v;                             \
+      CmpFlag = CmpDiff(v, ip[1].B.N);                  \
+      if (cond)                                         \
+        ip = ip[1].Jump;                                \
+      else                                              \
+        ip += 2;                                        \
+      DISPATCH();                                       \
+    }                                                   \
+    goto L_F_ADD_POP;                                   \
+  } while (0)
+  CASE(F_ADD_CMP_JE) {
+    ADD_CMP_JUMP(CmpFlag == 0);
+  }
+  CASE(F_ADD_CMP_JNE) {
+    ADD_CMP_JUMP(CmpFlag != 0);
+  }
+  CASE(F_ADD_CMP_JL) {
+    ADD_CMP_JUMP(CmpFlag < 0);
+  }
+  CASE(F_ADD_CMP_JLE) {
+    ADD_CMP_JUMP(CmpFlag <= 0);
+  }
+  CASE(F_ADD_CMP_JA) {
+    ADD_CMP_JUMP(CmpFlag > 0);
+  }
+  CASE(F_ADD_CMP_JAE) {
+    ADD_CMP_JUMP(CmpFlag >= 0);
+  }
+#undef ADD_CMP_JUMP
   CASE(F_DIV) {
     int a, b;
     if (FastInt(ip->A, f, a) && FastInt(ip->B, f, b) && b != 0) {

@@ -36,6 +36,10 @@ TEST(ScriptRewrite, JoinedInstructionsAtTheirEdges) {
        "\nint r: 120", 0},
       {"a label no jump names changes nothing",
        "new int, x\nmov x, 2\nmul x, 21\nunused:\npop x\ncall x, print\n", "\nint x: 42", 0},
+      {"a jump lands on the test after a counting step",
+       "new int, r\nmethod m\nlocalint $0\nmov $0, 0\njmp test\nloop:\nadd $0, 2\npop "
+       "$0\ntest:\ncmp $0, 7\njl loop\nmov r, $0\nend method\ncthis m\ncall r, print\n",
+       "\nint r: 8", 0},
       {"a jump lands on the conditional jump of a cmp",
        "new int, r\nmethod m\nlocalint $0\nmov $0, 5\ncmp $0, 1\njmp j\ncmp $0, 9\nj:\njl "
        "less\nmov r, 1\nret\nless:\nmov r, 2\nend method\ncthis m\ncall r, print\n",
