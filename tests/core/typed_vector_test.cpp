@@ -491,12 +491,14 @@ TEST(DdVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(dir.File("missing/v.txt").c_str()));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Error opening file: No such file or directory\n");
+  EXPECT_EQ(err,
+            "Error opening file " + dir.File("missing/v.txt") + ": No such file or directory\n");
   std::string folder = dir.File("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(folder.c_str()));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file: "), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file " + folder + ": "),
+            std::string::npos);
   EXPECT_EQ(ReadAll(path), "1\nold\n");
 }
 
