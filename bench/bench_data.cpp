@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kElements = 1000000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 10;
 constexpr double kBar = 3.0;
 
 double NowMs() {

@@ -9,12 +9,11 @@ namespace adv {
 namespace {
 
 // Builds the rows of a table cell by cell. A row's cells are noted as spans of the text and
-// go into the table when the next row begins, at the row's final size: one allocation a row
-// however many cells it has.
+// go into the table when the next row begins (or at Finish), at the row's final size: one
+// allocation a row however many cells it has.
 class RowBuilder {
  public:
   explicit RowBuilder(DbRows& rows) : Rows(rows) { Rows.clear(); }
-  ~RowBuilder() { Flush(); }
   RowBuilder(const RowBuilder&) = delete;
   RowBuilder& operator=(const RowBuilder&) = delete;
 
@@ -24,6 +23,8 @@ class RowBuilder {
   }
   // To the row begun last; the text must outlive the builder.
   void AddCell(std::string_view cell) { Cells.push_back(cell); }
+  // Stores the last row.
+  void Finish() { Flush(); }
 
  private:
   void Flush() {
@@ -115,6 +116,7 @@ int DbReadSeparated(std::string_view text, DbRows& rows, char fallback) {
       start = at + 1;
     }
   }
+  table.Finish();
   return found;
 }
 
@@ -159,14 +161,16 @@ void DbReadScript(std::string_view text, DbRows& rows) {
       i = end;
     }
   }
+  table.Finish();
 }
 
 void DbWriteScript(const DbRows& rows, std::string& out) {
   AppendRows(rows, ' ', out);
 }
 
-DbBehError DbReadBehaviour(std::string_view text, DbRows& rows) {
-  RowBuilder table(rows);
+namespace {
+
+DbBehError ReadBehaviourRows(std::string_view text, RowBuilder& table) {
   DbBehError err;
   int lineNo = 0;
   bool inGroup = false;
@@ -235,6 +239,15 @@ DbBehError DbReadBehaviour(std::string_view text, DbRows& rows) {
     }
   }
   if (inGroup) return fail(kDbBehGroupAtEnd, DbBehState::BetweenCells);
+  return err;
+}
+
+}  // namespace
+
+DbBehError DbReadBehaviour(std::string_view text, DbRows& rows) {
+  RowBuilder table(rows);
+  const DbBehError err = ReadBehaviourRows(text, table);
+  table.Finish();
   return err;
 }
 

@@ -76,7 +76,7 @@ void ReachStage(SaveStage stage) {
   if (StageHook) StageHook(stage);
 }
 
-// The folder a path names its file in, for openat-style calls: "." for a bare name.
+// The folder that holds the file a path names: "." for a bare name.
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -112,15 +112,17 @@ std::string RandomSuffix() {
 void RemoveStaleTempFiles(const std::string& path) {
   const std::string folder = FolderOf(path);
   const size_t slash = path.rfind('/');
-  const std::string prefix =
-      (slash == std::string::npos ? path : path.substr(slash + 1)) + kTempMark;
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return;  // a folder: no file of its own to save
+  const std::string prefix = name + kTempMark;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kTempSuffix || name.compare(0, prefix.size(), prefix) != 0)
+    const std::string entryName = entry->d_name;
+    if (entryName.size() != prefix.size() + kTempSuffix ||
+        entryName.compare(0, prefix.size(), prefix) != 0)
       continue;
-    const std::string file = folder + "/" + name;
+    const std::string file = folder + "/" + entryName;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat held, named;
