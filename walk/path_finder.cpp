@@ -113,24 +113,20 @@ uint64_t PathFinder::PopMin() {
   const uint64_t top = heap[0];
   const int n = --HeapSize;
   if (n > 0) {
-    // Move the last key down from the root.
+    // The last key belongs low in the heap: walk the hole at the root down along the smaller
+    // children to the bottom, then let the key rise from there (fewer comparisons than
+    // comparing it against every level on the way down).
     const uint64_t key = heap[n];
     int pos = 0;
-    while (true) {
-      int child = 2 * pos + 1;
-      if (child >= n) break;
-      uint64_t ck = heap[child];
-      if (child + 1 < n && heap[child + 1] < ck) {
-        ++child;
-        ck = heap[child];
-      }
-      if (ck >= key) break;
-      heap[pos] = ck;
-      state[VertexOfKey(ck)] = pos;
+    int child = 1;
+    while (child < n) {
+      if (child + 1 < n && heap[child + 1] < heap[child]) ++child;
+      heap[pos] = heap[child];
+      state[VertexOfKey(heap[pos])] = pos;
       pos = child;
+      child = 2 * pos + 1;
     }
-    heap[pos] = key;
-    state[VertexOfKey(key)] = pos;
+    SiftUp(pos, key);
   }
   return top;
 }
