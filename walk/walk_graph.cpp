@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/log.h"
+#include "core/log.h"
 #include "walk/walk_math.h"
 
 namespace adv {

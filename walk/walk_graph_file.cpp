@@ -14,14 +14,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/ddbase.h"
-#include "foundation/log.h"
+#include "core/document.h"
+#include "core/log.h"
 #include "walk/walk_graph.h"
 #include "walk/walk_math.h"
 
 namespace adv {
-
-using GraphDocument = ddBase;
 
 namespace {
 
@@ -116,7 +114,7 @@ bool ScanVertex(const char* text, VertexLine& v) {
   return s.Int(v.Index) && s.Int(v.X) && s.Int(v.Y) && s.Float(v.Z) && s.Int(v.PathId);
 }
 
-const char* ValueOf(const GraphDocument* e) {
+const char* ValueOf(const Document* e) {
   const char* v = e->OwnValue().CStr();
   return v ? v : "";
 }
@@ -124,11 +122,11 @@ const char* ValueOf(const GraphDocument* e) {
 }  // namespace
 
 struct WalkGraph::FileAccess {
-  static GraphFileStatus Read(WalkGraph& g, GraphDocument& doc, const char* name, float zSize);
-  static void Build(const WalkGraph& g, GraphDocument& doc);
+  static GraphFileStatus Read(WalkGraph& g, Document& doc, const char* name, float zSize);
+  static void Build(const WalkGraph& g, Document& doc);
 };
 
-GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, GraphDocument& doc, const char* name,
+GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const char* name,
                                             float zSize) {
   Faults faults(name);
   if (!doc.Find("graph")) {
@@ -144,7 +142,7 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, GraphDocument& doc, co
   if (count <= 0) return faults.Finish();
 
   const bool hasVertices = doc.Find("vertex");
-  const GraphDocument* vertices = hasVertices ? doc.CurrentElement() : nullptr;
+  const Document* vertices = hasVertices ? doc.CurrentElement() : nullptr;
   if (count > kMaxSlots) {
     // Keep the slots the "v" entries fill.
     int top = 0;
@@ -184,7 +182,7 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, GraphDocument& doc, co
     faults.Add("no \"edge\" entry");
     return faults.Finish();
   }
-  const GraphDocument* edges = doc.CurrentElement();
+  const Document* edges = doc.CurrentElement();
   // Every edge of the graph is made here in pairs, so "a and b are joined" is exactly the
   // question HasEdge(a, b) answers, in constant time even for a vertex with many edges.
   std::unordered_set<uint64_t> joined;
@@ -217,7 +215,7 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, GraphDocument& doc, co
   return faults.Finish();
 }
 
-void WalkGraph::FileAccess::Build(const WalkGraph& g, GraphDocument& doc) {
+void WalkGraph::FileAccess::Build(const WalkGraph& g, Document& doc) {
   doc.AddChild("graph", std::to_string(g.Count()).c_str());
   doc.AddChild("vertex", " ");
   doc.AddChild("edge", " ");
@@ -244,7 +242,7 @@ void WalkGraph::FileAccess::Build(const WalkGraph& g, GraphDocument& doc) {
 
 GraphFileStatus WalkGraph::LoadGraph(const char* path, float zSize) {
   Clear();
-  GraphDocument doc;
+  Document doc;
   if (!path || !doc.Load(path)) return GraphFileStatus::Unreadable;
   GraphFileStatus status = FileAccess::Read(*this, doc, path, zSize);
   FreeHint = 0;
@@ -255,7 +253,7 @@ GraphFileStatus WalkGraph::LoadGraph(const char* path, float zSize) {
 GraphFileStatus WalkGraph::LoadGraphFromMemory(const char* data, size_t size, const char* name,
                                                float zSize) {
   Clear();
-  GraphDocument doc;
+  Document doc;
   doc.LoadFromMemory(data ? data : "", data ? size : 0);
   GraphFileStatus status = FileAccess::Read(*this, doc, name, zSize);
   FreeHint = 0;
@@ -264,13 +262,13 @@ GraphFileStatus WalkGraph::LoadGraphFromMemory(const char* data, size_t size, co
 }
 
 std::string WalkGraph::GraphText() const {
-  GraphDocument doc;
+  Document doc;
   FileAccess::Build(*this, doc);
   return doc.SaveToString();
 }
 
 bool WalkGraph::SaveGraph(const char* path) const {
-  GraphDocument doc;
+  Document doc;
   FileAccess::Build(*this, doc);
   if (path && doc.Save(path)) return true;
   EngineMessage("\nwalk graph %s: cannot write the file", path ? path : "");
