@@ -141,6 +141,7 @@ void ImgObject::CallBuiltin(int index) {
     case kImgLoad: {
       const String path(PopString());
       Load(path.CStr() ? path.CStr() : "");
+      if (!GetView().Surface) ScriptWarning("picture %s failed to load", path.CStr());
       break;
     }
     case kImgLodX:
