@@ -120,8 +120,9 @@ uint32_t SaneRate(const uint8_t* s) {
   return m >> (29 - s[1]);
 }
 
-// AIFF: the loaders step by the stated length plus a pad byte after odd lengths, until they
-// have seen "COMM" and "SSND"; a chunk of length 0 stops them.
+// AIFF: the loaders step by the stated length until they have seen "COMM" and "SSND"; a chunk
+// of length 0 stops them. The sample reader skips the pad byte after an odd length and the
+// stream reader does not, so an odd length before both are seen is refused.
 const char* CheckAiff(const Source& src) {
   uint8_t head[12];
   if (!src.Read(0, head, sizeof head)) return "truncated FORM header";
@@ -134,6 +135,7 @@ const char* CheckAiff(const Source& src) {
     if (!src.Read(pos, chunk, sizeof chunk)) return !comm ? "no COMM chunk" : "no SSND chunk";
     const uint32_t length = Be32(chunk + 4);
     if (length == 0) return "empty chunk";
+    if (length & 1) return "odd chunk length";
     if (length > src.Size - pos - 8) return "chunk runs past the end of the file";
     if (Is(chunk, "COMM")) {
       uint8_t c[18];
@@ -151,7 +153,7 @@ const char* CheckAiff(const Source& src) {
       sampleBytes = length - 8 - offset;
       ssnd = true;
     }
-    pos += uint64_t{length} + 8 + (length & 1);
+    pos += uint64_t{length} + 8;
   }
   if (frames * frameBytes > sampleBytes) return "samples run past the SSND chunk";
   return nullptr;

@@ -190,7 +190,7 @@ inline std::string AiffOf(const std::string& chunks) {
 }
 
 inline std::string GoodAiff(uint32_t frames = 1000) {
-  return AiffOf(AiffChunk("NAME", "odd") + AiffChunk("COMM", Comm(1, frames, 16)) +
+  return AiffOf(AiffChunk("NAME", "even") + AiffChunk("COMM", Comm(1, frames, 16)) +
                 AiffChunk("SSND", Ssnd(frames)));
 }
 

@@ -91,7 +91,10 @@ std::vector<Case> AiffCases() {
   const std::string rate1 = std::string("\x3F\xFF\x80\0\0\0\0\0\0\0", 10);
   const std::string rateHuge = std::string("\x41\x00\x80\0\0\0\0\0\0\0", 10);
   return {
-      {"good (with an odd chunk and its pad byte)", good, nullptr},
+      {"good", good, nullptr},
+      // SDL_mixer's stream reader does not skip the pad byte its sample reader skips.
+      {"odd chunk with its pad byte", AiffOf(AiffChunk("NAME", "odd") + comm + ssnd),
+       "odd chunk length"},
       {"cut inside the samples", good.substr(0, good.size() - 3),
        "chunk runs past the end of the file"},
       {"SSND length far past the end", longSsnd, "chunk runs past the end of the file"},

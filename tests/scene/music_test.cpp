@@ -111,6 +111,17 @@ TEST_F(MusicTest, DamagedWavSamplesAreRefusedWithTheirName) {
   EXPECT_NE(good.Chunk, nullptr);
 }
 
+TEST_F(MusicTest, CheckedAiffStillLoads) {
+  const std::string path = Dir.File("good.aiff");
+  WriteAll(path, GoodAiff(2000));
+  CountingSound s;
+  s.Load(path.c_str());
+  EXPECT_NE(s.Chunk, nullptr);
+  MusicPlayer music;
+  music.Load(path.c_str());
+  EXPECT_TRUE(music.IsLoaded());
+}
+
 TEST_F(MusicTest, SoundBankWavsAreCheckedToo) {
   const std::string bad = Dir.File("bad.wav");
   WriteAll(bad, WavOf(FmtChunk({})));
