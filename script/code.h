@@ -67,6 +67,13 @@ struct Instruction {
   CallSite Site;
 };
 
+// Where an instruction was written: an index into the interpreter's table of source files and
+// a line number counted from 1.
+struct SourcePosition {
+  int File = -1;
+  int Line = 0;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The form a code list runs in. The first time a code list runs, its instructions are rewritten
 // into operations that are cheap to run: an arithmetic or logic instruction and the "pop" after
@@ -175,8 +182,9 @@ struct FastArg {
 
 struct FastOp {
   unsigned short Code = F_STEP;
-  short Type = 0;                // F_LOCAL: the type a local takes
-  int Src = 0;                   // the (first) instruction this operation runs
+  signed char Type = 0;  // F_LOCAL: the type a local takes
+  bool Back = false;     // jumps: the target is not after the jump (the machine polls there)
+  int Src = 0;           // the (first) instruction this operation runs
   const FastOp* Jump = nullptr;  // jumps: the operation to go on with
   FastArg A, B;
   union {
@@ -186,10 +194,11 @@ struct FastOp {
   FastOp() : T() {}
 };
 
-// A method's code.
+// A method's code. Positions runs parallel to Code: Positions[i] is where Code[i] was written.
 struct CodeList final : MethodCode {
   String Name;
   std::vector<Instruction> Code;
+  std::vector<SourcePosition> Positions;
   int Count() const { return static_cast<int>(Code.size()); }
 
   // The rewritten form, built when the code first runs (Fast.size() operations, the last one

@@ -7,15 +7,16 @@
 
 #include "core/log.h"
 #include "script/interpreter.h"
+#include "script/run_frames.h"
 
 namespace adv {
 
 using I = Interpreter;
 
 RegisterVar* Interpreter::LocalAt(int n) {
-  int at = LocalsBase + n;
-  if (n < 0 || at >= kLocalsSize) ScriptFatalInContext("locals stack overflow");
-  return Locals[at];
+  // Compared without forming LocalsBase + n, which overflows for numbers near INT_MAX.
+  if (n < 0 || n >= kLocalsSize - LocalsBase) ScriptFatalInContext("locals stack overflow");
+  return Locals[LocalsBase + n];
 }
 
 ScriptObject* Interpreter::ObjectOf(Operand& op) {
@@ -406,12 +407,13 @@ void Interpreter::Step(Instruction& in) {
       case OP_LOCALREAL:
       case OP_LOCALDEF: {
         int n = in.A.Int;
+        RegisterVar* local = LocalAt(n);  // an out-of-range number stops before LocalsTop moves
         if (n > LocalsTop) LocalsTop = n;
         int type = in.Op == OP_LOCALINT      ? kVarInt
                    : in.Op == OP_LOCALREAL   ? kVarReal
                    : in.Op == OP_LOCALSTRING ? kVarString
                                              : kVarNone;
-        LocalAt(n)->MakeType(type);
+        local->MakeType(type);
         break;
       }
       case OP_PSAX: {
@@ -662,10 +664,10 @@ void Interpreter::Compile(CodeList& code) {
       case OP_LOCALDEF:
         op.Code = F_LOCAL;
         op.A.N = cur.A.Int;
-        op.Type = static_cast<short>(cur.Op == OP_LOCALINT      ? kVarInt
-                                     : cur.Op == OP_LOCALREAL   ? kVarReal
-                                     : cur.Op == OP_LOCALSTRING ? kVarString
-                                                                : kVarNone);
+        op.Type = static_cast<signed char>(cur.Op == OP_LOCALINT      ? kVarInt
+                                           : cur.Op == OP_LOCALREAL   ? kVarReal
+                                           : cur.Op == OP_LOCALSTRING ? kVarString
+                                                                      : kVarNone);
         break;
       default:
         break;  // F_STEP
@@ -694,9 +696,13 @@ void Interpreter::Compile(CodeList& code) {
   int maxLocal = -1;
   for (size_t k = 0; k < out.size(); ++k) {
     FastOp& op = out[k];
-    if (jumpTo[k] >= 0)
+    if (jumpTo[k] >= 0) {
       op.Jump = &out[static_cast<size_t>(jumpTo[k] <= n ? at[static_cast<size_t>(jumpTo[k])]
                                                         : static_cast<int>(out.size()) - 1)];
+      // The jump instruction is the operation's first (a plain jump) or second (after a cmp).
+      int from = op.Code >= F_JMP && op.Code <= F_JAE ? op.Src : op.Src + 1;
+      op.Back = jumpTo[k] <= from;
+    }
     for (const FastArg* a : {&op.A, &op.B})
       if (a->Kind == kArgLocal && a->N > maxLocal) maxLocal = a->N;
     bool hasTarget = op.Code != F_CALL && op.Code != F_CTHIS;
@@ -848,6 +854,11 @@ const unsigned short kGeneralForm[F_COUNT] = {
 
 ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
   if (code->FastFor != code->Count()) Compile(*code);
+  // The running frame names the instruction that runs whenever it can fail, warn, call out or
+  // poll (script/run_frames.h): the operations set it before their general paths and calls;
+  // their fast paths do none of these.
+  RunFrameScope frame(code);
+  int& pc = frame.Frame.Pc;
   const FastOp* ip = code->Fast.data();
   Instruction* const src = code->Code.data();
   // LocalsBase stays put while this list runs: nested calls restore it.
@@ -889,13 +900,29 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     ++ip;       \
     DISPATCH(); \
   } while (0)
-#define JUMP_IF(cond) \
-  do {                \
-    if (cond)         \
-      ip = ip->Jump;  \
-    else              \
-      ++ip;           \
-    DISPATCH();       \
+// Runs instruction i as it stands.
+#define STEP(i)    \
+  do {             \
+    pc = (i);      \
+    Step(src[pc]); \
+  } while (0)
+// A jump that goes back polls for a stop request and the test budget, at the jump instruction.
+#define POLL_AT(back, i)                                                     \
+  do {                                                                       \
+    if ((back) && __builtin_expect(StopRequested() || gRunBudget >= 0, 0)) { \
+      pc = (i);                                                              \
+      PollRunSlow();                                                         \
+    }                                                                        \
+  } while (0)
+#define JUMP_IF(cond, from)      \
+  do {                           \
+    if (cond) {                  \
+      POLL_AT(ip->Back, (from)); \
+      ip = ip->Jump;             \
+    } else {                     \
+      ++ip;                      \
+    }                            \
+    DISPATCH();                  \
   } while (0)
 // The fused arithmetic: both operands ints, the result stored straight into the target.
 // Otherwise the result goes through the stack as the two instructions move it, or the
@@ -907,11 +934,11 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       const int r = (expr);                                                    \
       if (FastStoreInt(ip->T, f, r)) NEXT();                                   \
       Stack[++Sp]->SetAsInt(r);                                                \
-      Step(src[ip->Src + 1]);                                                  \
+      STEP(ip->Src + 1);                                                       \
       NEXT();                                                                  \
     }                                                                          \
-    Step(src[ip->Src]);                                                        \
-    Step(src[ip->Src + 1]);                                                    \
+    STEP(ip->Src);                                                             \
+    STEP(ip->Src + 1);                                                         \
     NEXT();                                                                    \
   } while (0)
 // The same with int locals A and T and an int literal or int local B.
@@ -942,15 +969,15 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     if (ip->A.Kind != kArgInt && FastInt(ip->A, f, a) && FastInt(ip->B, f, b)) \
       CmpFlag = CmpDiff(a, b);                                                 \
     else                                                                       \
-      Step(src[ip->Src]);                                                      \
-    JUMP_IF(cond);                                                             \
+      STEP(ip->Src);                                                           \
+    JUMP_IF(cond, ip->Src + 1);                                                \
   } while (0)
 #define CMP_JUMP_LOCAL(cond, bvalue, general)       \
   do {                                              \
     RegisterVar* ra = f.L[ip->A.N];                 \
     if (!ra->HoldsInt()) goto L_##general;          \
     CmpFlag = CmpDiff(ra->IntPart.Value, (bvalue)); \
-    JUMP_IF(cond);                                  \
+    JUMP_IF(cond, ip->Src + 1);                     \
   } while (0)
 #define CMP_JUMP_LK(cond, general) CMP_JUMP_LOCAL(cond, ip->B.N, general)
 #define CMP_JUMP_LL(cond, general)                    \
@@ -968,7 +995,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
 #endif
 
   CASE(F_STEP) {
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
   CASE(F_END) {
@@ -978,33 +1005,32 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     return;
   }
   CASE(F_JMP) {
-    ip = ip->Jump;
-    DISPATCH();
+    JUMP_IF(true, ip->Src);
   }
   CASE(F_JE) {
-    JUMP_IF(CmpFlag == 0);
+    JUMP_IF(CmpFlag == 0, ip->Src);
   }
   CASE(F_JNE) {
-    JUMP_IF(CmpFlag != 0);
+    JUMP_IF(CmpFlag != 0, ip->Src);
   }
   CASE(F_JL) {
-    JUMP_IF(CmpFlag < 0);
+    JUMP_IF(CmpFlag < 0, ip->Src);
   }
   CASE(F_JLE) {
-    JUMP_IF(CmpFlag <= 0);
+    JUMP_IF(CmpFlag <= 0, ip->Src);
   }
   CASE(F_JA) {
-    JUMP_IF(CmpFlag > 0);
+    JUMP_IF(CmpFlag > 0, ip->Src);
   }
   CASE(F_JAE) {
-    JUMP_IF(CmpFlag >= 0);
+    JUMP_IF(CmpFlag >= 0, ip->Src);
   }
   CASE(F_CMP) {
     int a, b;
     if (ip->A.Kind != kArgInt && FastInt(ip->A, f, a) && FastInt(ip->B, f, b))
       CmpFlag = CmpDiff(a, b);
     else
-      Step(src[ip->Src]);
+      STEP(ip->Src);
     NEXT();
   }
   CASE(F_CMP_JE) {
@@ -1117,10 +1143,12 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       const int v = WrapAdd(r->IntPart.Value, ip->B.N); \
       r->IntPart.Value = v;                             \
       CmpFlag = CmpDiff(v, ip[1].B.N);                  \
-      if (cond)                                         \
+      if (cond) {                                       \
+        POLL_AT(ip[1].Back, ip[1].Src + 1);             \
         ip = ip[1].Jump;                                \
-      else                                              \
+      } else {                                          \
         ip += 2;                                        \
+      }                                                 \
       DISPATCH();                                       \
     }                                                   \
     goto L_F_ADD_POP;                                   \
@@ -1156,7 +1184,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       }
       NEXT();
     }
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
   CASE(F_PUSH_L) {
@@ -1168,6 +1196,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     goto L_F_PUSH;
   }
   CASE(F_PUSH) {
+    pc = ip->Src;
     if (Sp + 1 < kStackSize) {
       RegisterVar* dst = Stack[Sp + 1];
       switch (ip->A.Kind) {
@@ -1194,7 +1223,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
           }
       }
     }
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
   CASE(F_POP_L) {
@@ -1210,6 +1239,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     goto L_F_POP;
   }
   CASE(F_POP) {
+    pc = ip->Src;
     if (Sp >= 0) {
       RegisterVar* top = Stack[Sp];
       if (ip->T.Kind == kArgReg) {
@@ -1230,10 +1260,11 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
         NEXT();
       }
     }
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
   CASE(F_MOV) {
+    pc = ip->Src;
     if (ip->T.Kind == kArgReg) {
       RegisterVar* r = ip->T.Reg;
       switch (ip->B.Kind) {
@@ -1279,25 +1310,27 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
           }
       }
     }
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
   CASE(F_CALL) {
+    pc = ip->Src;
     ScriptObject* obj = FastObject(ip->A, f);
     if (obj && ip->A.Kind != kArgName) {
       // A register answers by the part holding its value.
       obj = static_cast<RegisterVar*>(obj)->CurrentPart();
     }
     if (!obj) {
-      Step(src[ip->Src]);
+      STEP(ip->Src);
       NEXT();
     }
     CallAt(obj, ip->Name, src[ip->Src].Site);
     NEXT();
   }
   CASE(F_CTHIS) {
+    pc = ip->Src;
     if (!ActiveObj) {
-      Step(src[ip->Src]);
+      STEP(ip->Src);
       NEXT();
     }
     CallAt(ActiveObj, ip->Name, src[ip->Src].Site);
@@ -1310,7 +1343,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       f.L[n]->MakeType(ip->Type);
       NEXT();
     }
-    Step(src[ip->Src]);
+    STEP(ip->Src);
     NEXT();
   }
 
@@ -1321,6 +1354,8 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
 #undef CASE
 #undef DISPATCH
 #undef NEXT
+#undef STEP
+#undef POLL_AT
 #undef JUMP_IF
 #undef INT_POP
 #undef INT_POP_LOCAL
@@ -1340,12 +1375,14 @@ void Interpreter::CallAt(ScriptObject* obj, const char* name, CallSite& s) {
       TheScriptHost == this) {
     if (s.Target == kTargetScript) {
       LastCalled = s.Interned;
+      PollRun();
       // The caller's Dispatch holds a LifetimeScope for as long as this code runs.
       RunScriptMethod(obj, s.Code, s.Interned);
       return;
     }
     if (s.Target == kTargetBuiltin) {
       LastCalled = s.Interned;
+      PollRun();
       obj->CallBuiltin(s.Index);
       return;
     }

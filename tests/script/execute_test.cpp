@@ -2,7 +2,12 @@
 // the joined operations, the cached lookups and the fast paths of ints, locals and strings.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "script/run_frames.h"
 #include "support/script_harness.h"
+
+using namespace adv;
 
 namespace {
 struct Case {
@@ -160,4 +165,46 @@ TEST(ScriptRewrite, StringsAppendedInPlace) {
        "\nstring _local3: 01234567891011", 0},
   };
   RunCases(cases, std::size(cases));
+}
+
+// Joined instructions report the line of the half that failed, and jumps back poll as the
+// instructions would: at the jump's own line, as often as before.
+TEST(ScriptRewrite, ErrorsNameTheHalfThatFailed) {
+  struct Where {
+    const char* Name;
+    const char* Source;
+    const char* Out;
+    const char* Err;
+  };
+  const char* kTop = " in game none, class global, object global, method ";
+  const Where cases[] = {
+      {"the pop", "new int, x\nadd x, 1\npop nosuch\n", "\nno such var: nosuch",
+       "scripts/test:3: pop nosuch\nscripts/test:3:"},
+      {"the arithmetic", "new int, x\nadd nosuch, 1\npop x\n", "\nno such var: nosuch",
+       "scripts/test:2: add nosuch, 1\nscripts/test:2:"},
+      {"a compare before its jump", "new int, x\nl:\ncmp nosuch, 1\njl l\n",
+       "\nno such var: nosuch", "scripts/test:3: cmp nosuch, 1\nscripts/test:3:"},
+  };
+  for (const Where& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScriptRun r = RunScript(c.Source);
+    EXPECT_EQ(r.Out, c.Out);
+    EXPECT_EQ(r.Err, std::string(c.Err) + kTop + "init\n");
+    EXPECT_EQ(r.Status, 1);
+  }
+  // Polls: the global "init" call, the "cthis", then one per jump back. A budget of 5 ends at
+  // the fourth jump back, on the jump's line, whether the loop counts in a local or a variable.
+  const char* loops[] = {
+      "new int, i\nmethod m\nlocalint $0\nl:\nadd $0, 1\npop $0\ncmp $0, 100\njl l\nend "
+      "method\ncthis m\n",
+      "new int, i\nmethod m\nlocalint $0\nl:\nadd i, 1\npop i\ncmp i, 100\njl l\nend "
+      "method\ncthis m\n",
+  };
+  for (const char* source : loops) {
+    SCOPED_TRACE(source);
+    ScriptRun r = RunScript(source, [] { gRunBudget = 5; });
+    EXPECT_EQ(r.Out, "\nstep budget spent");
+    EXPECT_EQ(r.Err, std::string("scripts/test:8: jl l\nscripts/test:8:") + kTop + "m\n");
+    EXPECT_EQ(r.Status, 1);
+  }
 }
