@@ -80,6 +80,10 @@ void String::SetLengthLimit(int limit) {
   gLengthLimit = limit > 0 && limit < kMaxLength ? limit : kMaxLength;
 }
 
+int String::LengthLimit() {
+  return gLengthLimit;
+}
+
 void String::Grow() {
   if (Cap > gLengthLimit) TooLong(static_cast<long long>(Cap) + kGrowStep);
   // realloc keeps the first Length bytes; the result is the same as a fresh buffer that is

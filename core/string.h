@@ -13,6 +13,8 @@ class String {
   // Test seam: a lower limit (0 restores kMaxLength), so the fatal path can be reached
   // without gigabytes.
   static void SetLengthLimit(int limit);
+  // The limit in force.
+  static int LengthLimit();
 
   String() = default;
   String(const char* text);  // NOLINT: implicit by design, like a C string

@@ -794,39 +794,44 @@ ADV_ALWAYS_INLINE bool FastStoreInt(const FastArg& t, const FrameView& f, int va
 }
 
 // "add" then "pop" into the same string: the text is appended where it stands instead of being
-// built on the stack and copied back. Same text, same variable; false when the operands are of
-// any other kind.
+// built on the stack and copied back. Same text, same variable. False when the operands are of
+// any other kind, and when the result comes within two growth steps of the longest text a
+// String may hold: near the limit the instructions run as they stand, so that whether the
+// "add" or the "pop" stops at the limit does not depend on appends that skipped the stack.
 ADV_ALWAYS_INLINE bool FastAppend(const FastOp& op, const FrameView& f) {
   Var* a = FastVar(op.A, f);
   if (!a) return false;
   StringVar* s = StringOf(a);
   if (!s || FastVar(op.T, f) != a) return false;
+  char digits[16];
+  const char* text;
   switch (op.B.Kind) {
     case kArgText:
-      s->Text.Append(op.B.Text);
-      return true;
-    case kArgInt: {
-      char buf[16];
-      FormatIntFast(buf, op.B.N);
-      s->Text.Append(buf);
-      return true;
-    }
+      text = op.B.Text;
+      break;
+    case kArgInt:
+      FormatIntFast(digits, op.B.N);
+      text = digits;
+      break;
     default: {
       Var* b = FastVar(op.B, f);
       if (!b || b == a) return false;
       if (int* p = IntSlot(b)) {
-        char buf[16];
-        FormatIntFast(buf, *p);
-        s->Text.Append(buf);
-        return true;
+        FormatIntFast(digits, *p);
+        text = digits;
+      } else if (StringVar* t = StringOf(b)) {
+        text = t->GetString();
+      } else {
+        return false;
       }
-      if (StringVar* t = StringOf(b)) {
-        s->Text.Append(t->GetString());
-        return true;
-      }
-      return false;
     }
   }
+  const size_t n = std::strlen(text);
+  if (static_cast<size_t>(s->Text.Length()) + n + 2 * String::kGrowStep >
+      static_cast<size_t>(String::LengthLimit()))
+    return false;
+  s->Text.AppendBytes(text, static_cast<int>(n));
+  return true;
 }
 
 }  // namespace

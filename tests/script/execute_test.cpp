@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "core/string.h"
 #include "script/run_frames.h"
 #include "support/script_harness.h"
 
@@ -206,5 +208,40 @@ TEST(ScriptRewrite, ErrorsNameTheHalfThatFailed) {
     EXPECT_EQ(r.Out, "\nstep budget spent");
     EXPECT_EQ(r.Err, std::string("scripts/test:8: jl l\nscripts/test:8:") + kTop + "m\n");
     EXPECT_EQ(r.Status, 1);
+  }
+}
+
+// Near the longest text a String may hold, appends run as the instructions stand: the joined
+// append stops at the same instruction with the same length as the add and pop run one by one
+// (a pop that a jump names is never joined).
+TEST(ScriptRewrite, AppendsStopAtTheStringLimit) {
+  struct Limit {
+    const char* Text;
+    const char* Out;
+    bool StopsAtPop;  // else at the add
+  };
+  const Limit cases[] = {
+      {"abcdefgh", "\nstring too long: 264 bytes wanted, at most 256", true},
+      {"abcdefg", "\nstring too long: 259 bytes wanted, at most 256", false},
+      {"0123456789012345678901234567890123456789",
+       "\nstring too long: 280 bytes wanted, at most 256", false},
+  };
+  const char* kTail = " in game none, class global, object global, method init\n";
+  for (const Limit& c : cases) {
+    const std::string add = std::string("add s, \"") + c.Text + "\"\n";
+    const std::string joined = "new string, s\nmov s, \"\"\nl:\n" + add + "pop s\njmp l\n";
+    const std::string apart =
+        "new string, s\nmov s, \"\"\nl:\n" + add + "p:\npop s\njmp l\njmp p\n";
+    const std::pair<const std::string*, const char*> forms[] = {{&joined, "scripts/test:5:"},
+                                                                {&apart, "scripts/test:6:"}};
+    for (const auto& [source, popLine] : forms) {
+      SCOPED_TRACE(*source);
+      ScriptRun r = RunScript(*source, [] { String::SetLengthLimit(256); });
+      const std::string where = c.StopsAtPop ? std::string(popLine) + " pop s\n" + popLine
+                                             : "scripts/test:4: " + add + "scripts/test:4:";
+      EXPECT_EQ(r.Out, c.Out);
+      EXPECT_EQ(r.Err, where + kTail);
+      EXPECT_EQ(r.Status, 1);
+    }
   }
 }
