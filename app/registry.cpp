@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "bindings/anima.h"
 #include "bindings/db.h"
 #include "bindings/engine.h"
 #include "bindings/gameapi.h"
@@ -8,6 +9,7 @@
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "bindings/snd.h"
+#include "bindings/timer.h"
 #include "bindings/vector.h"
 
 namespace adv {
@@ -22,6 +24,8 @@ void RegisterScriptTypes() {
   RegisterDbType();
   RegisterImgType();
   RegisterSndType();
+  RegisterAnimaType();
+  RegisterTimerType();
 }
 
 }  // namespace adv
