@@ -7,6 +7,7 @@
 #include "bindings/img.h"
 #include "bindings/keyboard.h"
 #include "bindings/mouse.h"
+#include "bindings/path.h"
 #include "bindings/script_game.h"
 #include "bindings/snd.h"
 #include "bindings/timer.h"
@@ -26,6 +27,7 @@ void RegisterScriptTypes() {
   RegisterSndType();
   RegisterAnimaType();
   RegisterTimerType();
+  RegisterPathType();
 }
 
 }  // namespace adv

@@ -1,7 +1,11 @@
 #include "bindings/path.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/log.h"
 #include "core/string.h"
+#include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
 #include "walk/directions.h"

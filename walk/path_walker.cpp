@@ -306,6 +306,7 @@ bool PathWalker::ChooseEnds(int x, int y, bool forWalk) {
 
 int PathWalker::GoTo(int x, int y) {
   LifetimeScope scope;
+  ++PlanSerial;
   AnIndex = An2Index = -1;
   if (!Anima) {
     EngineMessage("\npath %s goto: no animation is linked", Name.CStr());
@@ -444,6 +445,7 @@ void PathWalker::TurnTo(const char* dir) {
 
 void PathWalker::Turn(const char* dir) {
   LifetimeScope scope;
+  ++PlanSerial;
   AnIndex = An2Index = -1;
   Animation* a = Anima.Get();
   if (!a) {
@@ -516,8 +518,11 @@ void PathWalker::WalkStep() {
   }
   if (SegDx - std::fabs(DoneX) <= 0.1f && SegDy - std::fabs(DoneY) <= 0.1f &&
       SegDz - std::fabs(DoneZ) <= 0.1f) {
+    const unsigned plan = PlanSerial;
     OnVisit();
-    if (!live()) return;
+    // A handler that stopped the walk, or asked for a new walk or turn, has the last word; a
+    // new walk starts at the next frame with the visit of its own start vertex.
+    if (!live() || PlanSerial != plan) return;
     if (From == To) {
       Stop(true);
       return;

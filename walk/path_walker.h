@@ -177,6 +177,9 @@ class PathWalker : public Image, public AnimationWalker {
   std::unique_ptr<Filter> ZoomFilter;
   PathFinder Search;
   std::set<std::string> MissingReported;
+  // Counts the walks and turns asked for, so that a step can tell when a handler it ran asked
+  // for a new one.
+  unsigned PlanSerial = 0;
 };
 
 }  // namespace adv
