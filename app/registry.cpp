@@ -1,13 +1,18 @@
 #include "app/registry.h"
 
+#include "bindings/button.h"
 #include "bindings/db.h"
 #include "bindings/engine.h"
+#include "bindings/filter.h"
+#include "bindings/font.h"
 #include "bindings/gameapi.h"
 #include "bindings/img.h"
 #include "bindings/keyboard.h"
+#include "bindings/menu.h"
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "bindings/snd.h"
+#include "bindings/text.h"
 #include "bindings/vector.h"
 
 namespace adv {
@@ -22,6 +27,11 @@ void RegisterScriptTypes() {
   RegisterDbType();
   RegisterImgType();
   RegisterSndType();
+  RegisterFilterType();
+  RegisterButtonType();
+  RegisterFontType();
+  RegisterTextType();
+  RegisterMenuType();
 }
 
 }  // namespace adv
