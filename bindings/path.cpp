@@ -91,8 +91,8 @@ int PathObject::AheadVertex(int n) const {
 int PathObject::BeforeGoalVertex(int n) const {
   const Vertex* g = Graph.At(To);
   if (!g) return -1;
-  return AheadVertex(static_cast<int>(
-      std::clamp<int64_t>(int64_t{g->Step} - n, INT32_MIN, INT32_MAX)));
+  return AheadVertex(
+      static_cast<int>(std::clamp<int64_t>(int64_t{g->Step} - n, INT32_MIN, INT32_MAX)));
 }
 
 void PathObject::CallBuiltin(int index) {

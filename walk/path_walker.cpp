@@ -188,8 +188,8 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
 bool PathWalker::CopyGraphOf(const PathWalker& src, float step) {
   Reset();
   if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
-    EngineMessage("\npath %s copy: step %g outside 0 .. %d", Name.CStr(),
-                  static_cast<double>(step), ScreenH);
+    EngineMessage("\npath %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step),
+                  ScreenH);
     return false;
   }
   if (&src == this || src.Graph.Count() == 0) return false;

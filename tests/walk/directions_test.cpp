@@ -66,14 +66,23 @@ TEST(Directions, TurningTakesTheShorterWayRound) {
     const char* want;
   };
   const Case cases[] = {
-      {"uu", "rd", 0, "ru"},  {"uu", "ld", 0, "lu"}, {"uu", "ru", 0, "ru"},
-      {"rr", "uu", 0, "ru"},  {"lu", "ru", 0, "uu"}, {"uu", "lu", 0, "lu"},
+      {"uu", "rd", 0, "ru"},
+      {"uu", "ld", 0, "lu"},
+      {"uu", "ru", 0, "ru"},
+      {"rr", "uu", 0, "ru"},
+      {"lu", "ru", 0, "uu"},
+      {"uu", "lu", 0, "lu"},
       {"xx", "uu", 0, "uu"},  // an unknown name counts as "lu"
       {"uu", "uu", 0, "ru"},  // no way round at all: one clockwise step
       // Opposite: the upper half turns clockwise on an odd value, the lower half the other way.
-      {"uu", "dd", 1, "ru"},  {"uu", "dd", 2, "lu"}, {"dd", "uu", 1, "ld"},
-      {"dd", "uu", 0, "rd"},  {"ll", "rr", 1, "ld"}, {"ll", "rr", 0, "lu"},
-      {"lu", "rd", 3, "ll"},  {"lu", "rd", 4, "uu"},
+      {"uu", "dd", 1, "ru"},
+      {"uu", "dd", 2, "lu"},
+      {"dd", "uu", 1, "ld"},
+      {"dd", "uu", 0, "rd"},
+      {"ll", "rr", 1, "ld"},
+      {"ll", "rr", 0, "lu"},
+      {"lu", "rd", 3, "ll"},
+      {"lu", "rd", 4, "uu"},
   };
   SetDirectionRandom(FixedRandom);
   for (const Case& c : cases) {
@@ -97,13 +106,12 @@ TEST(Directions, OfASegmentWithDepth) {
     const char* want;
   };
   const Case cases[] = {
-      {a, flat, 0.0f, "rr"},
-      {a, deep, 0.0f, "rr"},      // depth not counted
-      {a, deep, 100.0f, "ru"},    // dz -50 is larger than dy 10: 50 / 100 is a diagonal
-      {a, deep, 15.0f, "rr"},     // dz -7 (truncated) is smaller than dy 10
-      {a, near, 100.0f, "dd"},    // dz 25 replaces dy -10
-      {a, near, 1.0e30f, "dd"},   // saturates, still down
-      {flat, deep, 100.0f, "uu"}, // no dx: only depth
+      {a, flat, 0.0f, "rr"},      {a, deep, 0.0f, "rr"},  // depth not counted
+      {a, deep, 100.0f, "ru"},     // dz -50 is larger than dy 10: 50 / 100 is a diagonal
+      {a, deep, 15.0f, "rr"},      // dz -7 (truncated) is smaller than dy 10
+      {a, near, 100.0f, "dd"},     // dz 25 replaces dy -10
+      {a, near, 1.0e30f, "dd"},    // saturates, still down
+      {flat, deep, 100.0f, "uu"},  // no dx: only depth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zFactor);

@@ -111,7 +111,7 @@ TEST_F(WalkerTest, AnExcludedVertexPausesTheWalkOnceOrIsSkippedAsGoalOnce) {
   Walker->Graph.At(0)->Excluded = true;
   Place("standrr", 0, 0);
   ASSERT_EQ(Walker->GoTo(8, 0), 0);
-  EXPECT_EQ(Walker->To, 1);  // the nearest goal was passed over
+  EXPECT_EQ(Walker->To, 1);    // the nearest goal was passed over
   EXPECT_EQ(Walker->From, 0);  // an excluded vertex still starts a walk
   EXPECT_FALSE(Walker->Graph.At(2)->Excluded);
   EXPECT_FALSE(Walker->Graph.At(0)->Excluded);  // every flag seen is used up
@@ -142,8 +142,8 @@ TEST_F(WalkerTest, WhenThereIsNoWay) {
          for (int i = 0; i < 4; ++i) t->Walker->Graph.At(i)->Enabled = false;
        },
        10, 0, ""},
-      {"a disabled vertex cuts the way", [](WalkerTest* t) { t->Walker->Graph.At(1)->Enabled = false; },
-       20, 0, ""},
+      {"a disabled vertex cuts the way",
+       [](WalkerTest* t) { t->Walker->Graph.At(1)->Enabled = false; }, 20, 0, ""},
       {"the goal has no edge", [](WalkerTest*) {}, 100, 100, ""},
       {"the goal has no edge, even under the character",
        [](WalkerTest* t) { t->Anim->SetPos(100, 100); }, 100, 100, ""},
@@ -203,7 +203,7 @@ TEST_F(WalkerTest, LengthIsTheWayAlongTheEdgesAndStopsAWalkQuietly) {
 
 TEST_F(WalkerTest, ATurnWithoutWalking) {
   Place("standrr", 0, 0);
-  Walker->Turn("ll");  // the opposite way round, by the random source
+  Walker->Turn("ll");                   // the opposite way round, by the random source
   EXPECT_EQ(State(), "0,0 standrr:0");  // the turn itself happens frame by frame
   EXPECT_TRUE(Walker->IsWalking());
   const Lines frames = Frames(5);
@@ -240,7 +240,7 @@ TEST_F(WalkerTest, ACharacterWithoutSomeActions) {
       Walker->Turn("uu");
       frames = Frames(1);
     });
-    EXPECT_EQ(out, message);  // reported once
+    EXPECT_EQ(out, message);                          // reported once
     EXPECT_EQ(frames, (Lines{"0,0 goll:0 finish"}));  // the turn is given up
   }
 }
@@ -298,9 +298,8 @@ TEST_F(WalkerTest, HandlersMayStopOrRestartTheWalkOrDeleteThePath) {
     }
   };
   ASSERT_EQ(Walker->GoTo(16, 0), 0);
-  EXPECT_EQ(Frames(7), (Lines{"8,0 gorr:1 visit0", "8,0 gord:0 visit1", "8,0 godd:1",
-                              "8,0 gold:1", "8,0 goll:1", "0,0 goll:0 visit1",
-                              "0,0 goll:0 visit0 finish"}));
+  EXPECT_EQ(Frames(7), (Lines{"8,0 gorr:1 visit0", "8,0 gord:0 visit1", "8,0 godd:1", "8,0 gold:1",
+                              "8,0 goll:1", "0,0 goll:0 visit1", "0,0 goll:0 visit0 finish"}));
   SetDirectionRandom(nullptr);
 
   // The path deleted by its own visit handler.

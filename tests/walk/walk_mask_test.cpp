@@ -31,8 +31,8 @@ std::string Vertices(const WalkGraph& g) {
       out += " -";
       continue;
     }
-    out += " " + std::to_string(v->X) + "," + std::to_string(v->Y) + ":" +
-           std::to_string(v->PathId);
+    out +=
+        " " + std::to_string(v->X) + "," + std::to_string(v->Y) + ":" + std::to_string(v->PathId);
   }
   return out;
 }
@@ -86,8 +86,8 @@ TEST_F(BuildTest, OpaquePixelsOnlyAndCellsLargerThanTheMask) {
   EXPECT_EQ(Vertices(g), " 0,0:0 0,10:0 10,0:0 10,10:0");
 
   WriteBmp(Dir.File("small.bmp"), 100, 60);
-  const std::string out = MessagesOf(
-      [&] { ASSERT_TRUE(Walker->Build(Dir.File("small.bmp").c_str(), 200, 50, 4, 0)); });
+  const std::string out =
+      MessagesOf([&] { ASSERT_TRUE(Walker->Build(Dir.File("small.bmp").c_str(), 200, 50, 4, 0)); });
   EXPECT_EQ(out, "\npath p build: cell 200 x 50 larger than the mask " + Dir.File("small.bmp") +
                      " (100 x 60)");
   EXPECT_EQ(Vertices(Walker->Graph), " 0,0:0 0,50:0");
@@ -101,8 +101,8 @@ TEST_F(BuildTest, FromAMaskAnimationOnePathIdPerAction) {
   WriteBmp(Dir.File("strip.bmp"), 20, 10);
   const std::string strip = Dir.File("strip.bmp");
   WriteFile(Dir.File("mask.pyz"), "<delay> 1\n<files> 1 " + strip +
-                                          "\n<action> a\n\t<f> 0 f 0 0\n<action> b\n\t<f> 0 f 0 "
-                                          "5\n<action> c\n\t<f> 0 f 310 235\n");
+                                      "\n<action> a\n\t<f> 0 f 0 0\n<action> b\n\t<f> 0 f 0 "
+                                      "5\n<action> c\n\t<f> 0 f 310 235\n");
   ASSERT_TRUE(Walker->Build(Dir.File("mask.pyz").c_str(), 10, 10, 4, 0));
   // The area grows from the 320 x 240 screen to 330 x 245.
   EXPECT_EQ(Walker->Cols, 34);
@@ -144,8 +144,8 @@ TEST_F(BuildTest, WhatComesBeforeTheGrid) {
     Walker->LinkAnima(Anim);
     ASSERT_GT(Walker->Graph.Count(), 0);
     bool built = true;
-    const std::string out = MessagesOf(
-        [&] { built = Walker->Build(c.file.c_str(), c.cellW, c.cellH, c.step, 6); });
+    const std::string out =
+        MessagesOf([&] { built = Walker->Build(c.file.c_str(), c.cellW, c.cellH, c.step, 6); });
     EXPECT_FALSE(built);
     EXPECT_EQ(out, c.message);
     // Reset whatever follows.
@@ -169,7 +169,9 @@ TEST_F(BuildTest, FromAGraphFile) {
   EXPECT_EQ(Walker->AnStep, 9.0f);  // a graph file keeps speed and build figures
   EXPECT_EQ(Walker->Cols, 0);
   EXPECT_EQ(Walker->CellW, 320);
-  EXPECT_FALSE(Walker->Build(Dir.File("g.ptf").c_str(), 10, 10, 0, 3));
+  EXPECT_EQ(
+      MessagesOf([&] { EXPECT_FALSE(Walker->Build(Dir.File("g.ptf").c_str(), 10, 10, 0, 3)); }),
+      "\npath p build: step 0 outside 0 .. 240");
   EXPECT_EQ(Walker->Graph.Count(), 0);
 }
 

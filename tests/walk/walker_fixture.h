@@ -18,7 +18,7 @@ inline const char* const kDirections[] = {"uu", "ru", "rr", "rd", "dd", "ld", "l
 
 // The description of the character; `prefixes` name the sets of actions it has.
 inline std::string CharacterDescription(const std::vector<std::string>& prefixes = {"go",
-                                                                                     "stand"}) {
+                                                                                    "stand"}) {
   std::string text = "<delay> 1\n<files> 1 p1\n";
   for (const std::string& p : prefixes) {
     for (const char* d : kDirections) {
