@@ -141,7 +141,10 @@ class Reader {
 };
 
 std::string Quoted(std::string_view word) {
-  return "\"" + std::string(word) + "\"";
+  std::string out(1, '"');
+  out.append(word);
+  out.push_back('"');
+  return out;
 }
 
 // The folder part of a path, with its last '/'; "" without one.
@@ -392,47 +395,45 @@ void Animation::LoadImageFile(const char* basePath) {
 std::string Animation::DescriptionText() {
   std::string out;
   if (Actions.empty()) return out;
-  out += "<delay>\t" + std::to_string(Delay) + "\n";
-  if (BankFile.Length() > 0) out += std::string("<bank>\t") + BankFile.CStr() + "\n";
-  out += "<files>\t";
+  // Pieces are appended one by one (no temporaries of operator+).
+  auto put = [&out](auto... parts) { (out.append(parts), ...); };
+  auto num = [](int n) { return std::to_string(n); };
+  put("<delay>\t", num(Delay), "\n");
+  if (BankFile.Length() > 0) put("<bank>\t", BankFile.CStr(), "\n");
+  put("<files>\t");
   const char* first = FileNames.empty() ? nullptr : FileNames[0].CStr();
   const bool packed =
       ImagesFrom == ImageSource::Packed ||
       (ImagesFrom == ImageSource::Unknown && (EndsWith(first, "ruq") || EndsWith(first, "r16")));
   if (packed) {
-    out += std::string("0\n\t<< >>\t") + (first ? first : "") + "\n";
+    put("0\n\t<< >>\t", first ? first : "", "\n");
   } else {
-    out += std::to_string(ImageCount()) + "\n";
+    put(num(ImageCount()), "\n");
     for (int i = 0; i < ImageCount(); ++i) {
       // The comment carries one character counting from '0'; a zero byte would end the text.
-      char mark = static_cast<char>('0' + i);
-      if (mark == '\0') mark = '0';
-      out += "\t<< ";
-      out += mark;
-      out += " >>\t";
+      char mark[2] = {static_cast<char>('0' + i), '\0'};
+      if (mark[0] == '\0') mark[0] = '0';
       // Images merged from another file have no file name of their own.
       const char* file = i < FileNameCount() ? FileNames[static_cast<size_t>(i)].CStr() : nullptr;
-      out += file && *file ? file : "-";
-      out += "\n";
+      put("\t<< ", mark, " >>\t", file && *file ? file : "-", "\n");
     }
   }
   for (auto& action : Actions) {
-    if (action->Loop) out += std::string("<loop>\t") + action->Name() + "\n";
-    if (action->HideAtEnd) out += std::string("<hide>\t") + action->Name() + "\n";
+    if (action->Loop) put("<loop>\t", action->Name(), "\n");
+    if (action->HideAtEnd) put("<hide>\t", action->Name(), "\n");
     for (int j = 0; j < action->NofFrames(); ++j)
       if (const char* sound = action->SoundOf(j))
-        out += std::string("<snd>\t") + action->Name() + "\t" + std::to_string(j) + "\t" + sound +
-               "\n";
+        put("<snd>\t", action->Name(), "\t", num(j), "\t", sound, "\n");
   }
   for (auto& action : Actions) {
-    out += std::string("<action>\t") + action->Name() + "\n";
+    put("<action>\t", action->Name(), "\n");
     for (auto& frame : action->Frames) {
       const char* name = frame->GetFileName().CStr();
-      out += "\t<f>\t" + std::to_string(frame->ImageNr) + "\t" + (name ? name : "") + "\t" +
-             std::to_string(frame->GetPx()) + "\t" + std::to_string(frame->GetPy()) + "\n";
+      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()),
+          "\t", num(frame->GetPy()), "\n");
     }
   }
-  out += "</action>\n";
+  put("</action>\n");
   return out;
 }
 
