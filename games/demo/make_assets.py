@@ -160,6 +160,7 @@ def main():
     write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
     write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
     animations()
+    walk_path()
 
 
 # ---- the wanderer's animation, its footsteps and the blinking star ---------------------------
@@ -298,6 +299,102 @@ def animations():
     write_wanderer()
     write_wav(os.path.join(HERE, "sounds", "step.wav"), 22050, footstep())
     write_png(os.path.join(HERE, "pictures", "star.png"), 15, 15, star)
+
+
+# ---- the meadow's path: the wanderer walks it on a walk graph ---------------------------------
+# "pictures/walker.pyz" is the wanderer once more, over the same frames, with his feet at the
+# animation's position (so that zooming keeps them in place) and with the action names the
+# path object looks for as well: "go" and "stand" followed by one of the eight directions
+# (the diagonals show the nearest drawing). "pictures/meadow.ptf" is the walk graph of the
+# meadow's path: a grid of points on the path, joined to their eight neighbours, deeper (drawn
+# smaller) the nearer they lie to the horizon.
+
+PATH_DIRECTIONS = {"uu": "up", "ru": "right", "rr": "right", "rd": "right",
+                   "dd": "down", "ld": "left", "ll": "left", "lu": "left"}
+PATH_CELL = 12
+PATH_TOP, PATH_BOTTOM = 396, 588  # rows of points, far to near
+PATH_FAR_DEPTH = -0.5  # the wanderer at the far end is drawn at half his size
+
+
+def path_centre(y):
+    """Centre and half width of the meadow's path at screen row y (as background() draws it)."""
+    t = (y - 380) / (600 - 380)
+    return 400 + 120 * math.sin(t * 3.0), 20 + 90 * t
+
+
+def write_walker():
+    image = {}
+    for k, direction in enumerate(DIRECTIONS):
+        image["stand_" + direction] = [k]
+        image["walk_" + direction] = list(range(4 + k * WALK_FRAMES, 4 + (k + 1) * WALK_FRAMES))
+    actions = [("stand_" + d, image["stand_" + d]) for d in DIRECTIONS]
+    actions += [("walk_" + d, image["walk_" + d]) for d in DIRECTIONS]
+    actions += [("go" + d, image["walk_" + drawn]) for d, drawn in PATH_DIRECTIONS.items()]
+    actions += [("stand" + d, image["stand_" + drawn]) for d, drawn in PATH_DIRECTIONS.items()]
+    lines = ["<< The wanderer on the path: written by make_assets.py. >>", "<delay>\t3",
+             "<bank>\twalker.bank", "<files>\t0", "\t<< >>\twanderer.ruq"]
+    for name, _ in actions:
+        lines.append("<loop>\t" + name)
+    for name, images in actions:
+        lines.append("<action>\t" + name)
+        for k, frame in enumerate(images):
+            lines.append("\t<f>\t%d\t%s%d\t%d\t%d" % (frame, name, k, -WANDERER_W // 2, -60))
+    lines.append("</action>")
+    with open(os.path.join(HERE, "pictures", "walker.pyz"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    walks = [i for i, (name, _) in enumerate(actions) if name.startswith(("walk_", "go"))]
+    bindings = "".join("<b>%d %d c 0</b>" % (a, f) for a in walks for f in (1, 3))
+    with open(os.path.join(HERE, "pictures", "walker.bank"), "w") as f:
+        f.write("<< Footsteps of the wanderer on the path. >>\n<bank>\n"
+                "<wav><w>0 sounds/step.wav</w></wav>\n<anima>" + bindings + "</anima>\n</bank>\n")
+
+
+def path_points():
+    """The walkable grid points, column by column as the engine's grid builder orders them."""
+    points = []
+    for x in range(0, 800 + 1, PATH_CELL):
+        for y in range(PATH_TOP, PATH_BOTTOM + 1, PATH_CELL):
+            centre, half = path_centre(y)
+            if abs(x - centre) < half - 4:
+                points.append((x, y))
+    return points
+
+
+def write_path_graph():
+    points = path_points()
+    index = {p: i for i, p in enumerate(points)}
+    depth = [PATH_FAR_DEPTH * (PATH_BOTTOM - y) / (PATH_BOTTOM - PATH_TOP) + 0.0 for _, y in points]
+    edges = []
+    for i, (x, y) in enumerate(points):
+        for dx, dy in ((-1, -1), (0, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (0, 1), (1, 1)):
+            j = index.get((x + dx * PATH_CELL, y + dy * PATH_CELL))
+            if j is not None:
+                edges.append((i, j))
+    # Every point can be walked to from every other.
+    seen, todo = {0}, [0]
+    links = {}
+    for a, b in edges:
+        links.setdefault(a, []).append(b)
+    while todo:
+        for b in links.get(todo.pop(), []):
+            if b not in seen:
+                seen.add(b)
+                todo.append(b)
+    assert len(seen) == len(points), "the meadow's path falls apart"
+    lines = ["<>", "\t<graph> %d" % len(points), "\t</graph>", "\t<vertex> "]
+    for i, (x, y) in enumerate(points):
+        lines += ["\t\t<v> %d %d %d %f 0" % (i, x, y, depth[i]), "\t\t</v>"]
+    lines += ["\t</vertex>", "\t<edge> "]
+    for a, b in edges:
+        lines += ["\t\t<e> %d %d" % (a, b), "\t\t</e>"]
+    lines += ["\t</edge>", "</>"]
+    with open(os.path.join(HERE, "pictures", "meadow.ptf"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def walk_path():
+    write_walker()
+    write_path_graph()
 
 
 if __name__ == "__main__":
