@@ -56,6 +56,8 @@ class Animation : public Image, public AnimFrameCounts {
   void SetDelay(int n) override;
   void Update() override;
   void SetPosClearLod(int x, int y) override;
+  void Recalc() override;
+  void OnRetire() override;
   const SurfaceView& GetView() override;
   const SurfaceView& GetPlacedView() override;
   const SurfaceView& GetDrawView() override;
@@ -161,6 +163,9 @@ class Animation : public Image, public AnimFrameCounts {
   void CopyFrom(Animation* src);
   void PlaceEmpty(SurfaceView* view);
 
+  // Set when the object model retires this animation; read on every step instead of the
+  // shared life token, which lives in another cache line.
+  bool Retired = false;
   AnimationWalker* Walker = nullptr;
   Weak<ScriptObject> WalkerObj;
   bool WalkerTracked = false;

@@ -429,8 +429,8 @@ std::string Animation::DescriptionText() {
     put("<action>\t", action->Name(), "\n");
     for (auto& frame : action->Frames) {
       const char* name = frame->GetFileName().CStr();
-      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()),
-          "\t", num(frame->GetPy()), "\n");
+      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()), "\t",
+          num(frame->GetPy()), "\n");
     }
   }
   put("</action>\n");
