@@ -43,7 +43,7 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 
 docs: build-test
-	ADV_UPDATE_DOCS=1 ./build-test/tests/test_shell --gtest_filter='ScriptReference.*'
+	ADV_UPDATE_DOCS=1 ./build-test/tests/test_app --gtest_filter='ScriptReference.*'
 
 clean:
 	rm -rf build build-test build-bench build-fuzz

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth xdotool
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev lua5.4 python3)
+  packages+=(libbenchmark-dev lua5.4 python3 libboost-graph-dev)
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -203,7 +203,7 @@ TEST(DdString, SetBetween) {
       {"#", ".pyz", "walk.pyz", "walk"},  // left does not occur: from the beginning
       {"/", "/", "a/b/c", "a"},           // left must end before the first right
       {"[", "]", "x[y]z[w]", "y"},
-      {"", "", "abc", "abc"},  // decision: empty marks count as absent
+      {"", "", "abc", "abc"},  // empty marks count as absent
   };
   for (const Case& c : cases) {
     String s;
@@ -218,13 +218,13 @@ TEST(DdString, SetBetween) {
   String keep("keep");
   keep.SetBetween("a", "b", nullptr);
   EXPECT_STREQ(keep.CStr(), "keep");
-  // Decision: no 99-character limit, the whole part is taken.
+  // There is no length limit: the whole part is taken.
   std::string longPart(300, 'x');
   std::string src = "<" + longPart + ">";
   String big;
   big.SetBetween("<", ">", src.c_str());
   EXPECT_EQ(big.Length(), 300);
-  // Decision: a foreign source with a null right ends at the source's own end, never at this
+  // A foreign source with a null right ends at the source's own end, never at this
   // string's (longer) length.
   String longer("a much longer text than the source");
   longer.SetBetween(nullptr, nullptr, "ab");
@@ -269,7 +269,7 @@ TEST(DdString, Compare) {
       {"", "", 0},
       {"\xc3", "a", 1},  // bytes >= 0x80 are large
       {nullptr, "", 0},
-      {nullptr, "a", 1},  // decision: unassigned compares like the empty text
+      {nullptr, "a", 1},  // unassigned compares like the empty text
       {nullptr, nullptr, -1},
   };
   for (const Case& c : cases) {

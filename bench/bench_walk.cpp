@@ -1,0 +1,181 @@
+// The shortest-way search over a 50,000-vertex grid graph (250 x 200 points, 8 neighbours,
+// cells 10 x 10, as the grid builder makes it) against Boost Graph Library's
+// dijkstra_shortest_paths on the same graph, in the same run. Each search settles the whole
+// graph from one origin, as the path object's search does. Figures are process CPU time for a
+// batch of searches from the same origins on both sides, the two sides interleaved, best of
+// several rounds. Bars: <= 1.2x Boost first, heading for <= 0.8x.
+//
+// Two Boost graphs are measured: adjacency_list<vecS, vecS, directedS> (how Boost's own
+// examples and most users hold a graph: the reference of the bar) and
+// compressed_sparse_row_graph (Boost's packed form, for comparison).
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "walk/path_finder.h"
+#include "walk/walk_graph.h"
+
+namespace {
+
+constexpr int kColumns = 250;
+constexpr int kRows = 200;
+constexpr int kCell = 10;
+constexpr int kSearches = 20;  // per batch
+constexpr int kRounds = 9;
+
+double CpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+using AdjacencyGraph =
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                          boost::property<boost::edge_weight_t, float>>;
+struct ArcWeight {
+  float Weight;
+};
+using PackedGraph =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, ArcWeight>;
+
+volatile float Sink = 0;
+
+}  // namespace
+
+int main() {
+  // The engine's graph, built by the grid builder over a fully walkable area.
+  adv::WalkGraph graph;
+  graph.BuildGrid((kColumns - 1) * kCell, (kRows - 1) * kCell, kCell, kCell,
+                  [](int, int) { return 0; });
+  const int n = graph.Count();
+  std::vector<std::pair<int, int>> arcs;
+  std::vector<float> weights;
+  std::vector<ArcWeight> packedWeights;
+  for (int v = 0; v < n; ++v) {
+    for (const adv::Edge& e : graph.At(v)->Edges()) {
+      arcs.emplace_back(v, e.To);
+      weights.push_back(e.Weight);
+      packedWeights.push_back(ArcWeight{e.Weight});
+    }
+  }
+  AdjacencyGraph adjacency(arcs.begin(), arcs.end(), weights.begin(), static_cast<size_t>(n));
+  PackedGraph packed(boost::edges_are_sorted, arcs.begin(), arcs.end(), packedWeights.begin(),
+                     static_cast<size_t>(n));
+
+  std::mt19937 rng(7);
+  std::vector<int> origins;
+  for (int i = 0; i < kSearches; ++i)
+    origins.push_back(static_cast<int>(rng() % static_cast<unsigned>(n)));
+
+  adv::PathFinder finder;
+  std::vector<float> dist(static_cast<size_t>(n));
+  std::vector<AdjacencyGraph::vertex_descriptor> pred(static_cast<size_t>(n));
+  std::vector<float> packedDist(static_cast<size_t>(n));
+  std::vector<PackedGraph::vertex_descriptor> packedPred(static_cast<size_t>(n));
+
+  auto engine = [&] {
+    for (int o : origins) {
+      finder.ShortestFrom(graph, o);
+      Sink = Sink + graph.Dist(0);
+    }
+  };
+  auto boostAdjacency = [&] {
+    for (int o : origins) {
+      boost::dijkstra_shortest_paths(
+          adjacency, static_cast<AdjacencyGraph::vertex_descriptor>(o),
+          boost::predecessor_map(boost::make_iterator_property_map(
+                                     pred.begin(), boost::get(boost::vertex_index, adjacency)))
+              .distance_map(boost::make_iterator_property_map(
+                  dist.begin(), boost::get(boost::vertex_index, adjacency))));
+      Sink = Sink + dist[0];
+    }
+  };
+  auto boostPacked = [&] {
+    for (int o : origins) {
+      boost::dijkstra_shortest_paths(
+          packed, static_cast<PackedGraph::vertex_descriptor>(o),
+          boost::predecessor_map(boost::make_iterator_property_map(
+                                     packedPred.begin(), boost::get(boost::vertex_index, packed)))
+              .distance_map(boost::make_iterator_property_map(
+                  packedDist.begin(), boost::get(boost::vertex_index, packed)))
+              .weight_map(boost::get(&ArcWeight::Weight, packed)));
+      Sink = Sink + packedDist[0];
+    }
+  };
+
+  // Both sides find the same distances (the settled distances do not depend on the order of
+  // equal keys, and the sums are the same float additions).
+  int mismatches = 0;
+  for (int o : origins) {
+    finder.ShortestFrom(graph, o);
+    boost::dijkstra_shortest_paths(
+        adjacency, static_cast<AdjacencyGraph::vertex_descriptor>(o),
+        boost::predecessor_map(boost::make_iterator_property_map(
+                                   pred.begin(), boost::get(boost::vertex_index, adjacency)))
+            .distance_map(boost::make_iterator_property_map(
+                dist.begin(), boost::get(boost::vertex_index, adjacency))));
+    for (int v = 0; v < n; ++v) mismatches += graph.Dist(v) != dist[static_cast<size_t>(v)];
+  }
+  if (mismatches) {
+    std::printf("distances differ from Boost's at %d vertices\n", mismatches);
+    return 1;
+  }
+
+  // The first search after the graph changed also packs its edges again.
+  adv::WalkGraph changed;
+  auto engineAfterChange = [&] {
+    double total = 0;
+    for (int o : origins) {
+      changed.CopyFrom(graph);
+      double t0 = CpuMs();
+      finder.ShortestFrom(changed, o);
+      total += CpuMs() - t0;
+      Sink = Sink + changed.Dist(0);
+    }
+    return total;
+  };
+
+  double bestEngine = 1e300, bestAdjacency = 1e300, bestPacked = 1e300, bestChanged = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    double t0 = CpuMs();
+    engine();
+    double t1 = CpuMs();
+    boostAdjacency();
+    double t2 = CpuMs();
+    boostPacked();
+    double t3 = CpuMs();
+    bestEngine = std::min(bestEngine, t1 - t0);
+    bestAdjacency = std::min(bestAdjacency, t2 - t1);
+    bestPacked = std::min(bestPacked, t3 - t2);
+    bestChanged = std::min(bestChanged, engineAfterChange());
+  }
+  const double perEngine = bestEngine / kSearches;
+  const double perAdjacency = bestAdjacency / kSearches;
+  const double perPacked = bestPacked / kSearches;
+  const double perChanged = bestChanged / kSearches;
+  std::printf("Shortest ways from one vertex over a %d x %d grid graph: %d vertices, %zu edges\n",
+              kColumns, kRows, n, arcs.size());
+  std::printf("(process CPU time per search, best of %d interleaved rounds of %d searches)\n\n",
+              kRounds, kSearches);
+  std::printf("| %-44s | %9s | %6s | %s |\n", "What", "ms/search", "ratio", "bar");
+  std::printf("|---|---:|---:|---|\n");
+  std::printf("| %-44s | %9.3f | %6s | %s |\n", "Boost dijkstra, adjacency_list (reference)",
+              perAdjacency, "1.00x", "");
+  std::printf("| %-44s | %9.3f | %5.2fx | %s |\n", "adv::PathFinder::ShortestFrom", perEngine,
+              perEngine / perAdjacency,
+              perEngine / perAdjacency <= 0.8   ? "<= 0.8x: met"
+              : perEngine / perAdjacency <= 1.2 ? "<= 1.2x: met (0.8x not yet)"
+                                                : "OVER BAR (1.2x)");
+  std::printf("| %-44s | %9.3f | %5.2fx | %s |\n", "Boost dijkstra, compressed_sparse_row_graph",
+              perPacked, perPacked / perAdjacency, "");
+  std::printf("| %-44s | %9.3f | %5.2fx | %s |\n", "ShortestFrom, first search after a change",
+              perChanged, perChanged / perAdjacency, "");
+  std::printf("\nPathFinder / Boost CSR: %.2fx\n", perEngine / perPacked);
+  return 0;
+}
