@@ -13,8 +13,8 @@
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "bindings/snd.h"
-#include "bindings/timer.h"
 #include "bindings/text.h"
+#include "bindings/timer.h"
 #include "bindings/vector.h"
 
 namespace adv {
