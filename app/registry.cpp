@@ -1,14 +1,19 @@
 #include "app/registry.h"
 
 #include "bindings/anima.h"
+#include "bindings/button.h"
 #include "bindings/db.h"
 #include "bindings/engine.h"
+#include "bindings/filter.h"
+#include "bindings/font.h"
 #include "bindings/gameapi.h"
 #include "bindings/img.h"
 #include "bindings/keyboard.h"
+#include "bindings/menu.h"
 #include "bindings/mouse.h"
 #include "bindings/script_game.h"
 #include "bindings/snd.h"
+#include "bindings/text.h"
 #include "bindings/timer.h"
 #include "bindings/vector.h"
 
@@ -26,6 +31,11 @@ void RegisterScriptTypes() {
   RegisterSndType();
   RegisterAnimaType();
   RegisterTimerType();
+  RegisterFilterType();
+  RegisterButtonType();
+  RegisterFontType();
+  RegisterTextType();
+  RegisterMenuType();
 }
 
 }  // namespace adv

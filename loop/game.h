@@ -10,19 +10,11 @@
 #include "scene/image.h"
 #include "scene/music.h"
 #include "scene/scene.h"
+#include "scene/text.h"
 
 namespace adv {
 
 class Canvas;
-
-// What a text object offers to the frame loop while it holds the keyboard focus.
-class TextInputTarget {
- public:
-  virtual ~TextInputTarget() = default;
-  virtual void OnKey() = 0;  // edits the text with the key of the current event
-  virtual void Lock() = 0;   // stops accepting keys
-  virtual void Unlock() = 0;
-};
 
 constexpr int kFrameMs = 33;
 
