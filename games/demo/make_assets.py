@@ -152,6 +152,91 @@ def theme(rate=22050):
     return out
 
 
+# ---- Signpost, pointer hand and windmill (the buttons, filters and menus of the demo) ----------
+
+
+def signpost(lit):
+    """A wooden signpost, 56 x 80, with an arrow board; the lit one glows warm at the edges."""
+    def pixel(x, y):
+        wood = (150, 100, 55) if not lit else (235, 175, 95)
+        dark = (90, 60, 30) if not lit else (160, 100, 40)
+        glow = (255, 230, 140)
+        # The post.
+        if 24 <= x <= 31 and 20 <= y <= 79:
+            return (dark if x in (24, 31) else wood) + (255,)
+        # The board: a right-pointing arrow from x 4 to 54, y 8 to 30.
+        if 8 <= y <= 30:
+            tip = 54 - abs(y - 19)
+            if 4 <= x <= min(44, tip) or (44 < x <= tip):
+                edge = y in (8, 30) or x == 4 or x >= tip - 1
+                if (x + y * 3) % 11 == 0 and not edge:
+                    return dark + (255,)
+                return (dark if edge else wood) + (255,)
+        if lit:
+            # A soft halo around the board.
+            dx = max(0, 4 - x, x - 54)
+            dy = max(0, 8 - y, y - 30)
+            d = (dx * dx + dy * dy) ** 0.5
+            if d < 4 and y < 40:
+                return glow + (int(120 * (1 - d / 4)),)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+def hand(x, y):
+    """A pointing hand, 20 x 24, finger tip at (6, 0)."""
+    def inside(px, py):
+        if 4 <= px <= 8 and 0 <= py <= 12:
+            return True  # the finger
+        if 2 <= px <= 17 and 10 <= py <= 21:
+            return not (px >= 16 and py <= 11)
+        return False
+    if inside(x, y):
+        edge = not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return (0, 0, 0, 255) if edge else (255, 235, 210, 255)
+    return (0, 0, 0, 0)
+
+
+def windmill(x, y):
+    """A small stone tower, 40 x 70, with a dark door."""
+    half = 10 + (y / 70) * 10
+    if abs(x - 20) <= half and y >= 6:
+        if abs(x - 20) <= 4 and y >= 56:
+            return (60, 40, 30, 255)
+        shade = 170 - int(abs(x - 20) * 3) - (12 if (y // 7) % 2 and (x // 5) % 2 else 0)
+        return (shade, shade - 10, shade - 25, 255)
+    if y < 8 and abs(x - 20) <= 12 - y:
+        return (120, 50, 40, 255)  # the cap
+    return (0, 0, 0, 0)
+
+
+def sails(x, y):
+    """Four sails round a hub, 72 x 72, drawn upright; a filter turns them."""
+    cx = cy = 36
+    dx, dy = x - cx, y - cy
+    if dx * dx + dy * dy <= 9:
+        return (70, 50, 35, 255)
+    for ax, ay in ((0, -1), (1, 0), (0, 1), (-1, 0)):
+        along = dx * ax + dy * ay
+        across = -dx * ay + dy * ax
+        if 3 <= along <= 34 and -1 <= across <= 1:
+            return (90, 65, 40, 255)  # the spar
+        if 8 <= along <= 34 and 1 < across <= 8:
+            lattice = (along % 6 == 0) or across == 8
+            return (110, 80, 50, 255) if lattice else (235, 225, 200, 235)
+    return (0, 0, 0, 0)
+
+
+def write_ui_assets():
+    write_png(os.path.join(HERE, "pictures", "signpost.png"), 56, 80, signpost(False))
+    write_png(os.path.join(HERE, "pictures", "signpost_lit.png"), 56, 80, signpost(True))
+    write_png(os.path.join(HERE, "pictures", "hand.png"), 20, 24, hand)
+    write_png(os.path.join(HERE, "pictures", "windmill.png"), 40, 70, windmill)
+    write_png(os.path.join(HERE, "pictures", "sails.png"), 72, 72, sails)
+
+# ---- end of the signpost, hand and windmill block ----------------------------------------------
+
+
 def main():
     write_png(os.path.join(HERE, "pictures", "meadow.png"), 800, 600, background)
     write_png(os.path.join(HERE, "pictures", "hero.png"), 48, 64, hero)
@@ -160,6 +245,7 @@ def main():
     write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
     write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
     animations()
+    write_ui_assets()  # signpost, hand, windmill
     walk_path()
 
 
