@@ -35,11 +35,17 @@ void FakeDelay(Uint32 ms) {
   if (NextStep < Steps.size()) Steps[NextStep++]();
 }
 
+// A press or release where the pointer is (the frame loop takes the event's own position).
 void PushMouse(Uint8 type, Uint8 button) {
   SDL_Event e{};
   e.type = type;
   e.button.type = type;
   e.button.button = button;
+  int x = 0, y = 0;
+  SDL_PumpEvents();
+  SDL_GetMouseState(&x, &y);
+  e.button.x = static_cast<Uint16>(x);
+  e.button.y = static_cast<Uint16>(y);
   e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   SDL_PushEvent(&e);
 }
