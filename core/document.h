@@ -3,9 +3,8 @@
 //
 //   <key>value<child>...</child></key>     comments: "<<" ... ">>"
 //
-// Keys and values have no length limit (the Part's parser had fixed buffers of 49 and 2047
-// characters); any bytes load to a defined tree. Save writes a temporary file in the same
-// folder and renames it over the old one.
+// Keys and values have no length limit; any bytes load to a defined tree. Save writes a temporary
+// file in the same folder and renames it over the old one.
 //
 // Memory: a loaded document keeps the file's text in one block, and its keys and values are
 // spans of that block, terminated in place (an escape is taken out by moving the rest of the
@@ -57,7 +56,7 @@ class Document {
   bool LoadFromMemory(const char* data, size_t length);
   // Writes the whole tree (this element must be the root). False, and the old file intact,
   // when the file cannot be written. Trailing line feeds and tabs of every value are removed in
-  // memory too, as the Part says; the cursor ends at the root.
+  // memory too; the cursor ends at the root.
   bool Save(const char* path);
   // The text Save writes, without touching any file.
   std::string SaveToString();
