@@ -6,8 +6,8 @@
 //   vectors:  TypedVector<int|float|String>::ReadFile / WriteFile of 1,000,000 elements,
 //             against std::getline over the same file (and std::ofstream of the same bytes).
 //
-// Each figure is the best of several runs, in process CPU time. Ratio = ours / reference (lower is
-// better).
+// Each figure is the best of several runs, in process CPU time, the engine and its reference
+// taking turns. Ratio = ours / reference (lower is better).
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,15 +83,23 @@ void StreamWriteVector(const std::string& path, const TypedVector<T>& v) {
   }
 }
 
-// Keeps what a timed reader built alive until after the timing, so that only reading is timed.
-template <typename T>
-struct Keep {
-  std::vector<std::unique_ptr<T>> Items;
-  T& Fresh() {
-    Items.push_back(std::make_unique<T>());
-    return *Items.back();
+// The engine and its reference in turns, kRuns times each; the best of each side. `untimed`
+// runs before each of ours, outside the timing.
+std::pair<double, double> InTurns(
+    const std::function<void()>& ours, const std::function<void()>& reference,
+    const std::function<void()>& untimed = [] {}) {
+  double best = 1e300, ref = 1e300;
+  for (int i = 0; i < kRuns; ++i) {
+    untimed();
+    double start = CpuMs();
+    ours();
+    best = std::min(best, CpuMs() - start);
+    start = CpuMs();
+    reference();
+    ref = std::min(ref, CpuMs() - start);
   }
-};
+  return {best, ref};
+}
 
 volatile size_t Sink;
 
@@ -151,22 +159,22 @@ int main() {
       "best of %d, CPU ms\n\n",
       kElements * 3 + 1, static_cast<double>(docText.size()) / 1e6, kRuns);
 
-  double saveMs = BestMs([&] { doc.Save(docPath.c_str()); });
   std::vector<std::string> docLines;
   {
     std::istringstream in(docText);
     std::string line;
     while (std::getline(in, line)) docLines.push_back(line);
   }
-  double streamWriteDoc = BestMs([&] { StreamWriteLines(docPath + ".ref", docLines); });
-  Keep<Document> docs;
-  double loadMs = BestMs([&] {
-    Document& loaded = docs.Fresh();
-    loaded.Load(docPath.c_str());
-    Sink = static_cast<size_t>(loaded.OwnChildCount());
-  });
-  docs.Items.clear();
-  double getlineDoc = BestMs([&] { Sink = GetlineRead(docPath); });
+  auto [saveMs, streamWriteDoc] = InTurns([&] { doc.Save(docPath.c_str()); },
+                                          [&] { StreamWriteLines(docPath + ".ref", docLines); });
+  // Each load goes into a fresh document; the one before is freed outside the timing.
+  std::unique_ptr<Document> loaded;
+  auto [loadMs, getlineDoc] = InTurns(
+      [&] {
+        loaded->Load(docPath.c_str());
+        Sink = static_cast<size_t>(loaded->OwnChildCount());
+      },
+      [&] { Sink = GetlineRead(docPath); }, [&] { loaded = std::make_unique<Document>(); });
   Row("Document::Load", loadMs, getlineDoc, "ifstream+getline");
   Row("Document::Save (temp file + rename)", saveMs, streamWriteDoc, "ofstream <<");
 
@@ -175,8 +183,8 @@ int main() {
     TypedVector<int> v;
     for (int i = 0; i < kCount; ++i) v.PushBack(i * 37 - 5000000);
     std::string path = dir + "/ints.txt";
-    double write = BestMs([&] { v.WriteFile(path.c_str()); });
-    double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
+    auto [write, refWrite] =
+        InTurns([&] { v.WriteFile(path.c_str()); }, [&] { StreamWriteVector(path + ".ref", v); });
     auto [read, refRead] = ReadAgainstGetline<int>(path);
     Row("TypedVector<int>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<int>::WriteFile", write, refWrite, "ofstream <<");
@@ -185,8 +193,8 @@ int main() {
     TypedVector<float> v;
     for (int i = 0; i < kCount; ++i) v.PushBack(static_cast<float>(i) * 0.37f - 1000.0f);
     std::string path = dir + "/floats.txt";
-    double write = BestMs([&] { v.WriteFile(path.c_str()); });
-    double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
+    auto [write, refWrite] =
+        InTurns([&] { v.WriteFile(path.c_str()); }, [&] { StreamWriteVector(path + ".ref", v); });
     auto [read, refRead] = ReadAgainstGetline<float>(path);
     Row("TypedVector<float>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<float>::WriteFile", write, refWrite, "ofstream <<");
@@ -198,8 +206,8 @@ int main() {
       v.PushBack(String(word.c_str()));
     }
     std::string path = dir + "/texts.txt";
-    double write = BestMs([&] { v.WriteFile(path.c_str()); });
-    double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
+    auto [write, refWrite] =
+        InTurns([&] { v.WriteFile(path.c_str()); }, [&] { StreamWriteVector(path + ".ref", v); });
     auto [read, refRead] = ReadAgainstGetline<String>(path);
     Row("TypedVector<String>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<String>::WriteFile", write, refWrite, "ofstream <<");

@@ -137,8 +137,9 @@ bool ParseMenuList(const char* data, size_t length, const char* kind,
     doc.LoadFromMemory(data, length);
     WalkElements(&doc, [&](const Document* e) {
       if (static_cast<int>(entries->size()) >= kMaxMenuListEntries + 3) return;
-      if (!e->OwnKey().Equals("submenu")) return;
-      String value = e->OwnValue().IsAssigned() ? e->OwnValue() : String("");
+      const char* key = e->OwnKey().CStr();
+      if (!key || std::strcmp(key, "submenu") != 0) return;
+      String value(e->OwnValue().IsAssigned() ? e->OwnValue().CStr() : "");
       value.Trim();
       entries->push_back(value);
     });

@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "core/string.h"
+#include "core/wrap.h"
 #include "object/script_object.h"
 
 namespace adv {
@@ -21,16 +22,6 @@ enum VarType { kVarNone = -1, kVarInt = 4, kVarReal = 5, kVarString = 6, kVarReg
 // Truncates toward zero; NaN gives 0 and values beyond the int range saturate.
 int FloatToInt(float x);
 
-// Two's complement arithmetic without undefined behaviour.
-inline int WrapAdd(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-}
-inline int WrapSub(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
-}
-inline int WrapMul(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
-}
 // The comparison of two ints: a difference whose sign is always right (the jumps read only the
 // sign).
 inline int CmpDiff(int a, int b) {

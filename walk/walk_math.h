@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-namespace adv {
+#include "core/wrap.h"
 
-// a + b wrapping as two's complement.
-inline int WrapAdd(int a, int b) {
-  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+namespace adv {
 
 // Squared distances between int points are compared exactly: a difference of two sums of
 // ints needs 34 bits, its square 68.

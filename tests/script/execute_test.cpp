@@ -186,6 +186,9 @@ TEST(ScriptRewrite, ErrorsNameTheHalfThatFailed) {
        "scripts/test:2: add nosuch, 1\nscripts/test:2:"},
       {"a compare before its jump", "new int, x\nl:\ncmp nosuch, 1\njl l\n",
        "\nno such var: nosuch", "scripts/test:3: cmp nosuch, 1\nscripts/test:3:"},
+      {"the step of a counting loop on a full stack",
+       "localint $0\nmov $0, 0\nl:\npush 1\nadd $0, 1\npop $0\ncmp $0, 2000\njl l\n",
+       "\nstack overflow", "scripts/test:5: add $0, 1\nscripts/test:5:"},
   };
   for (const Where& c : cases) {
     SCOPED_TRACE(c.Name);
