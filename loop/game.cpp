@@ -105,6 +105,34 @@ String AnimationBaseName(const char* path) {
   return base;
 }
 
+void Game::NewAnimationSet(void* owner, Animation**& set, const char* path, int n) {
+  set = nullptr;
+  if (n <= 0) return;
+  set = new Animation*[static_cast<size_t>(n) + 1];
+  set[n] = nullptr;
+  const String base = AnimationBaseName(path);
+  for (int i = 0; i < n; ++i) {
+    set[i] = i == 0 ? new Animation(path) : new Animation(set[0]);
+    set[i]->SetOwner(owner);
+    String name = base;
+    name.Append("_");
+    name.AppendInt(i);
+    set[i]->SetName(name.CStr());
+    if (TheScene) TheScene->AddImage(set[i]);
+  }
+}
+
+void Game::FreeAnimationSet(Animation**& set) {
+  if (!set) return;
+  for (int i = 0; set[i]; ++i) {
+    if (TheScene) TheScene->RemoveImage(set[i]);
+    RetireObject(set[i]);
+    set[i] = nullptr;
+  }
+  delete[] set;
+  set = nullptr;
+}
+
 void Game::FreeImage(Image*& image) {
   if (!image) return;
   if (TheScene) TheScene->RemoveImage(image);

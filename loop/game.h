@@ -6,22 +6,15 @@
 
 #include "core/string.h"
 #include "object/script_object.h"
+#include "scene/animation.h"
 #include "scene/image.h"
 #include "scene/music.h"
 #include "scene/scene.h"
+#include "scene/text.h"
 
 namespace adv {
 
 class Canvas;
-
-// What a text object offers to the frame loop while it holds the keyboard focus.
-class TextInputTarget {
- public:
-  virtual ~TextInputTarget() = default;
-  virtual void OnKey() = 0;  // edits the text with the key of the current event
-  virtual void Lock() = 0;   // stops accepting keys
-  virtual void Unlock() = 0;
-};
 
 constexpr int kFrameMs = 33;
 
@@ -77,16 +70,15 @@ class Game : public ScriptObject {
     menu->SetOwner(owner);
     if (TheScene) TheScene->AddImage(menu);
   }
-  // `n` animations: element 0 loaded from `path` (a ".pyz" file), the others copies of it,
-  // each owned by `owner` and registered in the scene, element i named after the base name of
-  // `path` followed by "_" and i. The animation class is constructed from a path and copied
-  // from another animation.
-  template <class Anim>
-  void NewAnimationSet(void* owner, Anim**& set, const char* path, int n);
-  // Unregisters and deletes every element, frees the array (which ends with a null entry)
-  // and nulls the pointer.
-  template <class Anim>
-  void FreeAnimationSet(Anim**& set);
+  // `n` animations: element 0 loaded from `path` (a ".pyz" file), the others copies of it
+  // (sharing its pixels and sound bank), each owned by `owner` and registered in the scene,
+  // element i named after the base name of `path` followed by "_" and i. The array ends with
+  // a null entry.
+  void NewAnimationSet(void* owner, Animation**& set, const char* path, int n);
+  // Unregisters and ends every element (by the object model's rule: an element whose own
+  // handler is running is destroyed once that handler has returned), frees the array and
+  // nulls the pointer.
+  void FreeAnimationSet(Animation**& set);
 
   // One frame's event drain and dispatch, exposed so tests can drive single frames.
   void Frame();
@@ -116,31 +108,5 @@ class Game : public ScriptObject {
 
 // The base name of an animation file: the part between the last "/" and ".pyz".
 String AnimationBaseName(const char* path);
-
-template <class Anim>
-void Game::NewAnimationSet(void* owner, Anim**& set, const char* path, int n) {
-  set = nullptr;
-  if (n <= 0) return;
-  set = new Anim*[n + 1];
-  set[n] = nullptr;
-  const String base = AnimationBaseName(path);
-  for (int i = 0; i < n; ++i) {
-    set[i] = i == 0 ? new Anim(path) : new Anim(set[0]);
-    set[i]->SetOwner(owner);
-    String name = base;
-    name.Append("_");
-    name.AppendInt(i);
-    set[i]->SetName(name.CStr());
-    if (TheScene) TheScene->AddImage(set[i]);
-  }
-}
-
-template <class Anim>
-void Game::FreeAnimationSet(Anim**& set) {
-  if (!set) return;
-  for (int i = 0; set[i]; ++i) FreeImage(set[i]);
-  delete[] set;
-  set = nullptr;
-}
 
 }  // namespace adv

@@ -93,6 +93,12 @@ void Button::SetFlags(int mustBeVisible, int mustBeOpaque) {
   MustBeOpaque = mustBeOpaque;
 }
 
+void Button::SetPos(int x, int y) {
+  for (Image* image : {Pressed.Get(), Hover.Get(), Normal.Get()})
+    if (image) image->SetPos(x, y);
+  Area.SetPos(x, y);
+}
+
 bool Button::Hit(Image* image, int x, int y) {
   return image && image->IsIn(x + CursorOffsetX, y + CursorOffsetY, MustBeVisible, MustBeOpaque);
 }

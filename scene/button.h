@@ -1,8 +1,8 @@
 // Button: mouse behaviour for up to three existing images (normal, hover, pressed). The
 // scene keeps the list of buttons and offers them every move, press and release.
 //
-// This holds the states and the three mouse handlers the scene calls, and the default cursor
-// the buttons restore; the script class "button" comes with the button's own module.
+// The images are weak: a button whose images are deleted ignores the mouse (a missing hover or
+// pressed image is skipped). The script class "button" is bindings/button.cpp.
 #pragma once
 
 #include <memory>
@@ -31,6 +31,8 @@ class Button : public ScriptObject {
   void HideButton();
   void SetRect(int x1, int y1, int x2, int y2);
   void SetFlags(int mustBeVisible, int mustBeOpaque);
+  // Places the pressed, hover and normal images and the rectangle, skipping missing ones.
+  void SetPos(int x, int y);
   void SetCursorImage(Image* image) { CursorImage = image; }
   void Pause() { Paused = 1; }
   void Resume() { Paused = 0; }

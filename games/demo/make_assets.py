@@ -159,6 +159,145 @@ def main():
     write_bmp(os.path.join(HERE, "configs", "icon.bmp"), 32, 32, icon)
     write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
     write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
+    animations()
+
+
+# ---- the wanderer's animation, its footsteps and the blinking star ---------------------------
+# The wanderer is an animation: standing and walking in four directions, drawn here frame by
+# frame into one packed frame file (".ruq"), described by "pictures/wanderer.pyz" and bound to a
+# footstep sound through the sound bank "pictures/wanderer.bank".
+
+WANDERER_W, WANDERER_H = 48, 64
+DIRECTIONS = ["down", "left", "right", "up"]
+WALK_FRAMES = 4
+
+
+def wanderer(direction, phase):
+    """pixel(x, y) of the wanderer facing `direction`; phase 0 stands, 1..4 are walking steps."""
+    swing = [0, 3, 0, -3, 0][phase]  # how far the legs part
+    bob = 1 if phase in (2, 4) else 0  # the body rises a little between steps
+    cx = 24
+
+    def pixel(x, y):
+        yy = y + bob
+        # Head.
+        if math.hypot(x - cx, yy - 14) <= 10:
+            if direction == "up":
+                return (90, 60, 30, 255) if yy < 20 else (240, 200, 160, 255)
+            if yy < 8:
+                return (90, 60, 30, 255)  # hair
+            eyes = {"down": (-4, 4), "left": (-6,), "right": (6,)}[direction]
+            for ex in eyes:
+                if math.hypot(x - cx - ex, yy - 12) <= 1.5:
+                    return (20, 20, 20, 255)
+            return (240, 200, 160, 255)
+        # Body: narrower seen from the side.
+        side = direction in ("left", "right")
+        if 24 <= yy <= 46 and abs(x - cx) <= (3 if side else 4) + (yy - 24) * (0.3 if side else 0.45):
+            if direction == "up" and 27 <= yy <= 40 and abs(x - cx) <= 5:
+                return (120, 90, 50, 255)  # the bag on the back
+            return (180, 40, 50, 255)
+        # Legs.
+        if 46 < y <= 62:
+            if side:
+                fwd = 2 * swing if direction == "right" else -2 * swing
+                if abs(x - cx - fwd) <= 2:
+                    return (50, 50, 110, 255)  # the near leg
+                if abs(x - cx + fwd) <= 2:
+                    return (30, 30, 75, 255)  # the far leg, in shade
+            else:
+                lift_l = 2 if swing > 0 else 0
+                lift_r = 2 if swing < 0 else 0
+                if abs(x - cx + 6) <= 3 and y <= 62 - lift_l:
+                    return (50, 50, 110, 255)
+                if abs(x - cx - 6) <= 3 and y <= 62 - lift_r:
+                    return (50, 50, 110, 255)
+        if math.hypot(x - cx, y - 63) < 16 and y >= 60:
+            return (0, 0, 0, 70)  # soft shadow
+        return (0, 0, 0, 0)
+
+    return pixel
+
+
+def ruq_frame(width, height, pixel, x=0, y=0):
+    """One frame of a ".ruq" packed frame file: a 41-byte header and colour runs row by row."""
+    header = struct.pack("<10iB", 0, x, y, width, height, 0, 0, width, height, 0, 1)
+    body = bytearray()
+    for row in range(height):
+        run, value = 0, None
+        for col in range(width):
+            r, g, b, a = pixel(col, row)
+            v = 0 if a == 0 else (a << 24) | (r << 16) | (g << 8) | b
+            if v == value and run < 0xFFFF:
+                run += 1
+                continue
+            if run:
+                body += struct.pack("<HI", run, value)
+            run, value = 1, v
+        body += struct.pack("<HI", run, value)
+    return header + bytes(body)
+
+
+def write_wanderer():
+    frames, actions = [], []
+    for direction in DIRECTIONS:
+        actions.append(("stand_" + direction, [len(frames)]))
+        frames.append(wanderer(direction, 0))
+    for direction in DIRECTIONS:
+        first = len(frames)
+        for phase in range(1, WALK_FRAMES + 1):
+            frames.append(wanderer(direction, phase))
+        actions.append(("walk_" + direction, list(range(first, first + WALK_FRAMES))))
+    packed = struct.pack("<i", len(frames))
+    for pixel in frames:
+        packed += ruq_frame(WANDERER_W, WANDERER_H, pixel)
+    with open(os.path.join(HERE, "pictures", "wanderer.ruq"), "wb") as f:
+        f.write(packed)
+
+    lines = ["<< The wanderer: written by make_assets.py. >>", "<delay>\t3",
+             "<bank>\twanderer.bank", "<files>\t0", "\t<< >>\twanderer.ruq"]
+    for name, _ in actions:
+        lines.append("<loop>\t" + name)
+    for name, images in actions:
+        lines.append("<action>\t" + name)
+        for k, image in enumerate(images):
+            lines.append("\t<f>\t%d\t%s%d\t0\t0" % (image, name, k))
+    lines.append("</action>")
+    with open(os.path.join(HERE, "pictures", "wanderer.pyz"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+    # The footstep sounds when a foot comes down: frames 1 and 3 of every walking action.
+    walks = [i for i, (name, _) in enumerate(actions) if name.startswith("walk_")]
+    bindings = "".join("<b>%d %d c 0</b>" % (a, f) for a in walks for f in (1, 3))
+    with open(os.path.join(HERE, "pictures", "wanderer.bank"), "w") as f:
+        f.write("<< Footsteps of the wanderer. >>\n<bank>\n<wav><w>0 sounds/step.wav</w></wav>\n"
+                "<anima>" + bindings + "</anima>\n</bank>\n")
+
+
+def footstep(rate=22050):
+    # A soft thud: low noise that dies away quickly.
+    n = int(rate * 0.07)
+    seed, out, low = 1, [], 0.0
+    for i in range(n):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        low += 0.25 * ((seed / 0x7FFFFFFF) * 2 - 1 - low)
+        out.append(9000 * low * (1 - i / n) ** 3)
+    return out
+
+
+def star(x, y):
+    # A small four-pointed star, 15 x 15.
+    dx, dy = abs(x - 7), abs(y - 7)
+    if dx * dy <= 2 and dx + dy <= 7:
+        fade = 1 - (dx + dy) / 8
+        return (255, 255, int(160 + 90 * fade), int(255 * min(1.0, fade + 0.3)))
+    return (0, 0, 0, 0)
+
+
+def animations():
+    write_wanderer()
+    write_wav(os.path.join(HERE, "sounds", "step.wav"), 22050, footstep())
+    write_png(os.path.join(HERE, "pictures", "star.png"), 15, 15, star)
 
 
 if __name__ == "__main__":

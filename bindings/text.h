@@ -1,0 +1,79 @@
+// The script type "text" (TextObject): a text object in the scene. "unlock" and the three
+// "let..." methods also give it the keyboard focus of the running game, so that typed keys
+// edit it (Enter alone ends the editing).
+#pragma once
+
+#include "object/method_table.h"
+#include "scene/text.h"
+
+namespace adv {
+
+// The method table: constant, name, alias, what it does (arguments in push order).
+#define TEXT_METHODS(X)                                                                          \
+  X(kTextSet, "set", "", "text: the text (a whole-text rendering stays until create)")           \
+  X(kTextIsIn, "isin", "", "x, y, mustBeVisible, mustBeOpaque: push 1 when the point hits")      \
+  X(kTextLetAll, "letall", "", "editable: letters, digits and symbols; takes the keyboard")      \
+  X(kTextLetAlf, "letalf", "", "editable: letters; takes the keyboard")                          \
+  X(kTextLetCyph, "letcyph", "", "editable: digits; takes the keyboard")                         \
+  X(kTextLock, "lock", "", "keys no longer edit the text")                                       \
+  X(kTextUnlock, "unlock", "", "keys edit the text again; takes the keyboard")                   \
+  X(kTextUnlocked, "unlocked", "", "push 1 while keys edit the text, else 0")                    \
+  X(kTextSetZ, "setz", "", "z: set the depth")                                                   \
+  X(kTextGetZ, "getz", "", "push the depth")                                                     \
+  X(kTextSetPos, "setpos", "", "x, y: place the text (centred again on its background)")         \
+  X(kTextGetPx, "getpx", "", "push the x of the text")                                           \
+  X(kTextGetPy, "getpy", "", "push the y of the text")                                           \
+  X(kTextSetBkg, "setbkg", "",                                                                   \
+    "x, y, w, h, r, g, b, a: a w x h background of that colour at x, y")                         \
+  X(kTextCopyBkg, "copybkg", "", "x, y, name: that image's pixels as the background at x, y")    \
+  X(kTextGetCx, "getcx", "", "push the x of the centre")                                         \
+  X(kTextGetCy, "getcy", "", "push the y of the centre")                                         \
+  X(kTextGetEx, "getex", "", "push the x just right of the text")                                \
+  X(kTextGetEy, "getey", "", "push the y just below the text")                                   \
+  X(kTextSetBorders, "setborders", "", "width, r, g, b, a: a frame inside the background")       \
+  X(kTextShow, "show", "", "show the text")                                                      \
+  X(kTextHide, "hide", "", "hide the text")                                                      \
+  X(kTextPause, "pause", "", "pause")                                                            \
+  X(kTextResume, "resume", "", "resume")                                                         \
+  X(kTextCreateTxt, "createtxt", "",                                                             \
+    "r, g, b: render the whole text in that colour (lines at line ends)")                        \
+  X(kTextGet, "get", "", "push the text")                                                        \
+  X(kTextSetFont, "setfont", "", "name: the font object to use")                                 \
+  X(kTextGetW, "getw", "", "push the width")                                                     \
+  X(kTextGetH, "geth", "", "push the height")                                                    \
+  X(kTextLoad, "load", "", "path: a picture as the background")                                  \
+  X(kTextLoadTxt, "loadtxt", "", "path, r, g, b: the file's text, rendered (missing: \"null\")") \
+  X(kTextBuildBkg, "buildbkg", "", "a, b, g, r: a background of the text's size in that colour") \
+  X(kTextMove, "move", "", "dx, dy: move the text")                                              \
+  X(kTextIsVisible, "isvisible", "", "push 1 when shown, 0 when hidden")                         \
+  X(kTextCreate, "create", "", "render the whole text again in the last createtxt colour")       \
+  X(kTextGetColor, "getcolor", "", "push r, g, b of the last createtxt (b on top)")              \
+  X(kTextClip, "clip", "", "x1, y1, x2, y2: draw a rendered text only inside these corners")
+
+enum TextMethod { TEXT_METHODS(METHOD_ENUM) kTextMethodCount };
+
+class TextObject : public Text {
+ public:
+  TextObject(ScriptClass* cls, const char* name);
+  ~TextObject() override;
+
+  static void RegisterMethods();
+  static void FreeMethods();
+  static ScriptClass* Methods;
+
+  void CallBuiltin(int index) override;
+
+  // The colour of the last "createtxt"; the default font's colour before it.
+  int ColourR;
+  int ColourG;
+  int ColourB;
+
+ private:
+  // Gives this text the running game's keyboard focus (nothing without a running game).
+  void TakeFocus();
+};
+
+// Enters "text" among the interpreter's built-in types (done once at start-up).
+void RegisterTextType();
+
+}  // namespace adv

@@ -1,0 +1,587 @@
+#include "walk/path_walker.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "core/log.h"
+#include "scene/scene.h"
+#include "walk/directions.h"
+#include "walk/walk_mask.h"
+#include "walk/walk_math.h"
+
+namespace adv {
+
+namespace {
+
+// The last two characters of an action name: the direction it faces.
+std::string LastTwo(const char* name) {
+  const size_t n = name ? std::strlen(name) : 0;
+  return std::string(name ? name + (n >= 2 ? n - 2 : 0) : "");
+}
+
+bool NameEndsWith(const char* name, const char* tail) {
+  const size_t n = std::strlen(name);
+  const size_t t = std::strlen(tail);
+  return n >= t && std::memcmp(name + n - t, tail, t) == 0;
+}
+
+// Truncation towards zero that saturates at the int range; not a number gives 0.
+int TruncToInt(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return INT_MAX;
+  if (v <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Positions the walker moves an animation to stay within +-2^30, so that sums with sizes and
+// offsets elsewhere keep within the int range.
+constexpr int64_t kFarthest = int64_t{1} << 30;
+
+int MoveWithin(int from, int delta) {
+  const int64_t to = std::clamp<int64_t>(int64_t{from} + delta, -kFarthest, kFarthest);
+  return static_cast<int>(to - from);
+}
+
+// An int64 difference as an int, saturating.
+int SaturateInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+PathWalker::PathWalker(ScriptClass* cls, const char* name) : Image(cls) {
+  if (TheScene) TheScene->AddImage(this);
+  SetName(name ? name : "");
+  ZSize = static_cast<float>(ScreenH) / 2.0f;
+  Reset();
+  SetPos(0, 0);
+  Dot = std::make_unique<Canvas>(0, 0, 2, 2);
+  Dot->FillRGBA(255, 255, 255, 255);
+  Dot->Show();
+  Hide();
+}
+
+PathWalker::~PathWalker() {
+  ReleaseWalking();
+  UnlinkFilter();
+  Reset();
+  if (TheScene) TheScene->RemoveImage(this);
+}
+
+void PathWalker::OnRetire() {
+  ReleaseWalking();
+  Walking = nullptr;
+  UnlinkFilter();
+  Image::OnRetire();
+}
+
+void PathWalker::ReleaseWalking() {
+  Animation* w = Walking.Get();
+  if (!w) return;
+  AnimationWalker* now = w->GetWalker();
+  // Null here means the link is gone or points at this object after it was retired.
+  if (now == this || now == nullptr) w->SetWalker(nullptr);
+}
+
+// ---- the image side -----------------------------------------------------------------------
+
+void PathWalker::Draw() {
+  if (!Visible || !Dot) return;
+  for (int i = 0; i < Graph.Count(); ++i) {
+    const Vertex* v = Graph.At(i);
+    if (!v || !v->Enabled) continue;
+    Dot->SetPos(SaturateInt(int64_t{v->X} + PosX), SaturateInt(int64_t{v->Y} + PosY));
+    Dot->Draw();
+  }
+}
+
+void PathWalker::Move(int dx, int dy) {
+  PosX = WrapAdd(PosX, dx);
+  PosY = WrapAdd(PosY, dy);
+  if (Visible) RequestRedraw();
+}
+
+void PathWalker::SetPos(int x, int y) {
+  PosX = x;
+  PosY = y;
+  if (Visible) RequestRedraw();
+}
+
+bool PathWalker::IsIn(int, int, int, int) {
+  return false;
+}
+
+void PathWalker::OnFinish() {
+  if (IsEventEnabled(kEventOnFinish)) CallMethod("onfinish");
+}
+
+void PathWalker::OnVisit() {
+  if (IsEventEnabled(kEventOnVisit)) CallMethod("onvisit");
+}
+
+void PathWalker::LoopWalkAction() {
+  if (Animation* w = Walking.Get()) w->Play(-1);
+}
+
+// ---- the graph ----------------------------------------------------------------------------
+
+void PathWalker::Reset() {
+  // The animation would otherwise keep calling an object that no longer walks it and never
+  // loop or stop its action again.
+  ReleaseWalking();
+  Walking = nullptr;
+  Anima = nullptr;
+  Cols = Rows = 0;
+  CellW = ScreenW;
+  CellH = ScreenH;
+  From = To = -1;
+  AnIndex = An2Index = -1;
+  Graph.Clear();
+}
+
+GraphFileStatus PathWalker::LoadGraph(const char* path) {
+  return Graph.LoadGraph(path, ZSize);
+}
+
+bool PathWalker::Connect(int a, int b) {
+  return Graph.Connect(a, b, ZSize);
+}
+
+bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int tag) {
+  const char* name = file ? file : "";
+  Reset();
+  if (cellW < 1 || cellW > ScreenW || cellH < 1 || cellH > ScreenH) {
+    EngineMessage("\npath %s build: cell %d x %d outside 1 x 1 .. %d x %d", Name.CStr(), cellW,
+                  cellH, ScreenW, ScreenH);
+    return false;
+  }
+  if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
+    EngineMessage("\npath %s build: step %g outside 0 .. %d", Name.CStr(),
+                  static_cast<double>(step), ScreenH);
+    return false;
+  }
+  if (NameEndsWith(name, "ptf")) {
+    LoadGraph(name);
+    return true;
+  }
+  WalkMask mask;
+  if (!mask.Load(name)) return false;
+  const int w = mask.Width();
+  const int h = mask.Height();
+  BuildTag = tag;
+  AnStep = step;
+  Anima = nullptr;
+  CellW = cellW;
+  CellH = cellH;
+  Cols = SaturateInt(w / cellW + int64_t{1});
+  Rows = SaturateInt(h / cellH + int64_t{1});
+  if (cellW > w || cellH > h) {
+    EngineMessage("\npath %s build: cell %d x %d larger than the mask %s (%d x %d)", Name.CStr(),
+                  cellW, cellH, name, w, h);
+  }
+  Graph.BuildGrid(w, h, cellW, cellH, [&mask](int x, int y) { return mask.PathIdAt(x, y); });
+  return true;
+}
+
+bool PathWalker::CopyGraphOf(const PathWalker& src, float step) {
+  Reset();
+  if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
+    EngineMessage("\npath %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step),
+                  ScreenH);
+    return false;
+  }
+  if (&src == this || src.Graph.Count() == 0) return false;
+  BuildTag = src.BuildTag;
+  CellW = src.CellW;
+  Cols = src.Cols;
+  CellH = src.CellH;
+  Rows = src.Rows;
+  AnStep = step;
+  Anima = nullptr;
+  Graph.CopyFrom(src.Graph);
+  return true;
+}
+
+// ---- the animation and the filter ---------------------------------------------------------
+
+void PathWalker::LinkAnima(Animation* anim) {
+  // A walk or a filter belongs to the animation it was made for.
+  if (Walking && Walking.Get() != anim) {
+    ReleaseWalking();
+    Walking = nullptr;
+  }
+  if (ZoomFilter && ZoomFilter->Target.Get() != static_cast<Image*>(anim)) UnlinkFilter();
+  Anima = anim;
+}
+
+void PathWalker::UnlinkAnima() {
+  UnlinkFilter();
+  ReleaseWalking();
+  Walking = nullptr;
+  Anima = nullptr;
+}
+
+void PathWalker::LinkFilter() {
+  Animation* a = Anima.Get();
+  if (!a) return;
+  UnlinkFilter();
+  ZoomFilter = std::make_unique<Filter>();
+  ZoomFilter->PivotType = 1;
+  ZoomFilter->Link(a);
+}
+
+void PathWalker::UnlinkFilter() {
+  if (!ZoomFilter) return;
+  ZoomFilter->Unlink();
+  ZoomFilter.reset();
+}
+
+void PathWalker::SetZoom(float zoom) {
+  if (!ZoomFilter) return;
+  // Not a number, or no size at all, is the smallest size the walk uses.
+  if (!(zoom > 0.0f)) zoom = 0.01f;
+  const double z = zoom;
+  if (ZoomFilter->ZoomX != z || ZoomFilter->ZoomY != z) ZoomFilter->SetZoom(z, z);
+  RequestRedraw();
+}
+
+void PathWalker::ScaleAn() {
+  Animation* a = Anima.Get();
+  if (!a || !ZoomFilter) return;
+  const Vertex* v = Graph.At(Graph.Nearest(SaturateInt(int64_t{a->GetRawX()} - PosX),
+                                           SaturateInt(int64_t{a->GetRawY()} - PosY)));
+  if (!v) return;
+  SetZoom((v->Z + 1.0f) * ScalePower + (1.0f - ScalePower));
+}
+
+void PathWalker::Stand() {
+  Animation* a = Anima.Get();
+  if (a && StandAction.Length() > 0) a->SetFrame(StandAction.CStr(), 0);
+}
+
+// ---- setters ------------------------------------------------------------------------------
+
+void PathWalker::SetAnStep(float v) {
+  if (!(v > 0.0f)) return;
+  if (!std::isfinite(v)) {
+    EngineMessage("\npath %s setanstep: %g is not a speed", Name.CStr(), static_cast<double>(v));
+    return;
+  }
+  AnStep = v;
+}
+
+void PathWalker::SetZSize(float v) {
+  if (!(v >= 0.0f)) return;
+  if (!std::isfinite(v)) {
+    EngineMessage("\npath %s setzsize: %g is not a size", Name.CStr(), static_cast<double>(v));
+    return;
+  }
+  ZSize = v;
+}
+
+void PathWalker::SetScalePower(float v) {
+  if (!std::isfinite(v)) {
+    EngineMessage("\npath %s setscalepower: %g is not a number", Name.CStr(),
+                  static_cast<double>(v));
+    return;
+  }
+  ScalePower = v;
+}
+
+// ---- walking ------------------------------------------------------------------------------
+
+bool PathWalker::ChooseEnds(int x, int y, bool forWalk) {
+  Animation* a = Anima.Get();
+  if (Graph.Count() == 0 || !a) return false;
+  const WayEnds ends =
+      adv::ChooseEnds(Graph, a->GetRawX(), a->GetRawY(), x, y, PosX, PosY, forWalk);
+  if (forWalk || !IsWalking()) {
+    From = ends.From;
+    To = ends.To;
+  }
+  return ends.Found();
+}
+
+int PathWalker::GoTo(int x, int y) {
+  LifetimeScope scope;
+  ++PlanSerial;
+  AnIndex = An2Index = -1;
+  if (!Anima) {
+    EngineMessage("\npath %s goto: no animation is linked", Name.CStr());
+    return -1;
+  }
+  if (Graph.Count() == 0) {
+    EngineMessage("\npath %s goto: the path has no graph", Name.CStr());
+    return -1;
+  }
+  if (!ChooseEnds(x, y, true)) return -1;
+  if (!Search.ShortestFrom(Graph, To) || Graph.Dist(From) < 0.0f) return -1;
+  // Number the way; Prev leads from every vertex the search reached to the goal.
+  int step = 0;
+  for (int v = From; v >= 0 && step <= Graph.Count(); v = Graph.Prev(v)) {
+    Graph.At(v)->Step = step++;
+    if (v == To) break;
+  }
+  OnStart();
+  Animation* a = Anima.Get();
+  if (!IsAlive() || !a) return -1;
+  SegDx = SegDy = SegDz = 0;
+  DoneX = DoneY = DoneZ = 0;
+  CarryX = CarryY = 0;
+  Walking = a;
+  a->SetWalker(this);
+  SetCourse(x, y);
+  return 0;
+}
+
+bool PathWalker::IsStanding() {
+  Animation* w = Walking.Get();
+  if (!w) return false;
+  const char* name = w->ActionName();
+  const char* prefix = StandPrefix.CStr() ? StandPrefix.CStr() : "";
+  return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+bool PathWalker::HasAction(Animation* anim, const std::string& name) {
+  if (anim->ActionNr(name.c_str()) < anim->NofActions()) return true;
+  if (MissingReported.insert(name).second) {
+    EngineMessage("\npath %s: the animation %s has no action \"%s\"", Name.CStr(),
+                  anim->Name.CStr() ? anim->Name.CStr() : "", name.c_str());
+  }
+  return false;
+}
+
+void PathWalker::KeepPlaying() {
+  Animation* w = Walking.Get();
+  if (w && !w->IsPlaying()) w->Play(-1);
+}
+
+std::string PathWalker::TurnAction(const std::string& prefix, const std::string& current) {
+  Animation* w = Walking.Get();
+  if (!w) return "";
+  // A character may lack the in-between directions (one that only walks left and right):
+  // it then turns to the wanted one at once.
+  std::string next = prefix + NextDirection(current, WantDir);
+  if (w->ActionNr(next.c_str()) < w->NofActions()) return next;
+  next = prefix + WantDir;
+  if (HasAction(w, next)) return next;
+  return "";
+}
+
+void PathWalker::SwitchKeepingFrame(const std::string& name) {
+  Animation* w = Walking.Get();
+  if (!w) return;
+  const int f = w->FrameNr();
+  w->Stop(false);
+  if (!Live() || Walking.Get() != w) return;
+  w->Play(name.c_str());
+  if (!Live() || Walking.Get() != w) return;
+  if (f < w->NofFrames()) w->SetFrame(f);
+}
+
+void PathWalker::SetCourse(int x, int y) {
+  Animation* w = Walking.Get();
+  if (!w) return;
+  AnIndex = From;
+  if (From == To) {
+    An2Index = AnIndex;
+    const int64_t dx = int64_t{x} - w->GetRawX();
+    const int64_t dy = int64_t{y} - w->GetRawY();
+    if (LetTurn == 0 || (dx == 0 && dy == 0)) {
+      WantDir.clear();
+      KeepPlaying();
+    } else {
+      TurnTo(DirectionOf(dx, dy, MoveType));
+    }
+    return;
+  }
+  An2Index = Graph.Prev(AnIndex);
+  const Vertex* a = AnVertex();
+  const Vertex* b = An2Vertex();
+  if (!a || !b) return;  // a broken way: the next step ends the walk
+  TurnTo(SegmentDirection(*a, *b, MoveType, ZoomFilter ? ScalePower * ZSize : 0.0f));
+}
+
+void PathWalker::TurnTo(const char* dir) {
+  // Any text that is not a direction counts as "lu", as in the turning order; a turn to it
+  // then ends like any other.
+  WantDir = DirectionName(DirectionNumber(std::string(dir ? dir : "").substr(0, 2)));
+  ScaleAn();
+  Animation* w = Walking.Get();
+  if (!w) return;
+  if (From == To) {
+    KeepPlaying();
+    return;
+  }
+  const std::string cur = LastTwo(w->ActionName());
+  if (WantDir == cur) {
+    const std::string name = Base.CStr() + WantDir;
+    WantDir.clear();
+    if (name != w->ActionName() && HasAction(w, name))
+      SwitchKeepingFrame(name);
+    else
+      KeepPlaying();
+  } else if (!IsStanding()) {
+    const std::string next = TurnAction(Base.CStr(), cur);
+    if (next.empty()) {
+      WantDir.clear();
+      KeepPlaying();
+    } else {
+      SwitchKeepingFrame(next);
+    }
+  } else {
+    const std::string next = TurnAction(StandPrefix.CStr(), cur);
+    if (next.empty()) {
+      WantDir.clear();
+      KeepPlaying();
+    } else {
+      w->Play(next.c_str());
+      if (ZoomFilter && Live()) ScaleAn();
+    }
+  }
+}
+
+void PathWalker::Turn(const char* dir) {
+  LifetimeScope scope;
+  ++PlanSerial;
+  AnIndex = An2Index = -1;
+  Animation* a = Anima.Get();
+  if (!a) {
+    EngineMessage("\npath %s turn: no animation is linked", Name.CStr());
+    return;
+  }
+  Walking = a;
+  a->SetWalker(this);
+  TurnTo(dir);
+}
+
+void PathWalker::Stop(bool notify) {
+  Animation* w = Walking.Get();
+  if (!w) return;
+  LifetimeScope scope;
+  StandAction = "stand";
+  StandAction.Append(LastTwo(w->ActionName()).c_str());
+  ReleaseWalking();
+  Walking = nullptr;
+  // With notify the animation's own finish event runs first; its handler may start a new walk.
+  w->Stop(notify);
+  if (notify && IsAlive()) OnFinish();
+}
+
+float PathWalker::Length(int x, int y) {
+  Stop(false);
+  AnIndex = An2Index = -1;
+  if (!ChooseEnds(x, y, true)) return -1.0f;
+  if (!Search.ShortestFrom(Graph, To) || Graph.Dist(From) < 0.0f) return -1.0f;
+  return Graph.Dist(From);
+}
+
+void PathWalker::WalkStep() {
+  LifetimeScope scope;
+  Animation* w = Walking.Get();
+  if (!w) return;
+  auto live = [this, w] { return IsAlive() && Walking.Get() == w; };
+
+  if (!WantDir.empty()) {
+    const std::string cur = LastTwo(w->ActionName());
+    if (WantDir == cur) {
+      const std::string name = Base.CStr() + WantDir;
+      WantDir.clear();
+      if (HasAction(w, name)) {
+        const int f = IsStanding() ? 0 : w->FrameNr();
+        w->Stop(false);
+        if (!live()) return;
+        w->Play(name.c_str());
+        if (!live()) return;
+        w->SetFrame(f);
+        if (!live()) return;
+      }
+    } else {
+      const std::string next = TurnAction(IsStanding() ? StandPrefix.CStr() : Base.CStr(), cur);
+      if (!next.empty()) {
+        w->Play(next.c_str());
+        return;
+      }
+      WantDir.clear();  // the turn is given up; the character goes on as it faces
+    }
+  }
+
+  if (IsStanding() || !AnVertex() || !An2Vertex()) {
+    Stop(true);
+    return;
+  }
+  if (Vertex* b = An2Vertex(); b->Excluded) {
+    b->Excluded = false;
+    return;
+  }
+  if (SegDx - std::fabs(DoneX) <= 0.1f && SegDy - std::fabs(DoneY) <= 0.1f &&
+      SegDz - std::fabs(DoneZ) <= 0.1f) {
+    const unsigned plan = PlanSerial;
+    OnVisit();
+    // A handler that stopped the walk, or asked for a new walk or turn, has the last word; a
+    // new walk starts at the next frame with the visit of its own start vertex.
+    if (!live() || PlanSerial != plan) return;
+    if (From == To) {
+      Stop(true);
+      return;
+    }
+    SetCourse(0, 0);
+    if (!live()) return;
+    const Vertex* a = AnVertex();
+    const Vertex* b = An2Vertex();
+    if (!a || !b) {
+      Stop(true);
+      return;
+    }
+    SegDx = static_cast<float>(static_cast<double>(b->X) + PosX - w->GetRawX());
+    SegDy = static_cast<float>(static_cast<double>(b->Y) + PosY - w->GetRawY());
+    SegDz = ScalePower * ZSize * (b->Z - a->Z);
+    SegLen = std::sqrt(SegDz * SegDz + SegDy * SegDy + SegDx * SegDx);
+    if (!std::isfinite(SegLen)) {
+      // Beyond the float range: the segment is taken as reached at once.
+      SegDx = SegDy = SegDz = SegLen = 0;
+    }
+    DoneX = DoneY = DoneZ = CarryX = CarryY = 0;
+    if (SegLen > 0.0f) {
+      StepX = SegDx / SegLen * AnStep;
+      StepY = SegDy / SegLen * AnStep;
+      StepZ = SegDz / SegLen * AnStep;
+    } else {
+      // A segment of length 0 moves nothing; the next step finds it reached.
+      StepX = StepY = StepZ = 0;
+    }
+    SegDx = std::fabs(SegDx);
+    SegDy = std::fabs(SegDy);
+    SegDz = std::fabs(SegDz);
+    From = b->Index();
+  }
+
+  const Vertex* a = AnVertex();
+  const Vertex* b = An2Vertex();
+  const float t =
+      SegLen > 0.0f ? std::sqrt(DoneZ * DoneZ + DoneY * DoneY + DoneX * DoneX) / SegLen : 1.0f;
+  float scale = (1.0f - ScalePower) + ScalePower * ((b->Z + 1.0f) * t + (a->Z + 1.0f) * (1.0f - t));
+  if (!(scale > 0.0f)) scale = 0.01f;
+  float sx = StepX, sy = StepY, sz = StepZ;
+  if (ZoomFilter) {
+    // A smaller character walks slower.
+    sx *= scale;
+    sy *= scale;
+    sz *= scale;
+  }
+  DoneX += sx;
+  DoneY += sy;
+  DoneZ += sz;
+  CarryX += sx;
+  CarryY += sy;
+  const int ix = TruncToInt(CarryX);
+  const int iy = TruncToInt(CarryY);
+  w->Move(MoveWithin(w->GetRawX(), ix), MoveWithin(w->GetRawY(), iy));
+  CarryX -= static_cast<float>(ix);
+  CarryY -= static_cast<float>(iy);
+  if (ZoomFilter) SetZoom(scale);
+}
+
+}  // namespace adv
