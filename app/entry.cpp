@@ -14,6 +14,7 @@
 #include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
+#include "tools/game_chooser.h"
 
 namespace adv {
 
@@ -50,6 +51,12 @@ void RunOne(const String& name) {
     RegisterScriptTypes();
     auto interpreter = std::make_unique<Interpreter>();
     interpreter->Run();
+    return;
+  }
+  if (name.Equals("gamechooser")) {
+    ActiveGame = "exit";
+    auto chooser = std::make_unique<GameChooser>(&ActiveGame);
+    chooser->Run();
     return;
   }
   ActiveGame = "exit";
