@@ -15,6 +15,7 @@
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "tools/game_chooser.h"
+#include "tools/path_editor.h"
 
 namespace adv {
 
@@ -51,6 +52,12 @@ void RunOne(const String& name) {
     RegisterScriptTypes();
     auto interpreter = std::make_unique<Interpreter>();
     interpreter->Run();
+    return;
+  }
+  if (name.Equals("ptbuilder")) {
+    ActiveGame = "exit";
+    auto editor = std::make_unique<PathEditor>();
+    editor->Run();
     return;
   }
   if (name.Equals("gamechooser")) {
