@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/config.h"
+#include "app/options.h"
 #include "app/registry.h"
 #include "core/document.h"
 #include "core/log.h"
@@ -44,8 +49,11 @@ void OpenDefaultFont(const EngineConfig& config) {
   DefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
 }
 
-// Runs one game or tool to its end. The tools that are not part of this build end the
-// sequence, as an unknown name does.
+// The names "activegame" may hold.
+const char* const kKnownGames[] = {"asmgame", "pyza", "ptbuilder", "gamechooser"};
+
+// Runs one game or tool to its end. The frame factory is not part of this build: its name ends
+// the sequence, as an unknown name does.
 void RunOne(const String& name) {
   if (name.Equals("asmgame")) {
     ActiveGame = "exit";
@@ -66,16 +74,56 @@ void RunOne(const String& name) {
     chooser->Run();
     return;
   }
+  bool known = false;
+  for (const char* k : kKnownGames) known = known || name.Equals(k);
+  if (!known) {
+    // Nothing runs, as specified; without a word the author would not know why.
+    std::string names;
+    for (const char* k : kKnownGames) names += std::string(names.empty() ? "" : ", ") + k;
+    EngineError("activegame \"%s\" names no game or tool this program knows; it knows %s\n",
+                name.CStr() ? name.CStr() : "", names.c_str());
+  }
   ActiveGame = "exit";
+}
+
+// advengine --check: the problems of the game's script on standard output.
+int CheckGame() {
+  RegisterScriptTypes();
+  Interpreter interpreter;
+  std::vector<std::string> problems = interpreter.CheckProgram();
+  for (const std::string& p : problems) EngineMessage("%s\n", p.c_str());
+  return problems.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int EngineMain(int argc, char** argv) {
-  if (argc > 1 && chdir(argv[1]) != 0) {
-    EngineMessage("\ncannot enter game folder %s\n", argv[1]);
+  const Options options = ParseOptions(argc, argv);
+  switch (options.Mode) {
+    case RunMode::kHelp:
+      EngineMessage("%s", kUsageText);
+      return 0;
+    case RunMode::kVersion:
+      EngineMessage("%s", kVersionText);
+      return 0;
+    case RunMode::kUsageError:
+      EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
+                  options.Error.c_str());
+      return 2;
+    case RunMode::kPlay:
+    case RunMode::kCheck:
+      break;
+  }
+  if (!options.GameFolder.empty() && chdir(options.GameFolder.c_str()) != 0) {
+    const int error = errno;
+    EngineMessage("\ncannot enter game folder %s\n", options.GameFolder.c_str());
+    EngineError("%s: cannot enter the game folder: %s\n", options.GameFolder.c_str(),
+                std::strerror(error));
     return 1;
   }
+  SetWarningsQuiet(options.Quiet);
+  if (options.Mode == RunMode::kCheck) return CheckGame();
+  InstallStopSignals();
 
   Document config;
   config.Load("configs/ruq_config");  // a missing file leaves every key at its default

@@ -10,6 +10,7 @@
 // better).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/document.h"
@@ -93,6 +95,26 @@ struct Keep {
 
 volatile size_t Sink;
 
+// Vector reads: ReadFile into a fresh vector, the previous one freed outside the timing, in
+// turns with the getline read of the same file; the best of each side.
+template <typename T>
+std::pair<double, double> ReadAgainstGetline(const std::string& path) {
+  double best = 1e300, reference = 1e300;
+  std::unique_ptr<TypedVector<T>> kept;
+  for (int i = 0; i < kRuns; ++i) {
+    kept.reset();
+    auto fresh = std::make_unique<TypedVector<T>>();
+    double start = CpuMs();
+    Sink = static_cast<size_t>(fresh->ReadFile(path.c_str()));
+    best = std::min(best, CpuMs() - start);
+    kept = std::move(fresh);
+    start = CpuMs();
+    Sink = GetlineRead(path);
+    reference = std::min(reference, CpuMs() - start);
+  }
+  return {best, reference};
+}
+
 void Row(const char* what, double ours, double reference, const char* refName) {
   std::printf("%-34s %9.1f ms   %-22s %9.1f ms   ratio %.2f\n", what, ours, refName, reference,
               ours / reference);
@@ -155,10 +177,7 @@ int main() {
     std::string path = dir + "/ints.txt";
     double write = BestMs([&] { v.WriteFile(path.c_str()); });
     double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
-    Keep<TypedVector<int>> keep;
-    double read = BestMs([&] { Sink = static_cast<size_t>(keep.Fresh().ReadFile(path.c_str())); });
-    keep.Items.clear();
-    double refRead = BestMs([&] { Sink = GetlineRead(path); });
+    auto [read, refRead] = ReadAgainstGetline<int>(path);
     Row("TypedVector<int>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<int>::WriteFile", write, refWrite, "ofstream <<");
   }
@@ -168,10 +187,7 @@ int main() {
     std::string path = dir + "/floats.txt";
     double write = BestMs([&] { v.WriteFile(path.c_str()); });
     double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
-    Keep<TypedVector<float>> keep;
-    double read = BestMs([&] { Sink = static_cast<size_t>(keep.Fresh().ReadFile(path.c_str())); });
-    keep.Items.clear();
-    double refRead = BestMs([&] { Sink = GetlineRead(path); });
+    auto [read, refRead] = ReadAgainstGetline<float>(path);
     Row("TypedVector<float>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<float>::WriteFile", write, refWrite, "ofstream <<");
   }
@@ -184,15 +200,13 @@ int main() {
     std::string path = dir + "/texts.txt";
     double write = BestMs([&] { v.WriteFile(path.c_str()); });
     double refWrite = BestMs([&] { StreamWriteVector(path + ".ref", v); });
-    Keep<TypedVector<String>> keep;
-    double read = BestMs([&] { Sink = static_cast<size_t>(keep.Fresh().ReadFile(path.c_str())); });
-    keep.Items.clear();
-    double refRead = BestMs([&] { Sink = GetlineRead(path); });
+    auto [read, refRead] = ReadAgainstGetline<String>(path);
     Row("TypedVector<String>::ReadFile", read, refRead, "ifstream+getline");
     Row("TypedVector<String>::WriteFile", write, refWrite, "ofstream <<");
   }
   {
-    // Growth: 1,000,000 PushBack calls (the Part's exact-size array would copy ~5e11 pointers).
+    // Growth: 1,000,000 PushBack calls (an exact-size array grown by one entry per insertion
+    // would copy ~5e11 pointers).
     double push = BestMs([] {
       TypedVector<int> v;
       for (int i = 0; i < kCount; ++i) v.PushBack(i);

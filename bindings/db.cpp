@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "bindings/db_format.h"
@@ -29,22 +29,9 @@ static_assert(sizeof kDbRows / sizeof kDbRows[0] == kDbMethodCount);
 
 std::unique_ptr<ScriptClass> DbTable;
 
-// Final, so that the writers read the cells without a virtual call each.
-class RowsView final : public DbTableView {
- public:
-  explicit RowsView(const DbObject& db) : Db(db) {}
-  int RowTotal() const override { return Db.RowCount(); }
-  int CellTotal(int row) const override { return Db.ColCount(row); }
-  const char* CellText(int row, int col) const override { return Db.CellText(row, col); }
-  size_t CellLength(int row, int col) const override { return Db.CellLength(row, col); }
-  template <class Visit>
-  void VisitCells(int row, Visit&& visit) const {
-    Db.VisitCells(row, visit);
-  }
-
- private:
-  const DbObject& Db;
-};
+// Files of 1 GB and more are refused before they are read: a table takes several times its
+// file's size in memory.
+constexpr unsigned long long kMaxFileSize = (1ull << 30) - 1;
 
 }  // namespace
 
@@ -84,7 +71,7 @@ void DbObject::CallBuiltin(int index) {
       if (!RowOk(row)) break;
       // A bad column is the row vector's own index error.
       if (!ColOk(row, col)) typed_vector_detail::BadPos(col);
-      EditRow(row)[static_cast<size_t>(col)] = DbCell::Copy(text.CStr());
+      RowAt(row)[static_cast<size_t>(col)] = text.CStr() ? text.CStr() : "";
       break;
     }
     case kDbGetRowsNo:
@@ -146,7 +133,7 @@ void DbObject::CallBuiltin(int index) {
       const char* want = text.CStr() ? text.CStr() : "";
       int found = -1;
       for (int r = 0; r < RowCount() && found < 0; ++r)
-        if (ColCount(r) > 0 && std::strcmp(CellText(r, 0), want) == 0) found = r;
+        if (ColCount(r) > 0 && Cell(r, 0) == want) found = r;
       PushInt(found);
       break;
     }
@@ -163,17 +150,13 @@ void DbObject::CallBuiltin(int index) {
     case kDbSwap: {
       int b = PopInt();
       int a = PopInt();
-      if (RowOk(a) && RowOk(b) && a != b)
-        std::swap(Rows[static_cast<size_t>(a)], Rows[static_cast<size_t>(b)]);
+      if (RowOk(a) && RowOk(b) && a != b) std::swap(RowAt(a), RowAt(b));
       break;
     }
     case kDbRemoveAt: {
       int col = PopInt();
       int row = PopInt();
-      if (RowOk(row) && ColOk(row, col)) {
-        std::vector<DbCell>& cells = EditRow(row);
-        cells.erase(cells.begin() + col);
-      }
+      if (RowOk(row) && ColOk(row, col)) RowAt(row).erase(RowAt(row).begin() + col);
       break;
     }
     case kDbRemoveN: {
@@ -181,31 +164,24 @@ void DbObject::CallBuiltin(int index) {
       int col = PopInt();
       int row = PopInt();
       if (n < 1 || col < 0 || !RowOk(row) || col >= ColCount(row)) break;
-      std::vector<DbCell>& cells = EditRow(row);
-      const size_t count =
-          std::min(static_cast<size_t>(n), cells.size() - static_cast<size_t>(col));
-      cells.erase(cells.begin() + col, cells.begin() + col + static_cast<std::ptrdiff_t>(count));
+      DbRow& cells = RowAt(row);
+      const int count = std::min(n, ColCount(row) - col);
+      cells.erase(cells.begin() + col, cells.begin() + col + count);
       break;
     }
     case kDbRowInRange:
       PushInt(RowOk(PopInt()) ? 1 : 0);
       break;
     case kDbReadOnly:
-      Compact();
+      ReadOnly();
       break;
     case kDbAddBeginRow:
-      Rows.insert(Rows.begin(), DbRowSpan{0, 0});
+      Rows.emplace(Rows.begin());
       PushInt(RowCount());
       break;
     case kDbRemoveRow: {
       int row = PopInt();
-      if (!RowOk(row)) break;
-      if (Rows[static_cast<size_t>(row)].Count == kEdited) {
-        const size_t list = Rows[static_cast<size_t>(row)].Begin;
-        Edited[list].reset();
-        FreeLists.push_back(list);
-      }
-      Rows.erase(Rows.begin() + row);
+      if (RowOk(row)) Rows.erase(Rows.begin() + row);
       break;
     }
     default:
@@ -213,107 +189,18 @@ void DbObject::CallBuiltin(int index) {
   }
 }
 
-DbCell DbCell::Copy(const char* text) {
-  if (!text || !*text) return Borrow("", 0);
-  const size_t n = std::strlen(text);
-  DbCell c;
-  c.Own.reset(new char[n + 1]);
-  std::memcpy(c.Own.get(), text, n + 1);
-  c.Text = c.Own.get();
-  c.Length = n;
-  return c;
-}
-
-std::vector<DbCell>& DbObject::EditRow(int row) {
-  DbRowSpan& r = Rows[static_cast<size_t>(row)];
-  if (r.Count != kEdited) {
-    auto cells = std::make_unique<std::vector<DbCell>>();
-    cells->reserve(r.Count);
-    for (size_t i = r.Begin; i < r.Begin + r.Count; ++i)
-      cells->push_back(DbCell::Borrow(LoadedCellText(LoadedCells[i]), LoadedCells[i].Length));
-    SetEdited(r, std::move(cells));
-  }
-  return *Edited[r.Begin];
-}
-
-void DbObject::SetEdited(DbRowSpan& row, std::unique_ptr<std::vector<DbCell>> cells) {
-  if (row.Count == kEdited) {
-    Edited[row.Begin] = std::move(cells);
-    return;
-  }
-  if (FreeLists.empty()) {
-    row.Begin = Edited.size();
-    Edited.push_back(std::move(cells));
-  } else {
-    row.Begin = FreeLists.back();
-    FreeLists.pop_back();
-    Edited[row.Begin] = std::move(cells);
-  }
-  row.Count = kEdited;
-}
-
 void DbObject::Free() {
   Rows.clear();
-  Edited.clear();  // before the arena: cells point into it
-  FreeLists.clear();
-  LoadedCells.clear();
-  LoadedCells.shrink_to_fit();
-  LoadedText.reset();
-  LoadedSpill.clear();
-  LoadedSpill.shrink_to_fit();
-  Arena.Clear();
+  Rows.shrink_to_fit();
 }
 
-void DbObject::Compact() {
-  // Edited rows: their texts move into one arena block.
-  size_t editedBytes = 0;
-  for (const DbRowSpan& row : Rows)
-    if (row.Count == kEdited)
-      for (const DbCell& c : *Edited[row.Begin]) editedBytes += c.Size() + 1;
-  DbTextArena fresh;
-  for (const DbRowSpan& row : Rows) {
-    if (row.Count != kEdited) continue;
-    for (DbCell& c : *Edited[row.Begin])
-      c = DbCell::Borrow(c.Size() ? fresh.Copy(c.CStr(), c.Size(), editedBytes) : "", c.Size());
+void DbObject::ReadOnly() {
+  // Cells stay writable: a later write grows a cell's storage again.
+  for (DbRow& row : Rows) {
+    for (std::string& cell : row) cell.shrink_to_fit();
+    row.shrink_to_fit();
   }
-  std::swap(Arena, fresh);
-
-  // Loaded rows: the cells still in use move into one text block, leaving out what removed
-  // rows and cells held and the spill block. Offsets must stay below kDbSpilled; a table
-  // beyond that (only a file near the load limit could make one) keeps its blocks.
-  size_t loadedBytes = 1;  // a zero at offset 0 for the empty cells
-  size_t loadedCells = 0;
-  for (const DbRowSpan& row : Rows) {
-    if (row.Count == kEdited) continue;
-    loadedCells += row.Count;
-    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i)
-      loadedBytes += LoadedCells[i].Length + 1;
-  }
-  if (loadedBytes >= kDbSpilled) return;
-  BigBlock text(loadedBytes);
-  BigVector<DbCellRef> cells;
-  cells.reserve(loadedCells);
-  text[0] = '\0';
-  uint32_t at = 1;
-  for (DbRowSpan& row : Rows) {
-    if (row.Count == kEdited) continue;
-    const size_t begin = cells.size();
-    for (size_t i = row.Begin; i < row.Begin + row.Count; ++i) {
-      const DbCellRef& c = LoadedCells[i];
-      if (c.Length == 0) {
-        cells.push_back({0, 0});
-        continue;
-      }
-      std::memcpy(text.get() + at, LoadedCellText(c), c.Length + 1);
-      cells.push_back({at, c.Length});
-      at += c.Length + 1;
-    }
-    row.Begin = begin;
-  }
-  LoadedCells = std::move(cells);
-  LoadedText = std::move(text);
-  LoadedSpill.clear();
-  LoadedSpill.shrink_to_fit();
+  Rows.shrink_to_fit();
 }
 
 void DbObject::Add(int row, const char* text, bool atFront) {
@@ -324,13 +211,13 @@ void DbObject::Add(int row, const char* text, bool atFront) {
     ScriptFatal("asmClassDB::%s->%s: row behind range %d", NameText(), atFront ? "AddBegin" : "Add",
                 row);
   }
-  std::vector<DbCell>& cells = EditRow(row);
-  cells.insert(atFront ? cells.begin() : cells.end(), DbCell::Copy(text));
+  DbRow& cells = RowAt(row);
+  cells.emplace(atFront ? cells.begin() : cells.end(), text ? text : "");
 }
 
 void DbObject::Get(int row, int col) {
   if (RowOk(row) && ColOk(row, col)) {
-    PushString(CellText(row, col));
+    PushString(Cell(row, col).c_str());
     return;
   }
   char head[128];
@@ -353,8 +240,8 @@ void DbObject::AppendListing(String& out) const {
   text += ":";
   for (int r = 0; r < RowCount(); ++r) {
     text += "\nddvector : ";
-    for (int c = 0; c < ColCount(r); ++c) {
-      text += CellText(r, c);
+    for (const std::string& cell : Rows[static_cast<size_t>(r)]) {
+      text += cell;
       text += ", ";
     }
     text += " : row: ";
@@ -366,103 +253,97 @@ void DbObject::AppendListing(String& out) const {
 void DbObject::SetSize(int rows, int cols) {
   if (rows < 0 || cols < 0)
     ScriptFatal("asmClassDB::%s->SetSize: negative size %d %d", NameText(), rows, cols);
+  if (rows > kMaxSize || static_cast<long long>(rows) * cols > kMaxSize)
+    ScriptFatal("asmClassDB::%s->SetSize: size too large %d %d", NameText(), rows, cols);
   Free();
-  LoadedText = BigBlock(2);
-  std::memcpy(LoadedText.get(), "0", 2);
-  LoadedCells.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), DbCellRef{0, 1});
-  Rows.resize(static_cast<size_t>(rows));
-  for (size_t r = 0; r < Rows.size(); ++r)
-    Rows[r] = {r * static_cast<size_t>(cols), static_cast<size_t>(cols)};
+  Rows.assign(static_cast<size_t>(rows), DbRow(static_cast<size_t>(cols), "0"));
 }
 
 void DbObject::CopyVec(const char* vectorName, int row) {
   VectorObject* vec = FindVector(vectorName, "db copyvec");
   if (!RowOk(row)) ScriptFatal("db copy vec index out of range %d %d", row, RowCount());
   vec->Strings.Clear();
-  for (int c = 0; c < ColCount(row); ++c) vec->Strings.PushBack(String(CellText(row, c)));
+  for (const std::string& cell : RowAt(row)) vec->Strings.PushBack(String(cell.c_str()));
 }
 
 void DbObject::GetVec(const char* vectorName, int row) {
   VectorObject* vec = FindVector(vectorName, "db getvec");
   if (!RowOk(row)) ScriptFatal("db get vec index out of range %d %d", row, RowCount());
-  auto cells = std::make_unique<std::vector<DbCell>>();
-  cells->reserve(static_cast<size_t>(vec->Strings.Count()));
-  for (int i = 0; i < vec->Strings.Count(); ++i)
-    cells->push_back(DbCell::Copy(vec->Strings.At(i).CStr()));
-  SetEdited(Rows[static_cast<size_t>(row)], std::move(cells));
+  DbRow cells;
+  cells.reserve(static_cast<size_t>(vec->Strings.Count()));
+  for (int i = 0; i < vec->Strings.Count(); ++i) {
+    const char* text = vec->Strings.At(i).CStr();
+    cells.emplace_back(text ? text : "");
+  }
+  RowAt(row) = std::move(cells);
 }
 
-template <class Parse>
-void DbObject::ReadTable(const char* path, Parse&& parse) {
-  // Cells are found by 31-bit offsets: a larger file is refused before it is read.
+std::unique_ptr<char[]> DbObject::ReadTableFile(const char* path, size_t& length) {
   struct stat st;
-  if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<unsigned long long>(st.st_size) > DbTableBuilder::kMaxInput)
+  if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<unsigned long long>(st.st_size) > kMaxFileSize)
     ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
-  size_t length = 0;
-  BigBlock data = ReadWholeFileBlock(path, &length);
+  std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
   if (!data) ScriptFatal("failed to open %s", path);
-  if (length > DbTableBuilder::kMaxInput)
-    ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
-  Free();
-  DbTableBuilder table(std::move(data), length);
-  parse(table.Input(), length, table);
-  table.Finish();
-  Rows = std::move(table.Rows);
-  LoadedCells = std::move(table.Cells);
-  LoadedText = std::move(table.Text);
-  LoadedSpill = std::move(table.Spill);
+  if (length > kMaxFileSize) ScriptFatal("db %s: %s is too large (1 GB or more)", NameText(), path);
+  return data;
+}
+
+void DbObject::WriteTableFile(const char* path, const std::string& text) {
+  // Written beside the old file and put in its place: a save that fails keeps the old table.
+  if (!WriteWholeFile(path, text.data(), text.size())) ScriptFatal("failed to open %s", path);
+}
+
+template <class Read>
+void DbObject::ReadTable(const char* path, Read&& read) {
+  size_t length = 0;
+  const std::unique_ptr<char[]> text = ReadTableFile(path, length);
+  try {
+    read(std::string_view(text.get(), length));
+  } catch (const std::bad_alloc&) {
+    Free();
+    ScriptFatal("db %s: %s is too large (out of memory)", NameText(), path);
+  }
 }
 
 void DbObject::Load(const char* path) {
   int found = -1;
-  size_t length = 0;
-  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) {
-    length = n;
-    found = DbParseSeparated(data, n, sink, Separator);
+  bool empty = true;
+  ReadTable(path, [&](std::string_view text) {
+    empty = text.empty();
+    found = DbReadSeparated(text, Rows, Separator);
   });
   if (found >= 0) {
     Separator = static_cast<char>(found);
-  } else if (length > 0) {
+  } else if (!empty) {
     EngineMessage("\ndb %s: no separator line in %s", NameText(), path);
   }
 }
 
 void DbObject::LoadScript(const char* path) {
-  ReadTable(path,
-            [](const char* data, size_t n, DbTableBuilder& sink) { DbParseScript(data, n, sink); });
+  ReadTable(path, [&](std::string_view text) { DbReadScript(text, Rows); });
   Separator = ' ';
 }
 
 void DbObject::LoadBeh(const char* path) {
   DbBehError err;
-  ReadTable(path, [&](const char* data, size_t n, DbTableBuilder& sink) {
-    err = DbParseBehaviour(data, n, sink);
-  });
+  ReadTable(path, [&](std::string_view text) { err = DbReadBehaviour(text, Rows); });
   Separator = ' ';
   if (err.Failed)
-    ScriptFatal("%s: db.loadbeh error: %s state: %d ", NameText(), err.Message,
-                static_cast<int>(err.State));
+    ScriptFatal("%s: db.loadbeh error: %s state: %d (file %s, line %d)", NameText(), err.Message,
+                static_cast<int>(err.State), path, err.Line);
 }
 
 void DbObject::Save(const char* path) {
-  WriteTable(path, [&](DbOutput& out) { DbFormatSeparatedOf(RowsView(*this), Separator, out); });
+  std::string text;
+  DbWriteSeparated(Rows, Separator, text);
+  WriteTableFile(path, text);
 }
 
 void DbObject::SaveScript(const char* path) {
-  WriteTable(path, [&](DbOutput& out) { DbFormatScriptOf(RowsView(*this), out); });
-}
-
-template <class Format>
-void DbObject::WriteTable(const char* path, Format&& format) {
-  // Written beside the old file and renamed over it: a save that fails keeps the old table.
-  SafeFileWriter file(path);
-  if (file.Ok()) {
-    DbOutput out(file, size_t{128} << 10);
-    format(out);
-    if (out.Flush() && file.Commit()) return;
-  }
-  ScriptFatal("failed to open %s", path);
+  std::string text;
+  DbWriteScript(Rows, text);
+  WriteTableFile(path, text);
 }
 
 void RegisterDbType() {

@@ -1,13 +1,11 @@
 // The script type "db" (DbObject): a table of text cells in memory, rows of any length,
-// read from and written to three text formats (see script/asmdb_format.h), with rows copied
+// read from and written to three text formats (see bindings/db_format.h), with rows copied
 // to and from vector objects.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bindings/db_format.h"
 #include "core/string.h"
@@ -47,31 +45,11 @@ namespace adv {
 
 enum DbMethod { DB_METHODS(METHOD_ENUM) kDbMethodCount };
 
-// One cell of an edited row: a zero-terminated text. Cells read from a file point into their
-// table's arena; cells that scripts write own their text.
-class DbCell {
- public:
-  DbCell() = default;
-  // A text that outlives the cell (the table's arena, or a constant).
-  static DbCell Borrow(const char* text, size_t length) {
-    DbCell c;
-    c.Text = text;
-    c.Length = length;
-    return c;
-  }
-  static DbCell Copy(const char* text);
-
-  const char* CStr() const { return Text; }
-  size_t Size() const { return Length; }
-
- private:
-  const char* Text = "";
-  size_t Length = 0;
-  std::unique_ptr<char[]> Own;
-};
-
 class DbObject : public ScriptObject {
  public:
+  // "setsize" refuses a table of more rows, or more cells, than this.
+  static constexpr long long kMaxSize = 1 << 22;
+
   DbObject(ScriptClass* cls, const char* name);
   explicit DbObject(const char* name = "") : DbObject(Methods, name) {}
 
@@ -82,34 +60,9 @@ class DbObject : public ScriptObject {
   void CallBuiltin(int index) override;
 
   int RowCount() const { return static_cast<int>(Rows.size()); }
-  int ColCount(int row) const {
-    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
-    return static_cast<int>(r.Count != kEdited ? r.Count : Edited[r.Begin]->size());
-  }
-  const char* CellText(int row, int col) const {
-    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
-    const size_t c = static_cast<size_t>(col);
-    return r.Count != kEdited ? LoadedCellText(LoadedCells[r.Begin + c])
-                              : (*Edited[r.Begin])[c].CStr();
-  }
-  size_t CellLength(int row, int col) const {
-    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
-    const size_t c = static_cast<size_t>(col);
-    return r.Count != kEdited ? LoadedCells[r.Begin + c].Length : (*Edited[r.Begin])[c].Size();
-  }
-
-  // Calls visit(text, length) for every cell of the row in order.
-  template <class Visit>
-  void VisitCells(int row, Visit&& visit) const {
-    const DbRowSpan& r = Rows[static_cast<size_t>(row)];
-    if (r.Count == kEdited) {
-      for (const DbCell& c : *Edited[r.Begin]) visit(c.CStr(), c.Size());
-      return;
-    }
-    const char* text = LoadedText.get();
-    const char* spill = LoadedSpill.data();
-    for (const DbCellRef *c = LoadedCells.data() + r.Begin, *end = c + r.Count; c != end; ++c)
-      visit(DbCellText(*c, text, spill), c->Length);
+  int ColCount(int row) const { return static_cast<int>(Rows[static_cast<size_t>(row)].size()); }
+  const std::string& Cell(int row, int col) const {
+    return Rows[static_cast<size_t>(row)][static_cast<size_t>(col)];
   }
 
   // The file operations behind "load", "save", "loadscript", "savescript" and "loadbeh".
@@ -123,8 +76,6 @@ class DbObject : public ScriptObject {
   void Add(int row, const char* text, bool atFront = false);
   // "free".
   void Free();
-  // "readonly": the cells move into one exact block, releasing what edits left unused.
-  void Compact();
   // The "print" listing.
   void AppendListing(String& out) const;
 
@@ -134,33 +85,20 @@ class DbObject : public ScriptObject {
   const char* NameText() const { return Name.CStr() ? Name.CStr() : ""; }
   bool RowOk(int row) const { return row >= 0 && row < RowCount(); }
   bool ColOk(int row, int col) const { return col >= 0 && col < ColCount(row); }
+  DbRow& RowAt(int row) { return Rows[static_cast<size_t>(row)]; }
   void Get(int row, int col);
   void SetSize(int rows, int cols);
+  void ReadOnly();
   void CopyVec(const char* vectorName, int row);
   void GetVec(const char* vectorName, int row);
-  template <class Format>
-  void WriteTable(const char* path, Format&& format);
-  template <class Parse>
-  void ReadTable(const char* path, Parse&& parse);
-  const char* LoadedCellText(const DbCellRef& cell) const {
-    return DbCellText(cell, LoadedText.get(), LoadedSpill.data());
-  }
-  // The row's own cell list, made from its loaded cells on the first edit.
-  std::vector<DbCell>& EditRow(int row);
-  // A row gets the cells as its own list.
-  void SetEdited(DbRowSpan& row, std::unique_ptr<std::vector<DbCell>> cells);
+  // The file's bytes (`length` of them), or a fatal stop when it cannot be read.
+  std::unique_ptr<char[]> ReadTableFile(const char* path, size_t& length);
+  void WriteTableFile(const char* path, const std::string& text);
+  // Reads the file and hands its bytes to `read`, which fills Rows.
+  template <class Read>
+  void ReadTable(const char* path, Read&& read);
 
-  // A row read from a file (or made by "setsize") is a span of LoadedCells, so a table of
-  // 100,000 rows loads without an allocation per row. The first edit moves the row's cells
-  // into a list of its own: its Count becomes kEdited and its Begin the list's index in Edited.
-  static constexpr size_t kEdited = ~size_t{0};
-  BigVector<DbRowSpan> Rows;
-  BigVector<DbCellRef> LoadedCells;  // texts in LoadedText and LoadedSpill
-  BigBlock LoadedText;
-  BigVector<char> LoadedSpill;
-  std::vector<std::unique_ptr<std::vector<DbCell>>> Edited;  // null: free, listed in FreeLists
-  std::vector<size_t> FreeLists;
-  DbTextArena Arena;  // the texts of edited rows after "readonly"
+  DbRows Rows;
 };
 
 // Enters "db" among the interpreter's built-in types (done once at start-up).

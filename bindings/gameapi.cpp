@@ -73,6 +73,7 @@ void CallOnGame(ScriptGame& game, int index) {
     case kGamePlayMusic: {
       String path = PopString();
       game.LoadMusic(path.CStr());
+      if (!game.Music.IsLoaded()) ScriptWarning("music %s failed to load", path.CStr());
       game.PlayMusicForever();
       break;
     }
@@ -118,6 +119,7 @@ void CallOnGame(ScriptGame& game, int index) {
     case kGameLoadMusic: {
       String path = PopString();
       game.LoadMusic(path.CStr());
+      if (!game.Music.IsLoaded()) ScriptWarning("music %s failed to load", path.CStr());
       break;
     }
     case kGameIsMusicPlaying:

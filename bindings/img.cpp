@@ -140,7 +140,10 @@ void ImgObject::CallBuiltin(int index) {
       break;
     case kImgLoad: {
       const String path(PopString());
-      Load(path.CStr() ? path.CStr() : "");
+      const char* file = path.CStr() ? path.CStr() : "";
+      // A damaged file has had its message from the loader.
+      if (Load(file) == ImageLoad::kMissing) EngineMessage("\nimg load: cannot open %s", file);
+      if (!GetView().Surface) ScriptWarning("picture %s failed to load", file);
       break;
     }
     case kImgLodX:

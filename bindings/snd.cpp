@@ -48,6 +48,7 @@ void SndObject::CallBuiltin(int index) {
     case kSndLoad: {
       const String path(PopString());
       Load(path.CStr());
+      if (LoadNow && !Chunk) ScriptWarning("sound %s failed to load", path.CStr());
       break;
     }
     case kSndPlay:

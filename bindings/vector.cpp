@@ -1,10 +1,13 @@
 #include "bindings/vector.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "core/files.h"
 #include "core/log.h"
@@ -173,6 +176,7 @@ void VectorObject::CallBuiltin(int index) {
         auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
         int n = PopInt();
         if (n < 0) ScriptFatal("vector resize negative size %d", n);
+        if (n > kMaxResize) ScriptFatal("vector resize size too large %d", n);
         v.Fill(n, value);
       });
       break;
@@ -263,9 +267,35 @@ void VectorObject::Load(const char* path) {
     return;
   }
   size_t length = 0;
-  BigBlock data = ReadWholeFileBlock(path, &length);
+  std::unique_ptr<char[]> data = ReadWholeFile(path, &length);
   Strings.Clear();
   if (data) VectorReadStrings(Strings, data.get(), length);
+}
+
+int VectorReadStrings(TypedVector<String>& out, const char* data, size_t length) {
+  out.Clear();
+  std::string_view rest(data, length);
+  auto nextLine = [&rest](std::string_view& line) {
+    if (rest.empty()) return false;
+    const size_t feed = rest.find('\n');
+    line = rest.substr(0, feed);
+    rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    return true;
+  };
+  std::string_view line;
+  if (!nextLine(line)) return 0;
+  const int count = TextToInt(line.data(), line.data() + line.size());
+  // Never more than the lines that follow, whatever the count says.
+  const auto lines = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+  out.Reserve(static_cast<int>(std::min(lines, static_cast<size_t>(std::max(count, 0)))));
+  for (int i = 0; i < count && nextLine(line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, line.find('\0'));  // the text ends at a zero byte
+    String text;
+    text.AppendBytes(line.data(), static_cast<int>(line.size()));  // assigned even when empty
+    out.PushBack(std::move(text));
+  }
+  return out.Count();
 }
 
 void VectorObject::CopyFrom(const char* name) {

@@ -47,6 +47,8 @@ enum VectorMethod { VECTOR_METHODS(METHOD_ENUM) kVectorMethodCount };
 class VectorObject : public ScriptObject {
  public:
   enum ElemKind { kElemInt = 0, kElemReal = 1, kElemString = 2 };
+  // "resize" refuses more elements than this.
+  static constexpr int kMaxResize = 1 << 22;
 
   VectorObject(ScriptClass* cls, const char* name);
   explicit VectorObject(const char* name = "") : VectorObject(Methods, name) {}
@@ -58,7 +60,7 @@ class VectorObject : public ScriptObject {
   void CallBuiltin(int index) override;
 
   // "load": the vector file into the current vector (texts one per line, see below); a
-  // missing file gives an empty vector.
+  // missing file gives an empty vector, with no message.
   void Load(const char* path);
 
   int ElemType = kElemInt;

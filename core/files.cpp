@@ -1,6 +1,8 @@
 #include "core/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -66,60 +69,128 @@ bool WriteAll(int fd, const char* data, size_t length) {
   return true;
 }
 
+SaveStageHook StageHook = nullptr;
+bool UnnamedTempFiles = true;
+
+void ReachStage(SaveStage stage) {
+  if (StageHook) StageHook(stage);
+}
+
+// The folder that holds the file a path names: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+constexpr char kTempMark[] = ".tmp";
+constexpr size_t kTempSuffix = 6;  // the XXXXXX of mkstemp
+
+// A fresh suffix for a temporary file's name, from mkstemp's alphabet.
+std::string RandomSuffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long state = 0;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  state += static_cast<unsigned long long>(now.tv_nsec) ^
+           (static_cast<unsigned long long>(getpid()) << 32) ^ 0x9E3779B97F4A7C15ull;
+  unsigned long long x = state;
+  std::string out;
+  for (size_t i = 0; i < kTempSuffix; ++i) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 29;
+    out.push_back(kLetters[x % (sizeof kLetters - 1)]);
+  }
+  return out;
+}
+
+// Removes the temporary files of `path` that no living writer holds. A writer keeps its
+// temporary file locked (flock) from creation to the end, and the lock goes with the process,
+// so a file that can be locked was left by a save that never finished.
+void RemoveStaleTempFiles(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return;  // a folder: no file of its own to save
+  const std::string prefix = name + kTempMark;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    if (entryName.size() != prefix.size() + kTempSuffix ||
+        entryName.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string file = folder + "/" + entryName;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // The name must still be the file that was locked: a writer may have renamed it meanwhile.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(file.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev)
+      ::unlink(file.c_str());
+    ::close(fd);
+  }
+  closedir(dir);
+}
+
+// An unnamed file in `folder`, or -1 with errno set. EOPNOTSUPP (or EISDIR, EINVAL from kernels
+// that predate O_TMPFILE) means the file system cannot make one.
+int OpenUnnamed(const std::string& folder) {
+  // Naming it later goes through /proc/self/fd.
+  static const bool hasProc = ::access("/proc/self/fd", X_OK) == 0;
+  if (!UnnamedTempFiles || !hasProc) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
 }  // namespace
 
-namespace {
+void SetSaveStageHook(SaveStageHook hook) {
+  StageHook = hook;
+}
 
-// Reads the whole file into a buffer of the given type (made from a capacity by `make`),
-// leaving a terminator after the content. A regular file is read into a buffer of its size.
-template <class Buffer, class Make>
-Buffer ReadInto(const char* path, size_t* length, Make&& make) {
+void AllowUnnamedTempFiles(bool allow) {
+  UnnamedTempFiles = allow;
+}
+
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
   if (length) *length = 0;
-  if (!path) return Buffer();
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return Buffer();
-  int fd = fileno(f);
-  struct stat st;
+  if (!path) return nullptr;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  // A regular file is read into a buffer of its size, with room for the terminator and for
+  // the read that finds the end; anything else grows as it comes.
   size_t capacity = 4096;
-  // Room for the content, the terminator and one byte more: the read that finds the end needs
-  // space to read into, or a file of exactly its size would be copied into a larger buffer.
+  struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     capacity = static_cast<size_t>(st.st_size) + 2;
-  Buffer data = make(capacity);
+  std::unique_ptr<char[]> data(new char[capacity]);
   size_t used = 0;
   while (true) {
     if (used + 1 >= capacity) {
-      // The file grew, or it is not a regular file: read on in larger steps.
-      size_t bigger = capacity * 2;
-      Buffer grown = make(bigger);
+      std::unique_ptr<char[]> grown(new char[capacity * 2]);
       std::memcpy(grown.get(), data.get(), used);
       data = std::move(grown);
-      capacity = bigger;
+      capacity *= 2;
     }
-    ssize_t n = ::read(fd, data.get() + used, capacity - 1 - used);
+    const ssize_t n = ::read(fd, data.get() + used, capacity - 1 - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      std::fclose(f);  // a directory opens but cannot be read
-      return Buffer();
+      ::close(fd);  // a folder opens but cannot be read
+      return nullptr;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
-  std::fclose(f);
+  ::close(fd);
   data[used] = '\0';
   if (length) *length = used;
   return data;
-}
-
-}  // namespace
-
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
-  return ReadInto<std::unique_ptr<char[]>>(
-      path, length, [](size_t n) { return std::unique_ptr<char[]>(new char[n]); });
-}
-
-BigBlock ReadWholeFileBlock(const char* path, size_t* length) {
-  return ReadInto<BigBlock>(path, length, [](size_t n) { return BigBlock(n); });
 }
 
 SafeFileWriter::SafeFileWriter(const char* path) {
@@ -128,11 +199,26 @@ SafeFileWriter::SafeFileWriter(const char* path) {
     return;
   }
   Path = path;
-  // The temporary file sits beside the target so that the rename stays on one file system.
-  Temp = Path + ".tmpXXXXXX";
-  Fd = mkstemp(Temp.data());
+  RemoveStaleTempFiles(Path);
+  // The temporary file is made in the target's folder so that the rename stays on one file
+  // system.
+  Fd = OpenUnnamed(FolderOf(Path));
   if (Fd < 0) {
-    Error = errno;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      Error = errno;
+      return;
+    }
+    Temp = Path + kTempMark + "XXXXXX";
+    Fd = mkostemp(Temp.data(), O_CLOEXEC);
+    if (Fd < 0) {
+      Error = errno;
+      Temp.clear();
+      return;
+    }
+  }
+  // Locked for as long as this writer lives: see RemoveStaleTempFiles.
+  if (flock(Fd, LOCK_EX) != 0) {
+    Abandon(errno);
     return;
   }
   // Keep the mode of the file being replaced; a new file gets what fopen would give it.
@@ -154,38 +240,51 @@ SafeFileWriter::~SafeFileWriter() {
 
 void SafeFileWriter::Abandon(int error) {
   if (Fd >= 0) {
+    if (!Temp.empty()) ::unlink(Temp.c_str());
     ::close(Fd);
-    ::unlink(Temp.c_str());
     Fd = -1;
+    Temp.clear();
   }
   if (error) Error = error;
 }
 
 bool SafeFileWriter::Write(const char* data, size_t length) {
   if (Fd < 0) return false;
-  if (length > 0 && !WriteAll(Fd, data, length)) Abandon(errno);
-  return Fd >= 0;
+  if (length > 0 && !WriteAll(Fd, data, length)) {
+    Abandon(errno);
+    return false;
+  }
+  ReachStage(SaveStage::Written);
+  return true;
 }
 
 bool SafeFileWriter::Commit() {
+  auto fail = [this](int error) {
+    Abandon(error);
+    errno = Error;
+    return false;
+  };
   if (Fd < 0) {
     errno = Error;
     return false;
   }
-  if (fsync(Fd) != 0) {
-    Abandon(errno);
-    errno = Error;
-    return false;
+  if (fsync(Fd) != 0) return fail(errno);
+  if (Temp.empty()) {
+    // The unnamed file gets a name beside the target for the moment before the rename.
+    const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+    for (int attempt = 0; Temp.empty(); ++attempt) {
+      std::string name = Path + kTempMark + RandomSuffix();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        Temp = std::move(name);
+      else if (errno != EEXIST || attempt >= 100)
+        return fail(errno);
+    }
   }
-  const int fd = std::exchange(Fd, -1);
-  const bool closed = ::close(fd) == 0;
-  const int closeError = errno;
-  if (!closed || std::rename(Temp.c_str(), Path.c_str()) != 0) {
-    Error = closed ? errno : closeError;
-    ::unlink(Temp.c_str());
-    errno = Error;
-    return false;
-  }
+  ReachStage(SaveStage::Named);
+  if (std::rename(Temp.c_str(), Path.c_str()) != 0) return fail(errno);
+  Temp.clear();  // it is the target now
+  // The data reached the disk with the fsync, so an error of this close changes nothing.
+  ::close(std::exchange(Fd, -1));
   return true;
 }
 
@@ -374,6 +473,10 @@ void SplitPath(String& directory, String& name, const char* path) {
 int TextToInt(const char* text) {
   if (!text) return 0;
   return ScanInt(text, text + std::strlen(text), nullptr);
+}
+
+int TextToInt(const char* begin, const char* end) {
+  return ScanInt(begin, end, nullptr);
 }
 
 float TextToFloat(const char* text) {

@@ -1,7 +1,8 @@
 // The plain text-file functions, shared by loaders across the engine.
 //
-// Every function that writes a file writes a temporary file in the same folder and renames it
-// over the old one, so a failed save never loses the old file; each reports success as a bool.
+// Every function that writes a file goes through SafeFileWriter: the new content is written
+// beside the old file and put in its place in one step, so a failed or killed save never
+// loses the old file, and no temporary file outlives the save. Each reports success as a bool.
 // Readers read the whole file once and scan it in memory; no fixed-size buffers.
 #pragma once
 
@@ -9,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "core/bigmem.h"
 #include "core/string.h"
 
 namespace adv {
@@ -20,17 +20,20 @@ namespace adv {
 // terminator is not counted in `length`); null and length 0 when the file cannot be opened or
 // read. `length` may be null.
 std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length);
-// The same into a BigBlock, for data files that may be large (its size is the buffer's, which
-// can exceed length + 1).
-BigBlock ReadWholeFileBlock(const char* path, size_t* length);
 
-// Writes `length` bytes as the whole file (through a temporary file and a rename). False, and
-// the old file untouched, when it cannot be written.
+// Writes `length` bytes as the whole file. False, and the old file untouched, when it cannot
+// be written.
 bool WriteWholeFile(const char* path, const char* data, size_t length);
 
-// Writes a file in pieces, so that a large file never has to be built in memory first. The
-// pieces go to a temporary file beside the target; Commit() flushes it to the disk and
-// renames it over the target. A writer that fails, or is destroyed without a successful
+// Writes a file in pieces and puts it in place of the old one at Commit().
+//
+// Where the file system offers them, the pieces go to an unnamed file in the target's folder
+// (O_TMPFILE), which vanishes with the process if it dies before Commit(); Commit() gives it a
+// name beside the target and renames that over the target. Elsewhere the pieces go to a named
+// file beside the target from the start. Either way the named temporary file is
+// "<target>.tmpXXXXXX", locked while its writer lives; a writer first removes the temporary
+// files of its target that no living writer holds, so what a killed save leaves goes at the
+// next save of the same file. A writer that fails, or is destroyed without a successful
 // Commit(), removes its temporary file and leaves the old file as it was.
 class SafeFileWriter {
  public:
@@ -49,10 +52,19 @@ class SafeFileWriter {
   void Abandon(int error);
 
   std::string Path;
-  std::string Temp;
+  std::string Temp;  // the temporary file's name; empty while it has none
   int Fd = -1;
   int Error = 0;
 };
+
+// Test seams. The hook is called at the points of a save where a kill must not lose the old
+// file or leave a temporary file for good: after each piece is written, and once the temporary
+// file has its name, just before it replaces the target.
+enum class SaveStage { Written, Named };
+using SaveStageHook = void (*)(SaveStage stage);
+void SetSaveStageHook(SaveStageHook hook);
+// False makes every writer use a named temporary file, as on file systems without O_TMPFILE.
+void AllowUnnamedTempFiles(bool allow);
 
 // Replaces `buffer` by ReadWholeFile(path). Returns whether the file was read.
 bool ReadTextFile(std::unique_ptr<char[]>& buffer, const char* path, size_t* length = nullptr);
@@ -119,6 +131,8 @@ void SplitPath(String& directory, String& name, const char* path);
 // Leading C-locale white space, optional sign, digits; clamps to the int range; 0 when there
 // is no number. Reads at most up to the zero terminator.
 int TextToInt(const char* text);
+// The same over the bytes [begin, end), which need no terminator.
+int TextToInt(const char* begin, const char* end);
 // As atof, converted to float.
 float TextToFloat(const char* text);
 

@@ -2,11 +2,44 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 namespace adv {
 
+volatile std::sig_atomic_t gStopSignal = 0;
+
+namespace {
+FatalReporter gReporter = nullptr;
+FatalStopHook gStopHook = nullptr;
+bool gQuiet = false;
+
+std::unordered_set<std::string>& WarnedKeys() {
+  static std::unordered_set<std::string> keys;
+  return keys;
+}
+
+extern "C" void OnStopSignal(int sig) {
+  gStopSignal = sig;
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+}  // namespace
+
 void EngineMessageV(const char* format, va_list args) {
   std::vfprintf(stdout, format, args);
+  // Messages start with their line break, so without a flush the newest one would wait
+  // for the next before a terminal shows it.
+  std::fflush(stdout);
 }
 
 void EngineMessage(const char* format, ...) {
@@ -24,11 +57,41 @@ void EngineError(const char* format, ...) {
   std::fflush(stderr);
 }
 
+void EngineWarning(const char* key, const char* format, ...) {
+  if (gQuiet) return;
+  if (!WarnedKeys().emplace(key ? key : "").second) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+void SetWarningsQuiet(bool quiet) {
+  gQuiet = quiet;
+}
+
+bool WarningsQuiet() {
+  return gQuiet;
+}
+
+void ResetWarnings() {
+  WarnedKeys().clear();
+}
+
 void FatalError(int status, const char* format, ...) {
   va_list args;
   va_start(args, format);
   EngineMessageV(format, args);
   va_end(args);
+  EndFatal(status);
+}
+
+void EndFatal(int status) {
+  std::fflush(stdout);
+  if (gReporter) gReporter();
+  if (gStopHook) gStopHook();
   EngineExit(status);
 }
 
@@ -36,6 +99,31 @@ void EngineExit(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(status);
+}
+
+void SetFatalReporter(FatalReporter reporter) {
+  gReporter = reporter;
+}
+
+void SetFatalStopHook(FatalStopHook hook) {
+  gStopHook = hook;
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void StopBySignal() {
+  const int sig = gStopSignal;
+  std::fflush(stdout);
+  std::fprintf(stderr, "advengine: stopped by %s\n", SignalName(sig));
+  if (gReporter) gReporter();
+  EngineExit(128 + sig);
 }
 
 }  // namespace adv

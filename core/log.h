@@ -1,8 +1,11 @@
 // The engine's one way out. Every message for the game author goes through EngineMessage
-// (standard output); the few reports that belong on standard error go through EngineError;
-// every fatal stop goes through FatalError / EngineExit, which flush both streams first.
+// (standard output, flushed at once so that a terminal shows it while the game runs); the few
+// reports that belong on standard error go through EngineError; warnings for the author go
+// through EngineWarning; every fatal stop goes through FatalError / EngineExit, which flush
+// both streams first.
 #pragma once
 
+#include <csignal>
 #include <cstdarg>
 
 namespace adv {
@@ -11,11 +14,46 @@ void EngineMessage(const char* format, ...) __attribute__((format(printf, 1, 2))
 void EngineMessageV(const char* format, va_list args);
 void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A warning for the game author on standard error, written once per `key` (the place it comes
+// from, such as a script line); nothing at all while warnings are quiet. The text gets a line
+// end.
+void EngineWarning(const char* key, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SetWarningsQuiet(bool quiet);
+bool WarningsQuiet();
+// Forgets which warnings were written (tests).
+void ResetWarnings();
+
 // Writes the message to standard output, then ends the process with `status`.
 [[noreturn]] void FatalError(int status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Ends the process with `status` after flushing every stream.
 [[noreturn]] void EngineExit(int status);
+
+// Ends the process after a fatal error whose message is written: the reporter writes where it
+// happened on standard error, then the stop hook runs (when set) or the process ends with
+// `status`.
+[[noreturn]] void EndFatal(int status);
+
+// Writes where a fatal error happened (the script machine installs one while it exists);
+// null: nothing.
+using FatalReporter = void (*)();
+void SetFatalReporter(FatalReporter reporter);
+
+// Test and fuzz seam: when set, called by EndFatal instead of ending the process. It must not
+// return (it throws or jumps); production never sets it.
+using FatalStopHook = void (*)();
+void SetFatalStopHook(FatalStopHook hook);
+
+// SIGINT and SIGTERM. The handler only records the signal; long-running code (the script
+// machine on backward jumps and calls, the frame loop once per frame) polls StopRequested()
+// and calls StopBySignal(), which writes a message and where it happened on standard error
+// and ends the process with status 128 + the signal number.
+extern volatile std::sig_atomic_t gStopSignal;
+void InstallStopSignals();
+inline bool StopRequested() {
+  return gStopSignal != 0;
+}
+[[noreturn]] void StopBySignal();
 
 }  // namespace adv

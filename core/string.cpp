@@ -9,9 +9,26 @@
 #include <string>
 #include <utility>
 
+#include "core/log.h"
+
 namespace adv {
 
 namespace {
+
+int gLengthLimit = String::kMaxLength;
+
+// A text longer than a String may hold: a script that doubles a string in a loop ends here
+// instead of wrapping its int length and writing past the buffer.
+[[noreturn]] void TooLong(long long wanted) {
+  FatalError(1, "\nstring too long: %lld bytes wanted, at most %d", wanted, gLengthLimit);
+}
+
+// The length of a terminated text, checked against the limit.
+int CheckedLength(const char* text) {
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(gLengthLimit)) TooLong(static_cast<long long>(n));
+  return static_cast<int>(n);
+}
 
 bool IsBlankByte(char c) {
   return c == '\t' || c == '\n' || c == ' ';
@@ -59,7 +76,12 @@ String::~String() {
   std::free(Data);
 }
 
+void String::SetLengthLimit(int limit) {
+  gLengthLimit = limit > 0 && limit < kMaxLength ? limit : kMaxLength;
+}
+
 void String::Grow() {
+  if (Cap > gLengthLimit) TooLong(static_cast<long long>(Cap) + kGrowStep);
   // realloc keeps the first Length bytes; the result is the same as a fresh buffer that is
   // exactly 32 bytes larger, but often without a copy.
   char* bigger = static_cast<char*>(std::realloc(Data, static_cast<size_t>(Cap) + kGrowStep));
@@ -69,15 +91,17 @@ void String::Grow() {
   Data[Len] = '\0';
 }
 
-void String::Reserve(int needed) {
+void String::Reserve(long long needed) {
   if (needed < Cap) return;
-  // Same capacity as growing one step at a time, in one allocation.
-  int steps = (needed - Cap) / kGrowStep + 1;
-  char* bigger = static_cast<char*>(
-      std::realloc(Data, static_cast<size_t>(Cap) + static_cast<size_t>(steps) * kGrowStep));
+  if (needed > gLengthLimit) TooLong(needed);
+  // Same capacity as growing one step at a time, in one allocation. With needed at most
+  // kMaxLength the capacity stays below INT_MAX.
+  long long steps = (needed - Cap) / kGrowStep + 1;
+  size_t bytes = static_cast<size_t>(Cap) + static_cast<size_t>(steps) * kGrowStep;
+  char* bigger = static_cast<char*>(std::realloc(Data, bytes));
   if (!bigger) throw std::bad_alloc();
   Data = bigger;
-  Cap += steps * kGrowStep;
+  Cap = static_cast<int>(bytes);
   Data[Len] = '\0';
 }
 
@@ -111,9 +135,9 @@ void String::WriteAt(int pos, const char* text) {
     WriteAt(pos, copy.c_str());
     return;
   }
-  int n = static_cast<int>(std::strlen(text));
+  int n = CheckedLength(text);
+  Reserve(static_cast<long long>(pos) + n);
   Len = pos;
-  Reserve(pos + n);
   std::memcpy(Data + pos, text, static_cast<size_t>(n));
   Len = pos + n;
   Data[Len] = '\0';
@@ -147,7 +171,7 @@ void String::AppendBytes(const char* text, int n) {
     AppendBytes(copy.data(), n);
     return;
   }
-  Reserve(Len + n);
+  Reserve(static_cast<long long>(Len) + n);
   std::memcpy(Data + Len, text, static_cast<size_t>(n));
   Len += n;
   Data[Len] = '\0';
@@ -209,9 +233,9 @@ void String::ReplaceChar(char from, char to) {
 
 void String::Replace(const char* from, const char* to) {
   if (!from || !to || !Data) return;
-  int fromLen = static_cast<int>(std::strlen(from));
+  int fromLen = CheckedLength(from);
   if (fromLen == 0) return;  // an empty pattern would match everywhere and never advance
-  int toLen = static_cast<int>(std::strlen(to));
+  int toLen = CheckedLength(to);
   String result;
   result.Reserve(Len);
   int pos = 0;
@@ -235,12 +259,15 @@ void String::Overwrite(int pos, const char* text) {
 
 void String::OverwriteEnd(const char* text) {
   if (!text) return;
-  Overwrite(Len - static_cast<int>(std::strlen(text)), text);
+  const size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(Len)) return;  // would start before the text
+  Overwrite(Len - static_cast<int>(n), text);
 }
 
 void String::CutEnd(const char* s) {
   if (!s || !Data) return;
-  int n = static_cast<int>(std::strlen(s));
+  size_t length = std::strlen(s);
+  int n = length > static_cast<size_t>(Len) ? Len : static_cast<int>(length);
   if (n <= 0) return;
   Len = n >= Len ? 0 : Len - n;
   Data[Len] = '\0';
@@ -267,7 +294,7 @@ void String::Trim() {
 
 void String::SetBetween(const char* left, const char* right, const char* src) {
   if (!src) return;
-  int srcLen = static_cast<int>(std::strlen(src));
+  int srcLen = CheckedLength(src);
   int end;
   if (!right) {
     // Meant for the string's own text: the end is this string's own length.
@@ -278,7 +305,7 @@ void String::SetBetween(const char* left, const char* right, const char* src) {
   }
   int begin = 0;
   if (left && *left) {
-    int leftLen = static_cast<int>(std::strlen(left));
+    int leftLen = CheckedLength(left);
     // The last occurrence of `left` that ends at or before `end`.
     for (int at = end - leftLen; at >= 0; --at) {
       if (std::memcmp(src + at, left, static_cast<size_t>(leftLen)) == 0) {

@@ -7,6 +7,12 @@ namespace adv {
 class String {
  public:
   static constexpr int kGrowStep = 32;
+  // The longest text a String holds. Lengths are ints; growing past this is a fatal error
+  // ("string too long"), never a wrapped length.
+  static constexpr int kMaxLength = 0x7fffffff - 2 * kGrowStep;
+  // Test seam: a lower limit (0 restores kMaxLength), so the fatal path can be reached
+  // without gigabytes.
+  static void SetLengthLimit(int limit);
 
   String() = default;
   String(const char* text);  // NOLINT: implicit by design, like a C string
@@ -68,7 +74,7 @@ class String {
   void Grow();
 
  private:
-  void Reserve(int needed);             // grows in 32-byte steps until Capacity > needed
+  void Reserve(long long needed);       // grows in 32-byte steps until Capacity > needed
   bool Inside(const char* text) const;  // `text` points into this string's buffer
 
   char* Data = nullptr;

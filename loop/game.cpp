@@ -165,6 +165,7 @@ void Game::Frame() {
   // Handlers may delete any object, this game's own objects included; nothing is destroyed
   // before the frame's last step has let go of it.
   LifetimeScope scope;
+  if (StopRequested()) StopBySignal();
   const Uint32 start = EngineTicks();
 
   while (SDL_PollEvent(&CurrentEvent)) {
@@ -201,6 +202,8 @@ void Game::Frame() {
 }
 
 void Game::DispatchEvent() {
+  if (CurrentEvent.type == SDL_MOUSEBUTTONDOWN || CurrentEvent.type == SDL_MOUSEBUTTONUP)
+    TakeButtonPosition();
   switch (CurrentEvent.type) {
     case SDL_KEYDOWN:
       KeyIsDown = 1;
@@ -236,6 +239,22 @@ void Game::DispatchEvent() {
     default:
       break;
   }
+}
+
+void Game::TakeButtonPosition() {
+  // Other buttons (middle, wheel) are ignored altogether.
+  const Uint8 button = CurrentEvent.button.button;
+  if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) return;
+  // The press happened where the event says, which is not where the pointer was at the last
+  // poll when the move and the press arrive in the same frame; the move goes first, as the
+  // player made it.
+  const int x = CurrentEvent.button.x, y = CurrentEvent.button.y;
+  const bool moved = TheCursor ? TheCursor->MoveTo(x, y) : (x != MouseX || y != MouseY);
+  if (!moved) return;
+  MouseX = x;
+  MouseY = y;
+  MouseMoved = 1;
+  DispatchMouseMove();
 }
 
 void Game::DispatchKey() {

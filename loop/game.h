@@ -100,6 +100,9 @@ class Game : public ScriptObject {
   void DispatchEvent();
   void DispatchKey();
   void DispatchMouseMove();
+  // A button event carries its own position: when it differs from the last one, the move is
+  // dispatched before the press or release.
+  void TakeButtonPosition();
   void DispatchLeftPress();
   void DispatchLeftRelease();
   void DispatchRightPress();

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace adv {
 
@@ -121,24 +122,51 @@ class NameTrie {
     return child;
   }
 
+  // Both walks below keep their own stack: a name can be as long as any text a script builds,
+  // and a node's depth is its name's length.
   static void FreeChildren(Node* node) {
-    for (int i = 0; i < node->Count; ++i) {
-      Node* child = node->Children[i];
-      FreeChildren(child);
-      if (child->Payload) Traits::Free(child->Payload, child->Owned);
-      delete child;
+    // Children before their parent, in key order, as a recursive walk would.
+    struct Item {
+      Node* At;
+      int Next;
+    };
+    std::vector<Item> stack;
+    stack.push_back({node, 0});
+    while (!stack.empty()) {
+      Item& top = stack.back();
+      if (top.Next < top.At->Count) {
+        Node* child = top.At->Children[top.Next++];
+        stack.push_back({child, 0});
+        continue;
+      }
+      Node* done = top.At;
+      stack.pop_back();
+      delete[] done->Children;
+      if (done == node) continue;
+      if (done->Payload) Traits::Free(done->Payload, done->Owned);
+      delete done;
     }
-    delete[] node->Children;
   }
 
   template <class Fn>
   static void WalkFrom(const Node* node, std::string& name, Fn& fn) {
-    for (int i = 0; i < node->Count; ++i) {
-      const Node* child = node->Children[i];
-      name.push_back(static_cast<char>(child->Key));
-      fn(name.c_str(), const_cast<Node*>(child));
-      WalkFrom(child, name, fn);
-      name.pop_back();
+    struct Item {
+      const Node* At;
+      int Next;
+    };
+    std::vector<Item> stack;
+    stack.push_back({node, 0});
+    while (!stack.empty()) {
+      Item& top = stack.back();
+      if (top.Next < top.At->Count) {
+        const Node* child = top.At->Children[top.Next++];
+        name.push_back(static_cast<char>(child->Key));
+        fn(name.c_str(), const_cast<Node*>(child));
+        stack.push_back({child, 0});
+        continue;
+      }
+      stack.pop_back();
+      if (!stack.empty()) name.pop_back();
     }
   }
 

@@ -20,6 +20,17 @@ std::vector<ScriptObject*>& Graveyard() {
   return list;
 }
 
+// Objects whose owner's table let go of them while another retirement is under way. They are
+// retired by the loop in RetireObject rather than by recursion, so a long chain of objects
+// each owning the next ends without using the C++ stack for every link. Each entry holds a
+// reference to the object's life token, so an entry whose object was deleted meanwhile is
+// skipped.
+std::vector<ObjectLife*>& PendingRetire() {
+  static std::vector<ObjectLife*> list;
+  return list;
+}
+int gRetiring = 0;
+
 void DestroyRetired() {
   auto& list = Graveyard();
   // Destroying one may retire (and, with no scope open, destroy) others; take them in turns.
@@ -40,7 +51,14 @@ void CodeTraits::Free(MethodCode* code, bool owned) {
 }
 
 void VarTraits::Free(ObjectLife* life, bool owned) {
-  if (owned && life->Obj) RetireObject(life->Obj);
+  if (owned && life->Obj) {
+    if (gRetiring > 0) {
+      objectlife::Retain(life);
+      PendingRetire().push_back(life);
+    } else {
+      RetireObject(life->Obj);
+    }
+  }
   objectlife::Release(life);
   ++gVarEpoch;
 }
@@ -140,10 +158,10 @@ ScriptObject* VarTableFind(const VarTrie& table, const char* name) {
   return (node && node->Payload) ? node->Payload->Obj : nullptr;
 }
 
-void RetireObject(ScriptObject* obj) {
-  if (!obj) return;
+namespace {
+// The steps of retiring one object; the objects its variables own are queued, not retired.
+void RetireOne(ScriptObject* obj) {
   ObjectLife* life = obj->LifeToken();
-  if (life->Obj != obj) return;  // already retired
   life->Obj = nullptr;
   InvalidateLookups();
   obj->OnRetire();
@@ -153,7 +171,24 @@ void RetireObject(ScriptObject* obj) {
   --gScopeDepth;
   if (TheScriptHost) TheScriptHost->ForgetObject(obj);
   Graveyard().push_back(obj);
-  if (gScopeDepth == 0) DestroyRetired();
+}
+}  // namespace
+
+void RetireObject(ScriptObject* obj) {
+  if (!obj) return;
+  if (obj->LifeToken()->Obj != obj) return;  // already retired
+  // Everything obj owns, and what that owns, is retired before this returns, as one loop.
+  ++gRetiring;
+  RetireOne(obj);
+  auto& pending = PendingRetire();
+  while (!pending.empty()) {
+    ObjectLife* life = pending.back();
+    pending.pop_back();
+    if (life->Obj) RetireOne(life->Obj);
+    objectlife::Release(life);
+  }
+  --gRetiring;
+  if (gScopeDepth == 0 && gRetiring == 0) DestroyRetired();
 }
 
 LifetimeScope::LifetimeScope() {

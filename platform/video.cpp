@@ -5,9 +5,16 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/files.h"
 #include "core/log.h"
+#include "platform/image_check.h"
 
 namespace adv {
 
@@ -321,7 +328,7 @@ int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth) 
   ScreenH = height;
   ScreenBpp = bpp;
   Uint32 flags = 0;
-  if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) < 0) {
+  if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, kAudioChunkSamples) < 0) {
     EngineMessage("Unable to open audio!\n");
   } else {
     Mix_AllocateChannels(64);
@@ -332,6 +339,12 @@ int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth) 
     if (info && info->vfmt) ScreenBpp = info->vfmt->BitsPerPixel;
   }
   if (fullscreen == 1) flags |= SDL_FULLSCREEN;
+  // SDL 1.2 keeps the pitch in 16 bits and overflows on wider modes; a screen is held to the
+  // sizes a surface may have.
+  if (ScreenW <= 0 || ScreenH <= 0 || ScreenW > kMaxSurfaceSide || ScreenH > kMaxSurfaceSide ||
+      int64_t{ScreenW} * ScreenH > kMaxSurfacePixels)
+    FatalError(1, "unable to set video mode: %dx%d (sides must be 1 to %d, at most %lld pixels)\n",
+               ScreenW, ScreenH, kMaxSurfaceSide, static_cast<long long>(kMaxSurfacePixels));
   Screen = SDL_SetVideoMode(ScreenW, ScreenH, ScreenBpp, flags);
   if (!Screen) FatalError(1, "unable to set video mode: %s\n", SDL_GetError());
   InitView(&ScreenRect);
@@ -489,18 +502,39 @@ void FreeSurface(SurfaceView* view) {
   view->Borrowed = 1;
 }
 
-void LoadImage(SurfaceView* view, const char* path) {
-  if (!view) return;
+ImageLoad LoadImage(SurfaceView* view, const char* path) {
+  if (!view) return ImageLoad::kMissing;
   FreeSurface(view);
   InitView(view);
-  if (!path) return;
-  SDL_Surface* loaded = IMG_Load(path);
-  if (!loaded) return;
+  if (!path) return ImageLoad::kMissing;
+  size_t size = 0;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size);
+  if (!bytes) return ImageLoad::kMissing;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
+  // Checked bytes are decoded from memory, so the library sees exactly what was checked.
+  if (const char* why = CheckImageData(data, size)) {
+    EngineMessage("\nLoadImage: %s: %s", path, why);
+    return ImageLoad::kDamaged;
+  }
+  // SDL_image recognises most formats by their content; the extension only names the
+  // formats that have no signature.
+  const char* dot = std::strrchr(path, '.');
+  std::string type = dot && !std::strchr(dot, '/') ? dot + 1 : "";
+  SDL_Surface* loaded = IMG_LoadTyped_RW(
+      SDL_RWFromConstMem(data, static_cast<int>(std::min<size_t>(size, INT_MAX))), 1, type.data());
+  if (!loaded) {
+    EngineMessage("\nLoadImage: %s: %s", path, IMG_GetError());
+    return ImageLoad::kDamaged;
+  }
   SDL_Surface* s = ToDisplayFormat(loaded, loaded->format->Amask != 0);
   SDL_FreeSurface(loaded);
-  if (!s) return;
+  if (!s) {
+    EngineMessage("\nLoadImage: %s: no surface for the picture", path);
+    return ImageLoad::kDamaged;
+  }
   ViewOfSurface(s, view);
   view->Borrowed = 0;
+  return ImageLoad::kLoaded;
 }
 
 SurfaceView CopyRegion(int w, int h, SDL_Surface* surface) {
@@ -985,11 +1019,68 @@ void CutAlpha(SurfaceView* view) {
   view->Y = y1;
 }
 
+namespace {
+
+// A growing memory stream for SDL's writers, which seek back to fill in sizes.
+struct MemoryOut {
+  std::vector<char> Bytes;
+  size_t Pos = 0;
+};
+
+int MemorySeek(SDL_RWops* rw, int offset, int whence) {
+  auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
+  const int64_t base = whence == RW_SEEK_SET   ? 0
+                       : whence == RW_SEEK_CUR ? static_cast<int64_t>(m->Pos)
+                                               : static_cast<int64_t>(m->Bytes.size());
+  const int64_t to = base + offset;
+  if (to < 0 || to > INT_MAX) return -1;
+  m->Pos = static_cast<size_t>(to);
+  return static_cast<int>(to);
+}
+
+int MemoryRead(SDL_RWops*, void*, int, int) {
+  return -1;
+}
+
+int MemoryWrite(SDL_RWops* rw, const void* data, int size, int num) {
+  auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
+  if (size <= 0 || num <= 0) return 0;
+  const size_t n = static_cast<size_t>(size) * static_cast<size_t>(num);
+  if (m->Bytes.size() < m->Pos + n) m->Bytes.resize(m->Pos + n);
+  std::memcpy(m->Bytes.data() + m->Pos, data, n);
+  m->Pos += n;
+  return num;
+}
+
+int MemoryClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
 bool SaveBmp(SDL_Surface* surface, const char* path) {
   if (!surface || !path) return false;
-  SDL_RWops* rw = SDL_RWFromFile(path, "wb");
-  if (!rw) return false;
-  return SDL_SaveBMP_RW(surface, rw, 1) == 0;
+  MemoryOut out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    EngineMessage("\nSaveBmp: %s: %s", path, SDL_GetError());
+    return false;
+  }
+  rw->seek = MemorySeek;
+  rw->read = MemoryRead;
+  rw->write = MemoryWrite;
+  rw->close = MemoryClose;
+  rw->hidden.unknown.data1 = &out;
+  if (SDL_SaveBMP_RW(surface, rw, 1) != 0) {
+    EngineMessage("\nSaveBmp: %s: %s", path, SDL_GetError());
+    return false;
+  }
+  if (!WriteWholeFile(path, out.Bytes.data(), out.Bytes.size())) {
+    EngineMessage("\nSaveBmp: cannot write %s: %s", path, std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace adv

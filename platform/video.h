@@ -58,6 +58,10 @@ extern SurfaceView ScreenRect;
 
 // ---- Display lifecycle ----------------------------------------------------------------
 
+// The audio device is opened with chunks of this many samples; SDL_mixer steps its fades by
+// one chunk.
+constexpr int kAudioChunkSamples = 4096;
+
 int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth);
 void Shutdown();
 // The default font belongs to the text module; it registers how to close it so that
@@ -88,7 +92,12 @@ constexpr int kMaxSurfaceSide = 16383;
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
 void CreateSurface(SurfaceView* view, int w, int h, int alpha);
 void FreeSurface(SurfaceView* view);
-void LoadImage(SurfaceView* view, const char* path);
+// What became of a LoadImage.
+enum class ImageLoad { kLoaded, kMissing, kDamaged };
+// Loads any picture SDL_image reads, converted to the display format. On failure the view is
+// empty (no surface, zero size). A file that cannot be opened gives no message; one that opens
+// but is damaged (refused by the structure check, or not decoded) gives one message naming it.
+ImageLoad LoadImage(SurfaceView* view, const char* path);
 SurfaceView CopyRegion(int w, int h, SDL_Surface* surface);
 bool HasAlpha(const SurfaceView* view);
 void SetColorKey(SurfaceView* view, int r, int g, int b);
@@ -136,7 +145,8 @@ void Threshold(SurfaceView* view, int level);
 void Mirror(SurfaceView* view, int horizontal, int vertical);
 void CutAlpha(SurfaceView* view);
 
-// Writes the surface as BMP ("wb"); false when the file cannot be written.
+// Writes the surface as BMP through a temporary file, so a failed save keeps the old file;
+// false, with one message naming the file, when it cannot be written.
 bool SaveBmp(SDL_Surface* surface, const char* path);
 
 }  // namespace adv

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/files.h"
+#include "core/log.h"
 #include "platform/frame_files.h"
 #include "scene/filter.h"
 #include "scene/scene.h"
@@ -21,6 +23,15 @@ bool EndsWith(const char* path, const char* tail) {
 
 int Clamp255(int v) {
   return std::clamp(v, 0, 255);
+}
+
+// Positions and sizes wrap as script integers do (two's complement): a move there and back
+// returns to the same place, and "getex" is what a script gets from "getpx" plus "getw".
+int Add(int a, int b) {
+  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int Sub(int a, int b) {
+  return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 }  // namespace
@@ -86,12 +97,18 @@ void Image::Free() {
 }
 
 bool Image::Save(const char* path) {
-  if (!View.Surface || !path) return false;
+  if (!path) return false;
+  if (!View.Surface) {
+    EngineMessage("\nsave %s: the image has no pixels", path);
+    return false;
+  }
+  // Both writers name the file in their own message when it cannot be written.
   if (EndsWith(path, "ruq")) {
     SurfaceView placed = GetPlacedView();
     return SaveRuq(&placed, path, 1);
   }
   if (EndsWith(path, "bmp")) return SaveBmp(View.Surface, path);
+  EngineMessage("\nsave %s: only names ending in ruq or bmp are written", path);
   return false;
 }
 
@@ -124,21 +141,30 @@ void Image::SetSurface(const SurfaceView* view) {
   Recalc();
 }
 
-void Image::Load(const char* path) {
+ImageLoad Image::Load(const char* path) {
   Free();
+  // Whatever the loader, a failed load leaves an empty image: no pixels and no rectangle that
+  // could be hit (the rectangle a signal starts with covers the whole screen).
+  InitView(&View);
+  ImageLoad result = ImageLoad::kMissing;
   if (EndsWith(path, "ruq")) {
     SurfaceView first;
     if (LoadRuq(&first, 1, path) == 1) View = std::move(first);
+    if (View.Surface)
+      result = ImageLoad::kLoaded;
+    else if (FileExists(path))
+      result = ImageLoad::kDamaged;
   } else {
-    LoadImage(&View, path);
+    result = LoadImage(&View, path);
   }
   Recalc();
+  return result;
 }
 
 void Image::SetArea(int x1, int y1, int x2, int y2) {
   Free();
-  View.W = x2 - x1;
-  View.H = y2 - y1;
+  View.W = Sub(x2, x1);
+  View.H = Sub(y2, y1);
   SetPos(x1, y1);
   Recalc();
 }
@@ -228,8 +254,8 @@ void Image::SetClipOf(Image* image) {
 
 void Image::Move(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
-  View.X += dx;
-  View.Y += dy;
+  View.X = Add(View.X, dx);
+  View.Y = Add(View.Y, dy);
   Recalc();
 }
 
@@ -241,7 +267,7 @@ void Image::SetPos(int x, int y) {
 }
 
 void Image::SetCentre(int x, int y) {
-  SetPx(x - GetW() / 2, y - GetH() / 2);
+  SetPx(Sub(x, GetW() / 2), Sub(y, GetH() / 2));
 }
 
 void Image::SetPosClearLod(int x, int y) {
@@ -259,10 +285,10 @@ void Image::SetPos2(int x, int y) {
   SetPos(x, y);
 }
 void Image::SetPosBottom(int x, int y) {
-  SetPos(x, y - GetH());
+  SetPos(x, Sub(y, GetH()));
 }
 void Image::SetPx(int x, int y) {
-  SetPos(x - GetLodX(), y - GetLodY());
+  SetPos(Sub(x, GetLodX()), Sub(y, GetLodY()));
 }
 
 void Image::LodToPos() {
@@ -293,8 +319,8 @@ const SurfaceView& Image::GetView() {
 
 const SurfaceView& Image::GetPlacedView() {
   ShallowCopy(View, &PlacedView);
-  PlacedView.X += GetLodX();
-  PlacedView.Y += GetLodY();
+  PlacedView.X = Add(PlacedView.X, GetLodX());
+  PlacedView.Y = Add(PlacedView.Y, GetLodY());
   return PlacedView;
 }
 
@@ -329,10 +355,10 @@ void Image::Blit(Image* src) {
 // ---- geometry -------------------------------------------------------------------------
 
 int Image::GetCx() {
-  return GetDrawView().X + GetDrawView().W / 2 + GetLodX();
+  return Add(Add(GetDrawView().X, GetDrawView().W / 2), GetLodX());
 }
 int Image::GetCy() {
-  return GetDrawView().Y + GetDrawView().H / 2 + GetLodY();
+  return Add(Add(GetDrawView().Y, GetDrawView().H / 2), GetLodY());
 }
 int Image::GetW() {
   return GetDrawView().W;
@@ -341,16 +367,16 @@ int Image::GetH() {
   return GetDrawView().H;
 }
 int Image::GetPx() {
-  return GetDrawView().X + GetLodX();
+  return Add(GetDrawView().X, GetLodX());
 }
 int Image::GetPy() {
-  return GetDrawView().Y + GetLodY();
+  return Add(GetDrawView().Y, GetLodY());
 }
 int Image::GetEx() {
-  return GetPx() + GetW();
+  return Add(GetPx(), GetW());
 }
 int Image::GetEy() {
-  return GetPy() + GetH();
+  return Add(GetPy(), GetH());
 }
 int Image::GetViewX() {
   return GetView().X;

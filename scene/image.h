@@ -24,7 +24,9 @@ class Image : public Signal {
 
   virtual void Copy(Image* src);
   virtual void SetSurface(const SurfaceView* view);
-  virtual void Load(const char* path);
+  // Frees the pixels, then loads ".ruq" files (by the last three characters) with LoadRuq
+  // and anything else with LoadImage. A failed load leaves an empty image.
+  virtual ImageLoad Load(const char* path);
   virtual void SetArea(int x1, int y1, int x2, int y2);
   virtual void Clone(Image* src);
   virtual void Hide();
@@ -88,8 +90,8 @@ class Image : public Signal {
 
   // Back to the initial state (no pixels, visible, depth 0, whole-screen clip, no filter).
   void Free();
-  // Writes the pixels as ".ruq" or ".bmp" by the path's ending; false when nothing was
-  // written.
+  // Writes the pixels as ".ruq" or ".bmp" by the path's ending; false, with one message naming
+  // the file, when nothing was written.
   bool Save(const char* path);
   void SetFileName(const char* text) { FileName = text; }
   const String& GetFileName() const { return FileName; }

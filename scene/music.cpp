@@ -2,6 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
+
+#include "core/log.h"
+#include "platform/sound_check.h"
+#include "platform/video.h"
+
 namespace adv {
 
 std::atomic<int> MusicFinished{0};
@@ -12,6 +19,20 @@ namespace {
 void MusicHook() {
   MusicFinished = 1;
   MusicPlaying = 0;
+}
+
+// Longer fades are cut to an hour: SDL_mixer's step arithmetic overflows on far longer ones.
+constexpr int kMaxFadeMs = 3600 * 1000;
+
+// SDL_mixer fades in steps of one mixing chunk. A fade-in shorter than a step has no steps,
+// and a fade-out begun while it is pending divides by that zero (SIGFPE). Shorter fade-ins
+// play without a fade; the bound is two chunks, in case the driver gave a larger chunk than
+// the one asked for. Without an audio device there are no fades at all.
+int ShortestFadeIn() {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0) return INT_MAX;
+  return 2 * (kAudioChunkSamples * 1000 / frequency) + 1;
 }
 }  // namespace
 
@@ -27,7 +48,15 @@ MusicPlayer::~MusicPlayer() {
 
 void MusicPlayer::Load(const char* path) {
   Free();
-  Stream = path ? Mix_LoadMUS(path) : nullptr;
+  if (path) {
+    // SDL_mixer streams music from the disk; its chunk walk is checked there first.
+    if (const char* why = CheckSoundFile(path)) {
+      EngineMessage("\nfailed to load music %s: %s", path, why);
+    } else {
+      Stream = Mix_LoadMUS(path);
+      if (!Stream) EngineMessage("\nfailed to load music %s: %s", path, Mix_GetError());
+    }
+  }
   SetVolume(MusicVolume);
 }
 
@@ -38,6 +67,8 @@ void MusicPlayer::Play(int loops, int fadeMs) {
     Halt(0);
     fadeMs = 0;
   }
+  fadeMs = std::min(fadeMs, kMaxFadeMs);
+  if (fadeMs < ShortestFadeIn()) fadeMs = 0;  // negative ones too
   MusicFinished = 0;
   SetVolume(MusicVolume);
   // The hook runs on the audio thread under the audio lock; holding it here keeps a stream
@@ -65,7 +96,13 @@ void MusicPlayer::Free() {
 }
 
 void MusicPlayer::FadeOut(int ms) {
-  Mix_FadeOutMusic(ms);
+  if (ms <= 0) {
+    // The library halts at once for these, without its hook; the end is reported as the end
+    // of any fade would be.
+    if (Stream && MusicPlaying) Halt(1);
+    return;
+  }
+  Mix_FadeOutMusic(std::min(ms, kMaxFadeMs));
 }
 
 void MusicPlayer::SetVolume(int percent) {

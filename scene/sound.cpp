@@ -1,9 +1,13 @@
 #include "scene/sound.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <string>
 
+#include "core/files.h"
 #include "core/log.h"
+#include "platform/sound_check.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -88,9 +92,17 @@ void Sound::Load(const char* path) {
   FileName = file.c_str();
   FreeChunk();
   if (LoadNow == 0) return;
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-  Chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!Chunk) EngineMessage("\nfailed to load sound %s: %s", file.c_str(), Mix_GetError());
+  // The sample is decoded from the checked bytes, so the mixer sees exactly what was checked.
+  size_t size = 0;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(file.c_str(), &size);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
+  const char* why = !bytes ? "cannot open the file" : CheckSoundData(data, size);
+  if (!why && size > static_cast<size_t>(INT_MAX)) why = "file too large";
+  if (!why) {
+    Chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+    if (!Chunk) why = Mix_GetError();
+  }
+  if (why) EngineMessage("\nfailed to load sound %s: %s", file.c_str(), why);
   InstallChannelHook();
   SetVol(Volume);
 }

@@ -65,10 +65,18 @@ struct Instruction {
   CallSite Site;
 };
 
-// A method's code.
+// Where an instruction was written: an index into the interpreter's table of source files and
+// a line number counted from 1.
+struct SourcePosition {
+  int File = -1;
+  int Line = 0;
+};
+
+// A method's code. Positions runs parallel to Code: Positions[i] is where Code[i] was written.
 struct CodeList final : MethodCode {
   String Name;
   std::vector<Instruction> Code;
+  std::vector<SourcePosition> Positions;
   int Count() const { return static_cast<int>(Code.size()); }
 };
 

@@ -3,15 +3,16 @@
 
 #include "core/log.h"
 #include "script/interpreter.h"
+#include "script/run_frames.h"
 
 namespace adv {
 
 using I = Interpreter;
 
 RegisterVar* Interpreter::LocalAt(int n) {
-  int at = LocalsBase + n;
-  if (n < 0 || at >= kLocalsSize) ScriptFatalInContext("locals stack overflow");
-  return Locals[at];
+  // Compared without forming LocalsBase + n, which overflows for numbers near INT_MAX.
+  if (n < 0 || n >= kLocalsSize - LocalsBase) ScriptFatalInContext("locals stack overflow");
+  return Locals[LocalsBase + n];
 }
 
 ScriptObject* Interpreter::ObjectOf(Operand& op) {
@@ -256,7 +257,8 @@ inline int CmpLiteral(Var* a, const Operand& b) {
 void Interpreter::Execute(CodeList* code) {
   Instruction* ins = code->Code.data();
   const int count = code->Count();
-  int pos = 0;
+  RunFrameScope frame(code);
+  int& pos = frame.Frame.Pc;
   while (pos < count) {
     Instruction& in = ins[pos];
     switch (in.Op) {
@@ -306,41 +308,41 @@ void Interpreter::Execute(CodeList* code) {
         break;
       }
       case OP_JMP:
-        pos = in.A.Int;
+        pos = JumpTarget(in.A.Int, pos);
         continue;
       case OP_JE:
         if (CmpFlag == 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
       case OP_JNE:
         if (CmpFlag != 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
       case OP_JL:
         if (CmpFlag < 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
       case OP_JLE:
         if (CmpFlag <= 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
       case OP_JA:
         if (CmpFlag > 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
       case OP_JAE:
         if (CmpFlag >= 0) {
-          pos = in.A.Int;
+          pos = JumpTarget(in.A.Int, pos);
           continue;
         }
         break;
@@ -447,12 +449,13 @@ void Interpreter::Execute(CodeList* code) {
       case OP_LOCALREAL:
       case OP_LOCALDEF: {
         int n = in.A.Int;
+        RegisterVar* local = LocalAt(n);  // an out-of-range number stops before LocalsTop moves
         if (n > LocalsTop) LocalsTop = n;
         int type = in.Op == OP_LOCALINT      ? kVarInt
                    : in.Op == OP_LOCALREAL   ? kVarReal
                    : in.Op == OP_LOCALSTRING ? kVarString
                                              : kVarNone;
-        LocalAt(n)->MakeType(type);
+        local->MakeType(type);
         break;
       }
       case OP_PSAX: {

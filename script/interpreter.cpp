@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "core/log.h"
 #include "object/method_table.h"
 #include "script/common_methods.h"
+#include "script/run_frames.h"
 
 namespace adv {
 
@@ -78,25 +80,51 @@ void SetScriptFatalHook(FatalHook hook) {
   gFatalHook = hook;
 }
 
+namespace {
+void ReportWhere() {
+  if (TheInterpreter) TheInterpreter->WriteWhere();
+}
+
+[[noreturn]] void RejectLine(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  TheInterpreter->AddProblem(TheInterpreter->LoadPosition, text);
+  throw LineRejected{};
+}
+
+bool CheckingLoad() {
+  return TheInterpreter && TheInterpreter->Checking;
+}
+}  // namespace
+
 [[noreturn]] static void EndScript() {
-  if (gFatalHook) gFatalHook();
-  EngineExit(1);
+  if (gFatalHook) {
+    ReportWhere();
+    gFatalHook();
+  }
+  EndFatal(1);
 }
 
 void ScriptFatal(const char* format, ...) {
-  EngineMessage("\n");
   va_list args;
   va_start(args, format);
+  if (CheckingLoad()) RejectLine(format, args);
+  EngineMessage("\n");
   EngineMessageV(format, args);
   va_end(args);
   EndScript();
 }
 
 void ScriptFatalInContext(const char* format, ...) {
-  if (TheInterpreter) TheInterpreter->WriteContext(true);
-  EngineMessage("\n");
   va_list args;
   va_start(args, format);
+  if (CheckingLoad()) RejectLine(format, args);
+  if (TheInterpreter) TheInterpreter->WriteContext(true);
+  EngineMessage("\n");
   EngineMessageV(format, args);
   va_end(args);
   EndScript();
@@ -108,6 +136,115 @@ void Interpreter::WriteContext(bool withWithin) {
   EngineMessage("\ngame : %s\nclass : %s\nmethod: %s", Game->Name.CStr() ? Game->Name.CStr() : "",
                 cls, LastCalled);
   if (withWithin) EngineMessage(" within %s", CurrentMethod);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where things happened.
+
+RunFrame* gTopRunFrame = nullptr;
+long long gRunBudget = -1;
+
+void PollRunSlow() {
+  if (StopRequested()) StopBySignal();
+  if (gRunBudget >= 0 && --gRunBudget < 0) {
+    gRunBudget = 0;  // stays spent: every later poll stops again
+    ScriptFatal("step budget spent");
+  }
+}
+
+bool Interpreter::WherePosition(SourcePosition& pos) const {
+  if (const RunFrame* f = gTopRunFrame) {
+    if (f->Code && f->Pc >= 0 && f->Pc < static_cast<int>(f->Code->Positions.size())) {
+      pos = f->Code->Positions[static_cast<size_t>(f->Pc)];
+      return pos.File >= 0;
+    }
+    return false;
+  }
+  if (LoadPosition.File >= 0) {
+    pos = LoadPosition;
+    return true;
+  }
+  return false;
+}
+
+std::string Interpreter::PositionName(const SourcePosition& pos) const {
+  std::string out;
+  if (pos.File >= 0 && pos.File < static_cast<int>(Sources.size()))
+    out = Sources[static_cast<size_t>(pos.File)].Name;
+  out += ":" + std::to_string(pos.Line);
+  return out;
+}
+
+std::string Interpreter::LineText(const SourcePosition& pos) const {
+  if (pos.File < 0 || pos.File >= static_cast<int>(Sources.size())) return "";
+  const SourceFile& f = Sources[static_cast<size_t>(pos.File)];
+  if (pos.Line < 1 || pos.Line > static_cast<int>(f.LineStarts.size())) return "";
+  size_t begin = f.LineStarts[static_cast<size_t>(pos.Line - 1)];
+  size_t end = f.Text.find('\n', begin);
+  if (end == std::string::npos) end = f.Text.size();
+  while (begin < end && (f.Text[begin] == ' ' || f.Text[begin] == '\t')) ++begin;
+  while (end > begin &&
+         (f.Text[end - 1] == ' ' || f.Text[end - 1] == '\t' || f.Text[end - 1] == '\r'))
+    --end;
+  return f.Text.substr(begin, end - begin);
+}
+
+void Interpreter::WriteWhere() const {
+  SourcePosition pos;
+  if (!WherePosition(pos)) return;
+  std::string where = PositionName(pos);
+  EngineError("%s: %s\n", where.c_str(), LineText(pos).c_str());
+  if (!gTopRunFrame) {
+    if (LoadMethod.empty())
+      EngineError("%s: while loading %s\n", where.c_str(),
+                  LoadClass.empty() ? "the top-level code" : ("class " + LoadClass).c_str());
+    else
+      EngineError("%s: while loading class %s, method %s\n", where.c_str(),
+                  LoadClass.empty() ? "global" : LoadClass.c_str(), LoadMethod.c_str());
+    return;
+  }
+  auto name = [](const ScriptObject* o) -> const char* {
+    return o && o->Name.CStr() ? o->Name.CStr() : "none";
+  };
+  const char* cls = ActiveObj && ActiveObj->Class && ActiveObj->Class->Name.CStr()
+                        ? ActiveObj->Class->Name.CStr()
+                        : "none";
+  EngineError("%s: in game %s, class %s, object %s, method %s\n", where.c_str(), name(Game), cls,
+              name(ActiveObj), CurrentMethod && *CurrentMethod ? CurrentMethod : "none");
+}
+
+void Interpreter::Warn(const char* text) const {
+  SourcePosition pos;
+  std::string where = WherePosition(pos) ? PositionName(pos) + ": " : std::string();
+  std::string key = where + text;
+  EngineWarning(key.c_str(), "%swarning: %s", where.c_str(), text);
+}
+
+void ScriptWarning(const char* format, ...) {
+  if (WarningsQuiet()) return;
+  va_list args;
+  va_start(args, format);
+  char small[256];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  std::string text;
+  if (n >= static_cast<int>(sizeof small)) {
+    text.resize(static_cast<size_t>(n));
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+  } else if (n > 0) {
+    text = small;
+  }
+  va_end(args);
+  if (TheInterpreter)
+    TheInterpreter->Warn(text.c_str());
+  else
+    EngineWarning(text.c_str(), "warning: %s", text.c_str());
+}
+
+void Interpreter::AddProblem(const SourcePosition& pos, const std::string& text) {
+  Problems.push_back({pos, text});
 }
 
 [[noreturn]] static void PopFatal(const char* what) {
@@ -174,6 +311,7 @@ ScriptObject* GetVar(const char* name) {
 Interpreter::Interpreter() : NextGameName("exit") {
   TheInterpreter = this;
   TheScriptHost = this;
+  SetFatalReporter(ReportWhere);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   InitBuiltins();
 }
@@ -191,7 +329,10 @@ Interpreter::~Interpreter() {
   Types.Clear();
   ScriptClasses.clear();
   FreeBuiltins();
-  if (TheInterpreter == this) TheInterpreter = nullptr;
+  if (TheInterpreter == this) {
+    TheInterpreter = nullptr;
+    SetFatalReporter(nullptr);
+  }
   if (TheScriptHost == this) TheScriptHost = nullptr;
 }
 
@@ -332,6 +473,9 @@ void Interpreter::ResolveTarget(ScriptObject* obj, const char* name, CallSite& o
   }
   if (GlobalClass) {
     auto* node = GlobalClass->Methods.Find(name);
+    // The global "init" is the top-level code, which names the first game: run as the init
+    // of a game without its own, it would start that game again for ever.
+    if (node && node->Payload == GlobalInit && obj == Game) return;
     if (node && node->Value != kMethodNone) {
       if (node->Value == kMethodScript) {
         out.Target = kTargetScript;
@@ -342,6 +486,25 @@ void Interpreter::ResolveTarget(ScriptObject* obj, const char* name, CallSite& o
       }
     }
   }
+}
+
+void Interpreter::WarnUnanswered(ScriptObject* obj, const char* name) {
+  // Only calls a script writes: the engine calls event methods that a script need not define.
+  const RunFrame* f = gTopRunFrame;
+  if (!f || WarningsQuiet() || f->Pc < 0 || f->Pc >= f->Code->Count()) return;
+  const Instruction& in = f->Code->Code[static_cast<size_t>(f->Pc)];
+  const Operand* method = in.Op == OP_CALL       ? &in.B
+                          : in.Op == OP_CLPARENT ? &in.B
+                          : in.Op == OP_CTHIS    ? &in.A
+                                                 : nullptr;
+  if (!method) return;
+  if (method->Kind == kOpName && !method->Text.Equals(name)) return;  // an event it fired
+  std::string text = std::string("nothing answers method \"") + name + "\" of " +
+                     (obj->Name.CStr() && *obj->Name.CStr() ? obj->Name.CStr() : "an object");
+  if (obj->Class && obj->Class->Name.CStr() && *obj->Class->Name.CStr())
+    text += std::string(" (") + obj->Class->Name.CStr() + ")";
+  text += "; the call does nothing";
+  Warn(text.c_str());
 }
 
 int Interpreter::Dispatch(ScriptObject* obj, const char* name, CallSite* site) {
@@ -356,6 +519,7 @@ int Interpreter::Dispatch(ScriptObject* obj, const char* name, CallSite* site) {
     s->Cls = obj->Class;
   }
   LastCalled = s->Interned;
+  PollRun();
   const char* objName = obj->Name.CStr() ? obj->Name.CStr() : "";
   if (s->Target == kTargetNone) {
     if (DebugState == 2 && Sp >= 0) {
@@ -364,6 +528,7 @@ int Interpreter::Dispatch(ScriptObject* obj, const char* name, CallSite* site) {
       else
         EngineMessage("\nstack!=-1 !! : null::%s", name);
     }
+    WarnUnanswered(obj, name);
     return 0;
   }
   if (DebugState == 1) EngineMessage("\ncall: %s::%s", obj->Name.CStr() ? objName : "null", name);

@@ -89,6 +89,10 @@ struct GameHooks {
 };
 extern GameHooks TheGameHooks;
 
+// Thrown by a fatal error met while checking (Interpreter::Checking), after the problem is
+// recorded: the loader skips the line and goes on.
+struct LineRejected {};
+
 class Interpreter final : public ScriptHost {
  public:
   static constexpr int kStackSize = 1000;
@@ -108,7 +112,8 @@ class Interpreter final : public ScriptHost {
   void Load();
   // The same for a given script file, and for a script held in memory (tests, tools, fuzzing).
   void LoadFile(const char* path);
-  void LoadSource(const char* text, size_t length);
+  // `name` is the file name error reports give for the source's lines.
+  void LoadSource(const char* text, size_t length, const char* name = "script");
   // Plays games from NextGameName until it is "exit" (the second half of Run).
   void PlayGames();
 
@@ -127,6 +132,46 @@ class Interpreter final : public ScriptHost {
 
   // Writes the context block of run-time errors (only while a game runs).
   void WriteContext(bool withWithin);
+
+  // --- where things happened ---
+  // The position of the instruction that runs now (the top running frame), or, while the
+  // script is assembled, of the line being read. False when neither exists.
+  bool WherePosition(SourcePosition& pos) const;
+  // "scripts/FILE:LINE" and the line's text without its surrounding blanks.
+  std::string PositionName(const SourcePosition& pos) const;
+  std::string LineText(const SourcePosition& pos) const;
+  // Writes on standard error where the running script is: "FILE:LINE: instruction text",
+  // then the game, class, object and method that were running (or, while loading, the class
+  // and method being declared). Nothing when no position is known.
+  void WriteWhere() const;
+  // A warning at the running instruction ("FILE:LINE: warning: ..."), once per place.
+  void Warn(const char* text) const;
+
+  struct SourceFile {
+    std::string Name;
+    std::string Text;
+    std::vector<size_t> LineStarts;  // offset of each line, line 1 first
+  };
+  std::vector<SourceFile> Sources;
+  SourcePosition LoadPosition;  // the line being assembled; File -1 outside assembly
+  std::string LoadClass;        // what is being declared, for load error reports
+  std::string LoadMethod;
+
+  // --- checking (advengine --check) ---
+  // While Checking, LoadSource assembles without running anything and records every problem
+  // it meets as "FILE:LINE: problem" in Problems instead of ending the program; then Check()
+  // adds what can only be seen in the whole program.
+  bool Checking = false;
+  struct Problem {
+    SourcePosition Pos;  // File -1: the problem has no line
+    std::string Text;
+  };
+  std::vector<Problem> Problems;
+  // While Checking, a fatal error of the loader comes here and the line is skipped.
+  void AddProblem(const SourcePosition& pos, const std::string& text);
+  // Assembles the program named by "scripts/game" for checking and returns every problem as
+  // "FILE:LINE: problem", in the order of the source.
+  std::vector<std::string> CheckProgram();
 
   // --- loaded program ---
   NameTrie<ScriptClass> Types;  // value = kind, payload = the type's method table
@@ -170,6 +215,7 @@ class Interpreter final : public ScriptHost {
 
  private:
   friend class Loader;
+  friend class Checker;
   void InitBuiltins();
   void FreeBuiltins();
   void ResetMachine();
@@ -178,6 +224,7 @@ class Interpreter final : public ScriptHost {
   void CallCommon(ScriptObject* obj, int number);
   void ResolveTarget(ScriptObject* obj, const char* name, CallSite& out);
   void RunScriptMethod(ScriptObject* obj, CodeList* code, const char* name);
+  void WarnUnanswered(ScriptObject* obj, const char* name);
   void NewInstruction(Instruction& in);
   void DeleteInstruction(Instruction& in);
 
@@ -186,6 +233,12 @@ class Interpreter final : public ScriptHost {
   Var* VarOf(Operand& op);              // the variable an operand names (fatal otherwise)
   const char* NameOf(Operand& op);      // method, class and object names
   RegisterVar* LocalAt(int n);
+
+  struct NameAt {
+    SourcePosition Pos;
+    std::string Name;
+  };
+  std::vector<NameAt> LoadTimeNews;  // checking: "new" outside methods, not run
 
   std::unordered_set<std::string> Interned;
   std::vector<ScriptObject*> InitList;  // not owned; entries are cleared when retired

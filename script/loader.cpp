@@ -1,6 +1,8 @@
 // The assembler half of the interpreter: reads the script line by line into classes, methods
 // and instruction records, resolves the jumps and runs the "init" calls.
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -32,6 +34,7 @@ struct Line {
   LineKind Kind = kLineNothing;
   std::string Name;
   RawOperand Op[2];
+  int Count = 0;  // operands written; a third replaces the second but counts here
 };
 
 struct TypeWord {
@@ -61,6 +64,8 @@ class Loader {
 
   void Assemble(const char* text, size_t length);
   void Resolve();
+  // What only the whole program shows (checking): open declarations at the end of the file.
+  void FinishChecks();
 
  private:
   [[noreturn]] void LineError(const char* message) {
@@ -82,9 +87,23 @@ class Loader {
   struct Fixup {
     CodeList* Code;
     int Index;
+    std::string Class;  // for error reports
   };
   std::vector<Fixup> Fixups;
   std::vector<std::unique_ptr<CodeList>> Replaced;  // own code displaced by "parent"
+
+  // Checking: what is open, to find unbalanced declarations, and the names the whole
+  // program must define.
+  void CheckLine(int op, const Line& line);
+  void CheckOperands(const Instruction& in);
+  void Problem(const std::string& text) { I.AddProblem(I.LoadPosition, text); }
+  struct Open {
+    std::string Kind;  // "class", "module", "game"; empty: none
+    std::string Name;
+    SourcePosition Pos;
+  };
+  Open OpenDecl;
+  Open OpenMethod;  // Kind "method" while a method is open
   friend class Interpreter;
 };
 
@@ -93,6 +112,8 @@ void Loader::TopLevel() {
   CurMethod = I.GlobalInit;
   I.ActiveObj = I.GlobalObj;
   DeclName = "global";
+  I.LoadClass.clear();
+  I.LoadMethod.clear();
 }
 
 // One line through the reader's state machine.
@@ -152,6 +173,7 @@ void Loader::ReadLine(const char* s, size_t n, bool hasFeed, Line& out) {
     RawOperand& op = out.Op[which];
     op = RawOperand();
     op.Present = true;
+    ++out.Count;
     int limit = which == 0 ? kMaxOperand1 : kMaxOperand2;
     if (c == '"') {
       // 4. Quoted literal.
@@ -294,9 +316,82 @@ void Loader::NeedMethod() {
 
 Instruction& Loader::Append(int opcode) {
   CurMethod->Code.emplace_back();
+  CurMethod->Positions.push_back(I.LoadPosition);
   Instruction& in = CurMethod->Code.back();
   in.Op = opcode;
   return in;
+}
+
+namespace {
+const char* Plural(int n) {
+  return n == 1 ? "" : "s";
+}
+}  // namespace
+
+void Loader::CheckLine(int op, const Line& line) {
+  int want = kOpcodes[op].Operands;
+  if (want == 'L' || want == 'D') want = 1;
+  if (line.Count != want) {
+    std::string text = "\"" + line.Name + "\" takes ";
+    text +=
+        want == 0 ? std::string("no operands") : std::to_string(want) + " operand" + Plural(want);
+    text += ", " + std::to_string(line.Count) + " given";
+    Problem(text);
+  }
+  const std::string& name = line.Op[0].Text;
+  switch (op) {
+    case OP_CLASS:
+    case OP_MODULE:
+    case OP_GAME: {
+      if (!OpenMethod.Kind.empty())
+        Problem(line.Name + " " + name + " inside method " + OpenMethod.Name +
+                ": \"end method\" missing");
+      else if (!OpenDecl.Kind.empty())
+        Problem(line.Name + " " + name + " inside " + OpenDecl.Kind + " " + OpenDecl.Name +
+                ": \"end " + OpenDecl.Kind + "\" missing");
+      OpenMethod = Open();
+      OpenDecl = {line.Name, name, I.LoadPosition};
+      break;
+    }
+    case OP_METHOD:
+      if (!OpenMethod.Kind.empty())
+        Problem("method " + name + " inside method " + OpenMethod.Name +
+                ": \"end method\" missing");
+      OpenMethod = {"method", name, I.LoadPosition};
+      break;
+    case OP_END:
+      if (name == "method") {
+        if (OpenMethod.Kind.empty()) Problem("\"end method\" without an open method");
+        OpenMethod = Open();
+      } else if (name == "class" || name == "module" || name == "game") {
+        if (!OpenMethod.Kind.empty())
+          Problem("\"end " + name + "\" while method " + OpenMethod.Name +
+                  " is open: \"end method\" missing");
+        if (OpenDecl.Kind.empty())
+          Problem("\"end " + name + "\" without an open " + name);
+        else if (OpenDecl.Kind != name)
+          Problem("\"end " + name + "\" closes " + OpenDecl.Kind + " " + OpenDecl.Name);
+        OpenMethod = Open();
+        OpenDecl = Open();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Loader::CheckOperands(const Instruction& in) {
+  for (const Operand* o : {&in.A, &in.B})
+    if ((o->Kind == kOpLocal || o->Kind == kOpIndirLocal) && o->Int >= Interpreter::kLocalsSize)
+      Problem("local $" + std::to_string(o->Int) + " is beyond the " +
+              std::to_string(Interpreter::kLocalsSize) + " locals");
+}
+
+void Loader::FinishChecks() {
+  if (!OpenMethod.Kind.empty())
+    I.AddProblem(OpenMethod.Pos, "method " + OpenMethod.Name + " is never ended");
+  if (!OpenDecl.Kind.empty())
+    I.AddProblem(OpenDecl.Pos, OpenDecl.Kind + " " + OpenDecl.Name + " is never ended");
 }
 
 void Loader::Process(Line& line) {
@@ -309,6 +404,7 @@ void Loader::Process(Line& line) {
   int op = I.InstrNames.FindValue(line.Name.c_str());
   if (op < 0) ScriptFatal("wrong instruction %s", line.Name.c_str());
   const std::string& arg1 = line.Op[0].Text;
+  if (I.Checking) CheckLine(op, line);
   switch (op) {
     case OP_CLASS:
     case OP_MODULE:
@@ -323,6 +419,8 @@ void Loader::Process(Line& line) {
       node->Payload = I.ScriptClasses.back().get();
       CurClass = node->Payload;
       DeclName = arg1;
+      I.LoadClass = arg1;
+      I.LoadMethod.clear();
       return;
     }
     case OP_METHOD: {
@@ -337,6 +435,7 @@ void Loader::Process(Line& line) {
       node->Payload = code;
       node->Owned = true;
       CurMethod = code;
+      I.LoadMethod = arg1;
       ++gMethodEpoch;
       return;
     }
@@ -361,6 +460,7 @@ void Loader::Process(Line& line) {
       switch (kind) {
         case 3:  // method
           CurMethod = CurClass == I.GlobalClass ? I.GlobalInit : nullptr;
+          I.LoadMethod.clear();
           return;
         case 0:  // class
         case 1:  // game
@@ -381,7 +481,12 @@ void Loader::Process(Line& line) {
       Classify(line.Op[1], in.B, kMaxOperand2);
       if (CurMethod) {
         NeedMethod();
-        Append(OP_NEW) = std::move(in);
+        Instruction& at = Append(OP_NEW);
+        at = std::move(in);
+        if (I.Checking) CheckOperands(at);
+      } else if (I.Checking) {
+        // Nothing runs while checking; the type word is checked with the whole program.
+        I.LoadTimeNews.push_back({I.LoadPosition, in.A.Kind == kOpName ? in.A.Text.CStr() : ""});
       } else {
         I.NewInstruction(in);
       }
@@ -401,7 +506,7 @@ void Loader::Process(Line& line) {
       Instruction& in = Append(op);
       in.A = std::move(label);
       in.A.Kind = kOpLabel;
-      Fixups.push_back({CurMethod, CurMethod->Count() - 1});
+      Fixups.push_back({CurMethod, CurMethod->Count() - 1, I.LoadClass});
       return;
     }
     default:
@@ -412,6 +517,7 @@ void Loader::Process(Line& line) {
   int operands = kOpcodes[op].Operands;
   if (operands >= 1) Classify(line.Op[0], in.A, kMaxOperand1);
   if (operands >= 2) Classify(line.Op[1], in.B, kMaxOperand2);
+  if (I.Checking) CheckOperands(in);
   if (op == OP_LOCALINT || op == OP_LOCALREAL || op == OP_LOCALSTRING || op == OP_LOCALDEF) {
     if ((in.A.Kind != kOpLocal && in.A.Kind != kOpInt) || in.A.Int < 0)
       ScriptFatal("wrong local number %s", arg1.c_str());
@@ -420,6 +526,7 @@ void Loader::Process(Line& line) {
 
 void Loader::Assemble(const char* text, size_t length) {
   size_t start = 0;
+  int number = 0;
   while (start < length) {
     size_t end = start;
     while (end < length && text[end] != '\n') ++end;
@@ -427,11 +534,17 @@ void Loader::Assemble(const char* text, size_t length) {
     size_t n = end - start;
     if (feed && n > 0 && text[end - 1] == '\r') --n;  // lines written with CR LF
     LineText.assign(text + start, n);
-    if (static_cast<int>(n) > kMaxLine)
-      ScriptFatal("line too long (more than %d characters): %.60s...", kMaxLine, LineText.c_str());
-    Line line;
-    ReadLine(text + start, n, feed, line);
-    Process(line);
+    I.LoadPosition.Line = ++number;
+    try {
+      if (static_cast<int>(n) > kMaxLine)
+        ScriptFatal("line too long (more than %d characters): %.60s...", kMaxLine,
+                    LineText.c_str());
+      Line line;
+      ReadLine(text + start, n, feed, line);
+      Process(line);
+    } catch (const LineRejected&) {
+      // Checking: the problem is recorded; go on with the next line.
+    }
     start = end + 1;
   }
 }
@@ -439,6 +552,9 @@ void Loader::Assemble(const char* text, size_t length) {
 void Loader::Resolve() {
   for (const Fixup& f : Fixups) {
     Operand& op = f.Code->Code[f.Index].A;
+    I.LoadPosition = f.Code->Positions[static_cast<size_t>(f.Index)];
+    I.LoadClass = f.Class;
+    I.LoadMethod = f.Code == I.GlobalInit || !f.Code->Name.CStr() ? "" : f.Code->Name.CStr();
     auto method = Labels.find(f.Code);
     bool found = false;
     if (method != Labels.end()) {
@@ -449,7 +565,11 @@ void Loader::Resolve() {
       }
     }
     // A label of another method is not a target: jumping there would run foreign code.
-    if (!found) ScriptFatal("no such label %s", op.Text.CStr());
+    try {
+      if (!found) ScriptFatal("no such label %s", op.Text.CStr());
+    } catch (const LineRejected&) {
+      continue;  // checking: every missing label is listed
+    }
     op.Text = "";
   }
   Fixups.clear();
@@ -457,10 +577,27 @@ void Loader::Resolve() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The specified message names no file; standard error says which one and why.
+[[noreturn]] void NoScriptFile(const char* path) {
+  const int error = errno;
+  std::FILE* f = std::fopen(path, "r");
+  const int why = f ? error : errno;
+  if (f) std::fclose(f);
+  if (TheInterpreter && TheInterpreter->Checking) {
+    TheInterpreter->AddProblem(SourcePosition(), std::string(path) + ": failed to open asm file!");
+    throw LineRejected{};
+  }
+  EngineError("%s: cannot open the script file: %s\n", path,
+              why ? std::strerror(why) : "not readable");
+  ScriptFatal("failed to open asm file!");
+}
+}  // namespace
+
 void Interpreter::Load() {
   std::unique_ptr<char[]> name;
   size_t length = 0;
-  if (!ReadTextFile(name, "scripts/game", &length)) ScriptFatal("failed to open asm file!");
+  if (!ReadTextFile(name, "scripts/game", &length)) NoScriptFile("scripts/game");
   String file(name.get());
   file.Trim();
   String path("scripts/");
@@ -469,16 +606,25 @@ void Interpreter::Load() {
 }
 
 void Interpreter::LoadFile(const char* path) {
-  if (!FileExists(path)) ScriptFatal("failed to open asm file!");
+  if (!FileExists(path)) NoScriptFile(path);
   size_t length = 0;
   std::unique_ptr<char[]> text = ReadWholeFile(path, &length);
-  LoadSource(text ? text.get() : "", text ? length : 0);
+  LoadSource(text ? text.get() : "", text ? length : 0, path);
 }
 
-void Interpreter::LoadSource(const char* text, size_t length) {
+void Interpreter::LoadSource(const char* text, size_t length, const char* name) {
   if (Loaded) ScriptFatal("script already loaded");
   Loaded = true;
   LifetimeScope scope;
+  // The source stays for error reports, which quote the line of the failing instruction.
+  SourceFile source;
+  source.Name = name ? name : "";
+  source.Text.assign(text ? text : "", text ? length : 0);
+  source.LineStarts.push_back(0);
+  for (size_t i = 0; i < source.Text.size(); ++i)
+    if (source.Text[i] == '\n' && i + 1 < source.Text.size()) source.LineStarts.push_back(i + 1);
+  Sources.push_back(std::move(source));
+  const int file = static_cast<int>(Sources.size()) - 1;
   // Type table.
   for (const auto& w : kTypeWords) {
     auto* node = Types.Insert(w.Word);
@@ -530,10 +676,19 @@ void Interpreter::LoadSource(const char* text, size_t length) {
 
   Loader loader(*this);
   loader.TopLevel();
+  LoadPosition = {file, 0};
   loader.Assemble(text, length);
   loader.Resolve();
+  if (Checking) loader.FinishChecks();
+  LoadPosition = SourcePosition();
+  LoadClass.clear();
+  LoadMethod.clear();
   for (auto& code : loader.Replaced) ScriptCode.push_back(std::move(code));
   Loading = 0;
+  if (Checking) {
+    InitList.clear();
+    return;
+  }
   if (RunInitsOnLoad)
     RunInits();
   else

@@ -40,6 +40,12 @@ ScriptObject* GetVar(const char* name);
 [[noreturn]] void ScriptFatalInContext(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
 
+// A warning for the game author on standard error, at the script line that runs now
+// ("scripts/FILE:LINE: warning: ..."), once per line and text; nothing under --quiet. For
+// what a script surely did not mean but the engine goes on from: a picture, sound or data
+// file that failed to load.
+void ScriptWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Test and fuzz seam: when set, called after the message of a fatal script error instead of
 // ending the process. It must not return (it throws or jumps); production never sets it.
 using FatalHook = void (*)();

@@ -10,9 +10,7 @@ using namespace adv;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-using Table = DbStringTable;
+using Rows = DbRows;
 
 struct SepCase {
   const char* Name;
@@ -38,36 +36,46 @@ TEST(DbSeparatedFormat, Reads) {
       {"empty file", "", -1, {}},
   };
   for (const SepCase& c : cases) {
-    Table t;
-    EXPECT_EQ(DbParseSeparated(c.In.data(), c.In.size(), t, ' '), c.Separator) << c.Name;
-    EXPECT_EQ(t.R, c.Want) << c.Name;
+    Rows t;
+    EXPECT_EQ(DbReadSeparated(c.In, t, ' '), c.Separator) << c.Name;
+    EXPECT_EQ(t, c.Want) << c.Name;
   }
 }
 
 TEST(DbSeparatedFormat, WritesAndReadsBack) {
-  Table empty;
   std::string out;
-  DbFormatSeparated(empty, ';', out);
+  DbWriteSeparated({}, ';', out);
   EXPECT_EQ(out, "\";\"");
 
-  Table t(Rows{{"a", "", "b", ""}, {}, {"\xc3\xa9t\xc3\xa9"}, {"", "x"}});
+  const Rows t{{"a", "", "b", ""}, {}, {"\xc3\xa9t\xc3\xa9"}, {"", "x"}};
   out.clear();
-  DbFormatSeparated(t, ';', out);
+  DbWriteSeparated(t, ';', out);
   EXPECT_EQ(out, "\";\"\na;;b;;\n\n\xc3\xa9t\xc3\xa9;\n;x;");
-  Table back;
-  EXPECT_EQ(DbParseSeparated(out.data(), out.size(), back, ' '), ';');
-  EXPECT_EQ(back.R, t.R);
+  Rows back;
+  EXPECT_EQ(DbReadSeparated(out, back, ' '), ';');
+  EXPECT_EQ(back, t);
 }
 
-TEST(DbSeparatedFormat, TrailingEmptyRowsDoNotSurvive) {
-  // The file keeps no line feed after its last row, so an empty last row leaves no trace.
-  Table t(Rows{{"a"}, {}});
-  std::string out;
-  DbFormatSeparated(t, ';', out);
-  EXPECT_EQ(out, "\";\"\na;\n");
-  Table back;
-  DbParseSeparated(out.data(), out.size(), back, ' ');
-  EXPECT_EQ(back.R, (Rows{{"a"}}));
+// The last line feed of a file ends its last line, so an empty last row gets a line feed of
+// its own; every other file is written as before.
+TEST(DbSeparatedFormat, EmptyRowsSurviveWhereverTheyAre) {
+  struct Case {
+    Rows Table;
+    std::string File;
+  };
+  const Case cases[] = {
+      {{{"a"}, {}}, "\";\"\na;\n\n"},  {{{}}, "\";\"\n\n"},
+      {{{}, {}, {}}, "\";\"\n\n\n\n"}, {{{}, {"a"}, {}, {"b"}}, "\";\"\n\na;\n\nb;"},
+      {{{"a"}, {""}}, "\";\"\na;\n;"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    DbWriteSeparated(c.Table, ';', out);
+    EXPECT_EQ(out, c.File);
+    Rows back;
+    DbReadSeparated(out, back, ' ');
+    EXPECT_EQ(back, c.Table) << out;
+  }
 }
 
 struct TextCase {
@@ -75,17 +83,6 @@ struct TextCase {
   std::string In;
   Rows Want;
 };
-
-// The readers have a build for AVX2 CPUs and one for all others; both must read alike.
-template <class Check>
-void OnEveryReaderBuild(Check&& check) {
-  for (bool wide : {true, false}) {
-    SCOPED_TRACE(wide ? "reader build for the CPU" : "portable reader build");
-    DbFormatAllowWideReaders(wide);
-    check();
-  }
-  DbFormatAllowWideReaders(true);
-}
 
 TEST(DbScriptFormat, Reads) {
   const TextCase cases[] = {
@@ -95,7 +92,6 @@ TEST(DbScriptFormat, Reads) {
       {"crlf", "a b\r\nc\r\n", {{"a", "b"}, {"c"}}},
       {"commas are plain", "a,b c", {{"a,b", "c"}}},
       {"zero byte ends the line", std::string("a b\0c\nd", 7), {{"a", "b"}, {"d"}}},
-      // The reader works on 64-byte blocks; these cross their boundaries.
       {"comment line across blocks", "#" + std::string(70, 'c') + "\nd e", {{"d", "e"}}},
       {"zero byte drops a run ending at a block start",
        std::string("a\0", 2) + std::string(62, 'b') + " c\nd",
@@ -106,23 +102,32 @@ TEST(DbScriptFormat, Reads) {
       {"cell ending the input with a block", std::string(64, 'x'), {{std::string(64, 'x')}}},
       {"leading blanks across blocks", std::string(70, ' ') + "a", {{"", "a"}}},
   };
-  OnEveryReaderBuild([&] {
-    for (const TextCase& c : cases) {
-      Table t;
-      DbParseScript(c.In.data(), c.In.size(), t);
-      EXPECT_EQ(t.R, c.Want) << c.Name;
-    }
-  });
+  for (const TextCase& c : cases) {
+    Rows t;
+    DbReadScript(c.In, t);
+    EXPECT_EQ(t, c.Want) << c.Name;
+  }
 }
 
 TEST(DbScriptFormat, WritesAndReadsBack) {
-  Table t(Rows{{"", "a"}, {"b", "c"}});
+  const Rows t{{"", "a"}, {"b", "c"}};
   std::string out;
-  DbFormatScript(t, out);
+  DbWriteScript(t, out);
   EXPECT_EQ(out, " a \nb c ");
-  Table back;
-  DbParseScript(out.data(), out.size(), back);
-  EXPECT_EQ(back.R, t.R);
+  Rows back;
+  DbReadScript(out, back);
+  EXPECT_EQ(back, t);
+}
+
+// Blank lines are skipped on reading, so the format cannot hold a row without a non-empty
+// cell: such rows are written as blank lines and do not come back.
+TEST(DbScriptFormat, RowsWithoutTextAreNotKept) {
+  std::string out;
+  DbWriteScript({{"a"}, {}, {"", ""}, {"b", ""}}, out);
+  EXPECT_EQ(out, "a \n\n  \nb  ");
+  Rows back;
+  DbReadScript(out, back);
+  EXPECT_EQ(back, (Rows{{"a"}, {"b"}}));
 }
 
 TEST(DbBehaviourFormat, Reads) {
@@ -144,7 +149,6 @@ TEST(DbBehaviourFormat, Reads) {
       {"quotes in a comment", "a # \"x\" y\nb \"c d\"", {{"a"}, {"b", "\"c d"}}},
       {"closing brace in a comment or a literal", "{ a # }\n \"}\" }", {{"a", "\"}"}}},
       {"zero byte ends the line", std::string("a\0b c\nd", 7), {{"a"}, {"d"}}},
-      // The reader works on 64-byte blocks; these cross their boundaries.
       {"literal across blocks",
        std::string(60, 'a') + " \"bc def\" g",
        {{std::string(60, 'a'), "\"bc def", "g"}}},
@@ -160,14 +164,12 @@ TEST(DbBehaviourFormat, Reads) {
        "{ x #" + std::string(59, 'c') + "}\n}",
        {{"x"}}},
   };
-  OnEveryReaderBuild([&] {
-    for (const TextCase& c : cases) {
-      Table t;
-      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
-      EXPECT_FALSE(err.Failed) << c.Name << ": " << (err.Message ? err.Message : "");
-      EXPECT_EQ(t.R, c.Want) << c.Name;
-    }
-  });
+  for (const TextCase& c : cases) {
+    Rows t;
+    DbBehError err = DbReadBehaviour(c.In, t);
+    EXPECT_FALSE(err.Failed) << c.Name << ": " << (err.Message ? err.Message : "");
+    EXPECT_EQ(t, c.Want) << c.Name;
+  }
 }
 
 struct BehErrorCase {
@@ -193,16 +195,14 @@ TEST(DbBehaviourFormat, ReportsErrorsWithState) {
       {"# {\n}", " \"}\" not opened before", 0, 2},
       {std::string(70, 'a') + " \"b\nc\"", "unexpected end within literal", 3, 1},
   };
-  OnEveryReaderBuild([&] {
-    for (const BehErrorCase& c : cases) {
-      Table t;
-      DbBehError err = DbParseBehaviour(c.In.data(), c.In.size(), t);
-      ASSERT_TRUE(err.Failed) << c.In;
-      EXPECT_STREQ(err.Message, c.Message) << c.In;
-      EXPECT_EQ(static_cast<int>(err.State), c.State) << c.In;
-      EXPECT_EQ(err.Line, c.Line) << c.In;
-    }
-  });
+  for (const BehErrorCase& c : cases) {
+    Rows t;
+    DbBehError err = DbReadBehaviour(c.In, t);
+    ASSERT_TRUE(err.Failed) << c.In;
+    EXPECT_STREQ(err.Message, c.Message) << c.In;
+    EXPECT_EQ(static_cast<int>(err.State), c.State) << c.In;
+    EXPECT_EQ(err.Line, c.Line) << c.In;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,19 @@ TEST(DbObject, SeparatedFileRoundTrip) {
   closedir(dir);
 }
 
+// Empty rows keep their places through "save" and "load", the last one included.
+TEST(DbObject, EmptyRowsSurviveSaveAndLoad) {
+  const std::string listing =
+      "\ndata base d:\nddvector :  : row: 0\nddvector : a,  : row: 1\nddvector :  : row: "
+      "2\nddvector :  : row: 3";
+  ExpectRuns({"save",
+              "call d, addrow\npop n\npush -1\npush \"a\"\ncall d, add\ncall d, addrow\npop "
+              "n\ncall d, addrow\npop n\n"
+              "call d, print\npush \"@/empty.csv\"\ncall d, save\n",
+              listing});
+  ExpectRuns({"load", "push \"@/empty.csv\"\ncall d, load\ncall d, print\n", listing});
+}
+
 TEST(DbObject, HandEditedSeparatedFiles) {
   struct FileCase {
     const char* Name;
@@ -225,6 +238,10 @@ TEST(DbObject, FatalErrors) {
        "\nasmClassDB::GetColsNo: row behind range 3"},
       {"setsize with negative rows", "push -2\npush 1\ncall d, setsize\n",
        "\nasmClassDB::d->SetSize: negative size -2 1"},
+      {"setsize with too many cells", "push 100000\npush 100000\ncall d, setsize\n",
+       "\nasmClassDB::d->SetSize: size too large 100000 100000"},
+      {"setsize with too many rows", "push 2147483647\npush 0\ncall d, setsize\n",
+       "\nasmClassDB::d->SetSize: size too large 2147483647 0"},
       {"copyvec behind the rows", "push \"v\"\npush 0\ncall d, copyvec\n",
        "\ndb copy vec index out of range 0 0"},
       {"copyvec of a negative row", "call d, addrow\npop n\npush \"v\"\npush -1\ncall d, copyvec\n",
@@ -249,9 +266,11 @@ TEST(DbObject, FatalErrors) {
       {"load of a table file of 1 GB", "push \"@/huge.csv\"\ncall d, load\n",
        "\ndb d: " + DataDir() + "/huge.csv is too large (1 GB or more)"},
       {"behaviour error", "push \"@/bad.beh\"\ncall d, loadbeh\n",
-       "\nd: db.loadbeh error: \"}\" not opened before state: 2 "},
+       "\nd: db.loadbeh error: \"}\" not opened before state: 2 (file " + DataDir() +
+           "/bad.beh, line 1)"},
       {"behaviour group open at the end", "push \"@/open.beh\"\ncall d, loadbeh\n",
-       "\nd: db.loadbeh error: \"{\" not closed on the end state: 0 "},
+       "\nd: db.loadbeh error: \"{\" not closed on the end state: 0 (file " + DataDir() +
+           "/open.beh, line 2)"},
   };
   for (const Case& c : cases) ExpectStops(c);
   unlink((DataDir() + "/huge.csv").c_str());

@@ -17,6 +17,7 @@
 #include "bindings/script_game.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/media_fixture.h"
 #include "scene/music.h"
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
@@ -173,6 +174,33 @@ TEST_F(GameScriptTest, EndMusicFlagDecidesOnMusicFin) {
                         "leave:\n  call gameapi, exit\nend method\n"));
     EXPECT_EQ(out.find("musicfin") != std::string::npos, c.Fires) << "flag " << c.Flag << out;
   }
+}
+
+// A WAV whose data chunk is missing, or runs far past the end, used to hang SDL_mixer's stream
+// loader for ever. "playmusic" refuses it with one message naming it, and the game goes on.
+TEST_F(GameScriptTest, DamagedMusicIsRefusedAndTheGameGoesOn) {
+  const std::string path = "/tmp/advengine_gamescript_damaged.wav";
+  std::string longData = testmedia::WavOf(testmedia::FmtChunk({}) +
+                                          testmedia::RiffChunk("data", std::string(64, '\0')));
+  testmedia::SetLe32(longData, 40, 0x7FFFFFF0u);
+  struct Case {
+    std::string Bytes;
+    const char* Why;
+  } cases[] = {{testmedia::WavOf(testmedia::FmtChunk({})), "no data chunk"},
+               {longData, "chunk runs past the end of the file"}};
+  for (const Case& c : cases) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), f);
+    std::fclose(f);
+    std::string out = Play(GameSource("method init\n  push \"" + path +
+                                      "\"\n  call gameapi, playmusic\n"
+                                      "  call gameapi, ismusicplaying\n  cthis say\n"
+                                      "  call gameapi, exit\nend method\n"));
+    EXPECT_EQ(
+        out, "\nfailed to load music " + path + ": " + c.Why + "\nstring said: 0\nstring said: bye")
+        << out;
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {

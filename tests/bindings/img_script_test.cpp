@@ -200,12 +200,15 @@ TEST(ImgScript, SaveAndLoad) {
              "push \"no_such_picture.png\"\ncall q, load\ncall q, getw\n" +
              PrintTop(6));
   std::remove(path.c_str());
-  EXPECT_EQ(r.Out, Vals({0, 30, 20, 10, 4, 4}));
+  EXPECT_EQ(r.Out, "\nimg load: cannot open no_such_picture.png" + Vals({0, 30, 20, 10, 4, 4}));
   EXPECT_EQ(r.Status, 0);
 
-  // Other endings, and an image without pixels, write nothing.
+  // Other endings, and an image without pixels, write nothing and say so.
   r = RunImg(kRed4x4 + "push \"img_script_test.png\"\ncall p, save\nnew img, q\npush \"" + path +
              "\"\ncall q, save\n");
+  EXPECT_EQ(r.Out,
+            "\nsave img_script_test.png: only names ending in ruq or bmp are written"
+            "\nsave img_script_test.bmp: the image has no pixels");
   EXPECT_EQ(r.Status, 0);
   EXPECT_FALSE(Exists("img_script_test.png"));
   EXPECT_FALSE(Exists(path));

@@ -144,6 +144,14 @@ TEST(VectorObject, Files) {
   };
   RunCases(cases, std::size(cases));
   EXPECT_EQ(ReadDataFile("words"), "3\na b\n\nc\n");
+
+  // A save that fails names the file, and the script goes on.
+  testing::internal::CaptureStderr();
+  DataRun failed = RunDataScript(std::string(kPrelude) +
+                                 "push 1\ncall v, add\npush \"@/no/such/file\"\ncall v, save\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error opening file " + DataDir() + "/no/such/file: No such file or directory\n");
+  EXPECT_FALSE(failed.Stopped);
   EXPECT_EQ(ReadDataFile("ints"), "2\n3\n-4\n");
   EXPECT_EQ(ReadDataFile("reals"), "1\n0.500000\n");
 }
@@ -179,6 +187,8 @@ TEST(VectorObject, FatalErrors) {
       {"copy of something that is not a vector", "push \"n\"\ncall v, copy\n",
        "\nvector copy: n is not a vector"},
       {"negative resize", "push -1\npush 0\ncall v, resize\n", "\nvector resize negative size -1"},
+      {"resize beyond any sensible size", "push 2147483647\npush 0\ncall v, resize\n",
+       "\nvector resize size too large 2147483647"},
   };
   for (const Case& c : cases) {
     DataRun run = RunDataScript(std::string(kPrelude) + c.Script);

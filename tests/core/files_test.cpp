@@ -1,8 +1,12 @@
-// the text file functions.
+// The text file functions and the safe save.
 #include "core/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -15,6 +19,15 @@
 using namespace adv;
 
 namespace {
+
+int CountEntries(const std::string& folder) {
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    (void)e;
+    ++entries;
+  }
+  return entries;
+}
 
 TEST(FileIo, WholeFilesRoundTrip) {
   TempDir dir;
@@ -66,13 +79,8 @@ TEST(FileIo, SavesReplaceAtomicallyAndReportFailure) {
   EXPECT_EQ(ReadAll(path), "new");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its mode
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.Dir())) {
-    (void)e;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 2);  // no temporary file left behind
+  EXPECT_EQ(st.st_mode & 0777, 0640u);    // the replaced file keeps its mode
+  EXPECT_EQ(CountEntries(dir.Dir()), 2);  // no temporary file left behind
 }
 
 // A file written in pieces appears whole at Commit; a writer given up on leaves the old file.
@@ -97,12 +105,108 @@ TEST(FileIo, PieceWriterCommitsOrLeavesTheOldFile) {
   EXPECT_FALSE(nowhere.Write("x", 1));
   EXPECT_FALSE(nowhere.Commit());
   EXPECT_EQ(errno, ENOENT);
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.Dir())) {
-    (void)e;
-    ++entries;
+  EXPECT_EQ(CountEntries(dir.Dir()), 1);  // no temporary file left behind
+}
+
+// The child process of a save that is killed: it reports through the pipe when its save
+// reaches the stage, and waits there for the kill.
+int StopPipe = -1;
+SaveStage StopAt = SaveStage::Written;
+void StopAtStage(SaveStage stage) {
+  if (stage != StopAt) return;
+  const char ready = 1;
+  if (write(StopPipe, &ready, 1) != 1) _exit(3);
+  for (;;) pause();
+}
+
+// Saves "new content" over `path` in a child process that is killed with SIGKILL at `stage`
+// (the first time it is reached: a Written stage comes after the first of two pieces).
+void KillSaveAt(const std::string& path, SaveStage stage, bool unnamed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    StopPipe = fds[1];
+    StopAt = stage;
+    AllowUnnamedTempFiles(unnamed);
+    SetSaveStageHook(&StopAtStage);
+    SafeFileWriter file(path.c_str());
+    file.Write("new ", 4);
+    file.Write("content", 7);
+    file.Commit();
+    _exit(2);  // the save never reached the stage
   }
-  EXPECT_EQ(entries, 1);  // no temporary file left behind
+  close(fds[1]);
+  char ready = 0;
+  const bool reached = read(fds[0], &ready, 1) == 1;
+  close(fds[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(reached);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+bool FolderTakesUnnamedFiles(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// A save killed at any point keeps the old file whole; a temporary file it leaves (only when
+// it had a name) goes with the next save of the same file.
+TEST(SafeSave, KilledSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
+  TempDir probe;
+  const bool unnamedWorks = FolderTakesUnnamedFiles(probe.Dir());
+  struct Case {
+    const char* Name;
+    bool Unnamed;
+    SaveStage Stage;
+    int LeftUntilNextSave;
+  };
+  const Case cases[] = {
+      {"unnamed temporary file, killed while writing", true, SaveStage::Written,
+       unnamedWorks ? 0 : 1},
+      {"unnamed temporary file, killed once named", true, SaveStage::Named, 1},
+      {"named temporary file, killed while writing", false, SaveStage::Written, 1},
+      {"named temporary file, killed once named", false, SaveStage::Named, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    const std::string path = dir.File("save.txt");
+    WriteAll(path, "old");
+    KillSaveAt(path, c.Stage, c.Unnamed);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(CountEntries(dir.Dir()), 1 + c.LeftUntilNextSave);
+    AllowUnnamedTempFiles(c.Unnamed);
+    EXPECT_TRUE(WriteTextFile("next", path.c_str()));
+    AllowUnnamedTempFiles(true);
+    EXPECT_EQ(ReadAll(path), "next");
+    EXPECT_EQ(CountEntries(dir.Dir()), 1);
+  }
+}
+
+// Only what a dead save left is removed: the temporary file of a writer that is still at work
+// stays, and so do files of other targets.
+TEST(SafeSave, ALivingWriterKeepsItsTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir.File("save.txt");
+  WriteAll(dir.File("other.txt.tmpAbC123"), "x");
+  WriteAll(dir.File("save.txt.tmp12345"), "x");
+  AllowUnnamedTempFiles(false);
+  SafeFileWriter first(path.c_str());
+  ASSERT_TRUE(first.Write("first", 5));
+  EXPECT_TRUE(WriteTextFile("second", path.c_str()));
+  EXPECT_EQ(ReadAll(path), "second");
+  EXPECT_TRUE(first.Commit());
+  AllowUnnamedTempFiles(true);
+  EXPECT_EQ(ReadAll(path), "first");
+  EXPECT_EQ(CountEntries(dir.Dir()), 3);
 }
 
 TEST(FileIo, NumberFiles) {

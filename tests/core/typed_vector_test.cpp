@@ -73,7 +73,7 @@ std::pair<int, std::string> RunChild(const std::function<void()>& body) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-TEST(DdVector, BasicOperations) {
+TEST(TypedVector, BasicOperations) {
   TypedVector<int> v;
   EXPECT_EQ(v.Count(), 0);
   v.PushBack(2);
@@ -104,7 +104,7 @@ TEST(DdVector, BasicOperations) {
   EXPECT_EQ(v.Count(), 0);
 }
 
-TEST(DdVector, TextElementsAreCopiesAndStayPut) {
+TEST(TypedVector, TextElementsAreCopiesAndStayPut) {
   TypedVector<String> v;
   String a("alpha");
   v.PushBack(a);
@@ -136,7 +136,7 @@ TEST(DdVector, TextElementsAreCopiesAndStayPut) {
   EXPECT_EQ(Texts(v), (std::vector<std::string>{"beta"}));
 }
 
-TEST(DdVector, AssignAppendAllAndSelf) {
+TEST(TypedVector, AssignAppendAllAndSelf) {
   TypedVector<float> a = Make<float>({1.5f, 2.5f});
   TypedVector<float> b;
   b.PushBack(9.0f);
@@ -157,7 +157,7 @@ TEST(DdVector, AssignAppendAllAndSelf) {
   EXPECT_STREQ(t.At(0).CStr(), "x");
 }
 
-TEST(DdVector, SortAndReverse) {
+TEST(TypedVector, SortAndReverse) {
   struct IntCase {
     std::vector<int> items;
     int order;
@@ -196,7 +196,7 @@ TEST(DdVector, SortAndReverse) {
   EXPECT_EQ(Items(r), (std::vector<int>{3, 2, 1}));
 }
 
-// The Part's selection sort, written out plainly, as the reference for the fast path.
+// The selection sort, written out plainly, as the reference for the fast path.
 template <typename T, typename Less>
 std::vector<T> SelectionSort(std::vector<T> v, int order, Less less) {
   for (size_t i = 0; i < v.size(); ++i) {
@@ -209,7 +209,7 @@ std::vector<T> SelectionSort(std::vector<T> v, int order, Less less) {
   return v;
 }
 
-TEST(DdVector, SortMatchesTheSelectionSortExactly) {
+TEST(TypedVector, SortMatchesTheSelectionSortExactly) {
   std::srand(7);
   for (int round = 0; round < 200; ++round) {
     int n = std::rand() % 40;
@@ -258,7 +258,7 @@ TEST(DdVector, SortMatchesTheSelectionSortExactly) {
   }
 }
 
-TEST(DdVector, ShuffleKeepsTheElements) {
+TEST(TypedVector, ShuffleKeepsTheElements) {
   std::srand(1);
   TypedVector<int> v;
   for (int i = 0; i < 100; ++i) v.PushBack(i);
@@ -271,7 +271,7 @@ TEST(DdVector, ShuffleKeepsTheElements) {
   EXPECT_EQ(empty.Count(), 0);
 }
 
-TEST(DdVector, PrintWritesTheElements) {
+TEST(TypedVector, PrintWritesTheElements) {
   TypedVector<String> v = MakeTexts({"a", "b c"});
   v.PushBack(String());
   testing::internal::CaptureStdout();
@@ -280,7 +280,7 @@ TEST(DdVector, PrintWritesTheElements) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ddvector : a, b c, , ");
 }
 
-TEST(DdVector, WrongPositionIsFatal) {
+TEST(TypedVector, WrongPositionIsFatal) {
   struct Case {
     int index;
     const char* message;
@@ -309,7 +309,7 @@ TEST(DdVector, WrongPositionIsFatal) {
   EXPECT_EQ(out, "\nddvector::get wrong pos -1");
 }
 
-TEST(DdVectorDeathTest, AtOutOfRangeExitsWithStatusOne) {
+TEST(TypedVectorDeathTest, AtOutOfRangeExitsWithStatusOne) {
   TypedVector<int> v = Make<int>({1, 2, 3});
   // The message goes to standard output; the death test reads standard error, so send it there.
   EXPECT_EXIT(
@@ -333,7 +333,7 @@ TEST(DdVectorDeathTest, AtOutOfRangeExitsWithStatusOne) {
       testing::ExitedWithCode(1), "ddvector::get wrong pos -1");
 }
 
-TEST(DdVectorFile, WritesTheSpecifiedText) {
+TEST(TypedVectorFile, WritesTheSpecifiedText) {
   TempDir dir;
   struct Case {
     std::function<bool(const char*)> write;
@@ -368,7 +368,7 @@ TEST(DdVectorFile, WritesTheSpecifiedText) {
   }
 }
 
-TEST(DdVectorFile, FloatsPrintAsPrintfDoes) {
+TEST(TypedVectorFile, FloatsPrintAsPrintfDoes) {
   std::srand(3);
   for (int i = 0; i < 2000; ++i) {
     unsigned bits = (static_cast<unsigned>(std::rand()) << 16) ^ static_cast<unsigned>(std::rand());
@@ -383,7 +383,7 @@ TEST(DdVectorFile, FloatsPrintAsPrintfDoes) {
   }
 }
 
-TEST(DdVectorFile, RoundTrips) {
+TEST(TypedVectorFile, RoundTrips) {
   TempDir dir;
   std::string path = dir.File("v.txt");
   TypedVector<String> texts = MakeTexts({"a", "b", "c"});
@@ -420,7 +420,7 @@ TEST(DdVectorFile, RoundTrips) {
   EXPECT_EQ(iback.Count(), 0);
 }
 
-TEST(DdVectorFile, MalformedFilesLoadToDefinedResults) {
+TEST(TypedVectorFile, MalformedFilesLoadToDefinedResults) {
   struct Case {
     std::string text;
     std::vector<int> ints;
@@ -460,7 +460,7 @@ TEST(DdVectorFile, MalformedFilesLoadToDefinedResults) {
   }
 }
 
-TEST(DdVectorFile, FloatLinesReadAsAtof) {
+TEST(TypedVectorFile, FloatLinesReadAsAtof) {
   struct Case {
     const char* line;
     float value;
@@ -483,7 +483,7 @@ TEST(DdVectorFile, FloatLinesReadAsAtof) {
   EXPECT_TRUE(std::isnan(v.At(0)));
 }
 
-TEST(DdVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
+TEST(TypedVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   TempDir dir;
   std::string path = dir.File("v.txt");
   WriteAll(path, "1\nold\n");
@@ -491,16 +491,18 @@ TEST(DdVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(dir.File("missing/v.txt").c_str()));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Error opening file: No such file or directory\n");
+  EXPECT_EQ(err,
+            "Error opening file " + dir.File("missing/v.txt") + ": No such file or directory\n");
   std::string folder = dir.File("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(folder.c_str()));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file: "), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file " + folder + ": "),
+            std::string::npos);
   EXPECT_EQ(ReadAll(path), "1\nold\n");
 }
 
-TEST(DdVectorFile, MillionElementsGrowInAmortisedTime) {
+TEST(TypedVectorFile, MillionElementsGrowInAmortisedTime) {
   // Not timed: a quadratic growth would show as a test that never ends.
   TypedVector<int> v;
   for (int i = 0; i < 1000000; ++i) v.PushBack(i);

@@ -172,6 +172,40 @@ TEST_F(GameLoopTest, MouseMoveIsReadOncePerFrame) {
   EXPECT_EQ(game.Log.size(), 1u);
 }
 
+// A move and a press in the same frame: the press used to see the position of the last poll,
+// so a quick click after a move landed where the pointer had been.
+TEST_F(GameLoopTest, AClickTakesItsPositionFromItsOwnEvent) {
+  class WhereGame : public RecordingGame {
+   public:
+    void OnMouseMove() override { Note("move"); }
+    void OnMouseLClick() override { Note("lclick"); }
+    void OnMouseLRel() override { Note("lrel"); }
+    void OnMouseRClick() override { Note("rclick"); }
+    void Note(const char* what) {
+      Log.push_back(std::string(what) + " " + std::to_string(MouseX) + "," +
+                    std::to_string(MouseY));
+    }
+  };
+  auto push = [](Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  WhereGame game;
+  push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 70, 80);
+  push(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 70, 80);
+  push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 5);  // ignored altogether
+  push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20);
+  RunFrames(game, 1);
+  EXPECT_EQ(game.Log, (std::vector<std::string>{"move 70,80", "lclick 70,80", "lrel 70,80",
+                                                "move 10,20", "rclick 10,20"}));
+}
+
 TEST_F(GameLoopTest, AltF4EndsTheGameWithExit) {
   static Uint8 keys[SDLK_LAST] = {};
   keys[SDLK_LALT] = 1;

@@ -3,7 +3,10 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/log.h"
 #include "platform/video_fixture.h"
@@ -64,6 +67,32 @@ TEST(GraphApiDeathTest, ModeThatCannotBeSetEndsWithStatus1) {
         InitVideo(-5, 10, 32, 0, 0);
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// SDL 1.2 keeps the pitch in 16 bits: wider modes overflowed inside SDL_SetVideoMode (heap
+// overflow, SEGV, abort). A size beyond what a surface may have ends like any mode that cannot
+// be set, with one message.
+TEST(GraphApiDeathTest, ScreenSizesBeyondASurfaceEndWithStatus1) {
+  struct Size {
+    int W, H;
+  } sizes[] = {{32768, 600}, {65536, 600}, {INT_MAX, 600}, {800, INT_MAX},
+               {16384, 1},   {8192, 8193}, {0, 600},       {640, 0}};
+  static std::string expected;
+  for (Size s : sizes) {
+    expected = "unable to set video mode: " + std::to_string(s.W) + "x" + std::to_string(s.H) +
+               " (sides must be 1 to 16383, at most 67108864 pixels)\n";
+    EXPECT_EXIT(
+        {
+          SDL_Init(SDL_INIT_VIDEO);
+          ::testing::internal::CaptureStdout();
+          std::atexit([] {
+            if (::testing::internal::GetCapturedStdout() != expected) std::_Exit(9);
+          });
+          InitVideo(s.W, s.H, 32, 0, 0);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << s.W << "x" << s.H;
+  }
 }
 
 TEST(GraphApiDeathTest, DesktopDepthOverridesTheRequestedDepth) {
@@ -212,6 +241,27 @@ TEST_F(GraphApiTest, LoadImageConvertsToTheDisplayFormat) {
   EXPECT_EQ(g, 20);
   EXPECT_EQ(b, 30);
   EXPECT_EQ(a, 255);
+  std::remove(path);
+}
+
+TEST_F(GraphApiTest, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
+  SurfaceView v = MakeView(3, 2, true, Argb(255, 1, 2, 3));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(SaveBmp(v.Surface, "no/such/folder/shot.bmp"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "\nSaveBmp: cannot write no/such/folder/shot.bmp: No such file or directory");
+  // A good save replaces the file whole.
+  const char* path = "graphapi_save.bmp";
+  {
+    FILE* f = std::fopen(path, "wb");
+    std::fputs("old contents that are longer than nothing", f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(SaveBmp(v.Surface, path));
+  SurfaceView back;
+  EXPECT_EQ(LoadImage(&back, path), ImageLoad::kLoaded);
+  EXPECT_EQ(back.W, 3);
+  EXPECT_EQ(back.H, 2);
   std::remove(path);
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 
+#include "core/temp_dir.h"
 #include "platform/frame_files.h"
+#include "platform/media_fixture.h"
 #include "scene/filter.h"
 #include "scene/scene_fixture.h"
 
@@ -188,6 +191,78 @@ TEST_F(ImageTest, LoadOfAPackedFileShowsTheFirstFrame) {
   std::remove(path);
   img.Load("obraz_missing.png");
   EXPECT_EQ(img.GetView().Surface, nullptr);
+}
+
+// A failed load of any kind leaves an image that hits nothing. A packed file used to keep the
+// screen-sized rectangle a new image starts with, so it was found at every point.
+TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
+  WriteAll("obraz_bad.ruq", std::string("\1\0\0\0 too short", 14));
+  WriteAll("obraz_empty.ruq", "");
+  WriteAll("obraz_bad.png", testmedia::WithBadCrc(testmedia::GoodPng(), 0));
+  struct Case {
+    const char* Path;
+    ImageLoad Result;
+  } cases[] = {{"obraz_missing.ruq", ImageLoad::kMissing},
+               {"obraz_bad.ruq", ImageLoad::kDamaged},
+               {"obraz_empty.ruq", ImageLoad::kDamaged},
+               {"obraz_missing.png", ImageLoad::kMissing},
+               {"obraz_bad.png", ImageLoad::kDamaged}};
+  // The lowest image is what a search over empty space gives.
+  auto floor = Solid(1, 1, Argb(255, 1, 1, 1), kScreenW - 1, kScreenH - 1);
+  floor->SetZ(-1);
+  TheScene->AddImage(floor.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    Image img;
+    TheScene->AddImage(&img);
+    ASSERT_EQ(TheScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), &img);  // the fresh image
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(img.Load(c.Path), c.Result);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(img.GetView().Surface, nullptr);
+    EXPECT_EQ(img.GetW(), 0);
+    EXPECT_EQ(img.GetH(), 0);
+    EXPECT_FALSE(img.IsIn(5, 5, 1, 0));
+    EXPECT_EQ(TheScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), floor.get());
+    TheScene->RemoveImage(&img);
+  }
+  std::remove("obraz_bad.ruq");
+  std::remove("obraz_empty.ruq");
+  std::remove("obraz_bad.png");
+}
+
+// Positions wrap at the ends of int as script integers do: getters, moves there and back, and
+// placements by the centre, the bottom or the offset are all defined.
+TEST_F(ImageTest, GeometryNearTheIntLimitsWraps) {
+  auto img = Solid(10, 6, Argb(255, 1, 1, 1), INT_MAX - 2, INT_MIN + 1);
+  img->LodX = 5;
+  img->LodY = -5;
+  EXPECT_EQ(img->GetPx(), INT_MIN + 2);
+  EXPECT_EQ(img->GetPy(), INT_MAX - 3);
+  EXPECT_EQ(img->GetEx(), INT_MIN + 12);
+  EXPECT_EQ(img->GetEy(), INT_MIN + 2);
+  EXPECT_EQ(img->GetCx(), INT_MIN + 7);
+  EXPECT_EQ(img->GetCy(), INT_MAX);
+  EXPECT_EQ(img->GetPlacedView().X, INT_MIN + 2);
+  img->Move(INT_MAX, 7);
+  img->Move(INT_MIN, INT_MIN);
+  img->Move(1, -7);
+  img->Move(0, INT_MIN);
+  EXPECT_EQ(img->GetRawX(), INT_MAX - 2);
+  EXPECT_EQ(img->GetRawY(), INT_MIN + 1);
+  img->SetPx(INT_MIN, INT_MAX);
+  EXPECT_EQ(img->GetRawX(), INT_MAX - 4);
+  EXPECT_EQ(img->GetRawY(), INT_MIN + 4);
+  img->SetCentre(INT_MIN, INT_MIN);
+  EXPECT_EQ(img->GetRawX(), INT_MAX - 9);
+  EXPECT_EQ(img->GetRawY(), INT_MIN + 2);
+  img->SetPosBottom(0, INT_MIN + 2);
+  EXPECT_EQ(img->GetRawY(), INT_MAX - 3);
+  img->SetArea(INT_MIN, 0, INT_MAX, 10);
+  EXPECT_EQ(img->GetW(), -1);  // the width wraps; the area is empty
+  EXPECT_FALSE(img->IsIn(0, 5, 1, 0));
+  RequestRedraw();
+  TheScene->Redraw();
 }
 
 TEST_F(ImageTest, SaveWritesByEnding) {

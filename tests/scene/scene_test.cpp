@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "core/temp_dir.h"
+#include "platform/media_fixture.h"
 #include "scene/button.h"
 #include "scene/canvas.h"
 #include "scene/scene_fixture.h"
@@ -376,6 +380,27 @@ TEST_F(CursorTest, PointerLargerThanTheFirstBackgroundStaysInBounds) {
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);
   EXPECT_EQ(ScreenAt(199, 149) & 0xFFFFFF, kBlue);
   EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, 0x00FF00u);
+}
+
+// The standard arrow is read at start-up; a damaged one used to hang libpng for ever. It is
+// refused with one message, and the pointer stays empty.
+TEST_F(SceneTest, DamagedStandardArrowIsRefusedAtStartUp) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("configs"));
+  const std::string png = testmedia::GoodPng();
+  WriteAll(dir.File("configs/stdarrow.png"),
+           png.substr(0, testmedia::ChunkOffset(png, 2) + 15));  // cut inside the image data
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Dir());
+  testing::internal::CaptureStdout();
+  delete TheScene;
+  TheScene = new Scene();
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(back);
+  EXPECT_EQ(out, "\nLoadImage: configs/stdarrow.png: chunk runs past the end of the file");
+  ASSERT_NE(TheCursor->Picture, nullptr);
+  EXPECT_EQ(TheCursor->Picture->GetView().Surface, nullptr);
+  EXPECT_EQ(TheCursor->Picture->GetW(), 0);
 }
 
 TEST_F(CursorTest, MissingStandardArrowLeavesAnEmptyPointer) {

@@ -14,18 +14,26 @@ using namespace adv;
 ScriptRun RunScript(const std::string& source, const std::function<void()>& setup,
                     const std::function<void()>& after) {
   std::fflush(stdout);
+  std::fflush(stderr);
   int fds[2];
   if (pipe(fds) != 0) return {};
+  // Standard error goes to a file, read after the child ended (two pipes could fill).
+  char errName[] = "/tmp/script-stderr-XXXXXX";
+  int errFd = mkstemp(errName);
+  if (errFd < 0) return {};
+  unlink(errName);
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     dup2(fds[1], 1);
     close(fds[1]);
+    dup2(errFd, 2);
+    close(errFd);
     {
       RegisterGameApiGlobal();
       Interpreter interp;
       if (setup) setup();
-      interp.LoadSource(source.data(), source.size());
+      interp.LoadSource(source.data(), source.size(), "scripts/test");
       interp.PlayGames();
       if (after) after();
     }
@@ -39,6 +47,11 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  lseek(errFd, 0, SEEK_SET);
+  while ((n = read(errFd, buf, sizeof buf)) > 0) run.Err.append(buf, static_cast<size_t>(n));
+  close(errFd);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  // A sanitizer report or a crash belongs in the test's log.
+  if (!WIFEXITED(status)) std::fputs(run.Err.c_str(), stderr);
   return run;
 }
