@@ -51,7 +51,7 @@ class Animation : public Image, public AnimFrameCounts {
 
   // --- Image operations with a meaning of their own ---
   // Reads a description file (animation_file.cpp).
-  void Load(const char* path) override;
+  ImageLoad Load(const char* path) override;
   void SetAlpha(int alpha) override;
   void SetDelay(int n) override;
   void Update() override;

@@ -164,8 +164,9 @@ bool EndsWith(const char* text, const char* tail) {
 
 // ---- Animation: loading ---------------------------------------------------------------
 
-void Animation::Load(const char* path) {
+ImageLoad Animation::Load(const char* path) {
   LoadFrom(path, FileSystemAnimationSource());
+  return ImageCount() > 0 ? ImageLoad::kLoaded : ImageLoad::kMissing;
 }
 
 void Animation::LoadFrom(const char* path, AnimationFileSource& source) {
@@ -429,8 +430,8 @@ std::string Animation::DescriptionText() {
     put("<action>\t", action->Name(), "\n");
     for (auto& frame : action->Frames) {
       const char* name = frame->GetFileName().CStr();
-      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()),
-          "\t", num(frame->GetPy()), "\n");
+      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()), "\t",
+          num(frame->GetPy()), "\n");
     }
   }
   put("</action>\n");

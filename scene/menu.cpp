@@ -198,15 +198,16 @@ int Menu::Depth() const {
   return d;
 }
 
-void Menu::Load(const char* path) {
+ImageLoad Menu::Load(const char* path) {
   size_t length = 0;
   std::unique_ptr<char[]> data = path ? ReadWholeFile(path, &length) : nullptr;
   if (!data) {
     Clear();
     EngineMessage("\nmenu: cannot read the menu file %s", path ? path : "(none)");
-    return;
+    return ImageLoad::kMissing;
   }
   LoadFromText(data.get(), length, path);
+  return ImageLoad::kLoaded;
 }
 
 void Menu::LoadFromText(const char* data, size_t length, const char* source) {
