@@ -3,7 +3,8 @@
 // dijkstra_shortest_paths on the same graph, in the same run. Each search settles the whole
 // graph from one origin, as the path object's search does. Figures are process CPU time for a
 // batch of searches from the same origins on both sides, the two sides interleaved, best of
-// several rounds. Bars: <= 1.2x Boost first, heading for <= 0.8x.
+// several rounds. Bars: <= 1.2x Boost first, heading for <= 0.8x. Then the grid builder over a
+// 2048 x 2048 mask picture, against one pass over the mask's pixels.
 //
 // Two Boost graphs are measured: adjacency_list<vecS, vecS, directedS> (how Boost's own
 // examples and most users hold a graph: the reference of the bar) and
@@ -14,12 +15,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "platform/video.h"
+#include "scene/image.h"
 #include "walk/path_finder.h"
 #include "walk/walk_graph.h"
+#include "walk/walk_mask.h"
 
 namespace {
 
@@ -45,6 +50,81 @@ using PackedGraph =
     boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, ArcWeight>;
 
 volatile float Sink = 0;
+
+// Building the graph of a 2048 x 2048 mask picture in 8 x 8 cells (the path object's "build"
+// once the picture is loaded), against one pass over the mask's pixels that counts the opaque
+// ones through the same locked surface.
+int MaskBench() {
+  constexpr int kSide = 2048;
+  constexpr int kCellSide = 8;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  adv::InitVideo(800, 600, 32, 0, 0);
+  // A walkable disc with a clear hole and a clear band across it.
+  adv::SurfaceView pixels;
+  adv::CreateSurface(&pixels, kSide, kSide, 1);
+  if (!pixels.Surface) return 1;
+  SDL_LockSurface(pixels.Surface);
+  for (int y = 0; y < kSide; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels.Surface->pixels) +
+                                          y * pixels.Surface->pitch);
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = x - kSide / 2, dy = y - kSide / 2;
+      const int r2 = dx * dx + dy * dy;
+      const bool walkable = r2 < 1000 * 1000 && r2 > 200 * 200 && !(y > 900 && y < 940 && x > 300);
+      row[x] = walkable ? 0xFF406020u : 0u;
+    }
+  }
+  SDL_UnlockSurface(pixels.Surface);
+  auto picture = std::make_unique<adv::Image>();
+  picture->SetSurface(&pixels);
+  adv::WalkMask mask;
+  if (!mask.Take(std::move(picture))) return 1;
+
+  adv::WalkGraph grid;
+  auto build = [&] {
+    grid.BuildGrid(mask.Width(), mask.Height(), kCellSide, kCellSide,
+                   [&](int x, int y) { return mask.PathIdAt(x, y); });
+    Sink = Sink + static_cast<float>(grid.Count());
+  };
+  auto pass = [&] {
+    SDL_Surface* s = pixels.Surface;
+    SDL_LockSurface(s);
+    const Uint32 amask = s->format->Amask;
+    long opaque = 0;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) opaque += (row[x] & amask) != 0;
+    }
+    SDL_UnlockSurface(s);
+    Sink = Sink + static_cast<float>(opaque);
+  };
+  double bestBuild = 1e300, bestPass = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    double t0 = CpuMs();
+    build();
+    double t1 = CpuMs();
+    pass();
+    double t2 = CpuMs();
+    bestBuild = std::min(bestBuild, t1 - t0);
+    bestPass = std::min(bestPass, t2 - t1);
+  }
+  size_t edges = 0;
+  for (int v = 0; v < grid.Count(); ++v) edges += grid.At(v)->Edges().size();
+  std::printf("\nGraph of a %d x %d mask picture in %d x %d cells: %d vertices, %zu edges\n", kSide,
+              kSide, kCellSide, kCellSide, grid.Count(), edges);
+  std::printf("(process CPU time, best of %d interleaved rounds)\n\n", kRounds);
+  std::printf("| %-44s | %9s | %6s |\n", "What", "ms", "ratio");
+  std::printf("|---|---:|---:|\n");
+  std::printf("| %-44s | %9.3f | %6s |\n", "one pass over the mask's pixels (reference)", bestPass,
+              "1.00x");
+  std::printf("| %-44s | %9.3f | %5.2fx |\n", "grid builder over the mask", bestBuild,
+              bestBuild / bestPass);
+  adv::FreeSurface(&pixels);
+  return 0;
+}
 
 }  // namespace
 
@@ -177,5 +257,7 @@ int main() {
   std::printf("| %-44s | %9.3f | %5.2fx | %s |\n", "ShortestFrom, first search after a change",
               perChanged, perChanged / perAdjacency, "");
   std::printf("\nPathFinder / Boost CSR: %.2fx\n", perEngine / perPacked);
-  return 0;
+  std::printf("One %d-vertex search takes %.3f ms: %.0f of them fit into one %d ms frame.\n", n,
+              perEngine, 33.0 / perEngine, 33);
+  return MaskBench();
 }

@@ -18,6 +18,56 @@ static_assert(sizeof kMenuRows / sizeof kMenuRows[0] == kMenuMethodCount);
 static_assert(kMenuIsIn == 7 && kMenuRewind == 16 && kMenuResume == 18 && kMenuLoad == 19);
 std::unique_ptr<ScriptClass> MenuTable;
 
+// The reference shows a whole dialog built with "load".
+const char* const kMenuNotes =
+    "A dialog: the definition file `menus/talk.menu` holds a column of two boxes, the first "
+    "opening a submenu to its right (labels take `_` for a blank):\n"
+    "\n"
+    "    <talk>\n"
+    "      <size>180 24</size> <color>40 40 90 220</color> <border>2</border>\n"
+    "      <menu>20 420 bottom\n"
+    "        <ask>Ask_about... right bottom\n"
+    "          <weather>The_weather</weather>\n"
+    "          <way>The_way_home</way>\n"
+    "        </ask>\n"
+    "        <bye>Goodbye</bye>\n"
+    "      </menu>\n"
+    "    </talk>\n"
+    "\n"
+    "The game loads it, opens the submenu when \"Ask about...\" is clicked and reads the choice "
+    "back:\n"
+    "\n"
+    "    method init\n"
+    "      new string, said\n"
+    "      new menu, talk\n"
+    "      push \"menus/talk.menu\"\n"
+    "      call talk, load\n"
+    "      push 50\n"
+    "      call talk, setz\n"
+    "    end method\n"
+    "\n"
+    "    method mouselclick\n"
+    "      call mouse, getpos\n"
+    "      push 1\n"
+    "      push 1\n"
+    "      call talk, isin        ; the box hit becomes the selection\n"
+    "      cmp0\n"
+    "      je done\n"
+    "      push \"ask\"\n"
+    "      call talk, on\n"
+    "      cmp0\n"
+    "      je picked\n"
+    "      push \"ask\"\n"
+    "      call talk, show        ; open the submenu beside \"Ask about...\"\n"
+    "      ret\n"
+    "    picked:\n"
+    "      call talk, getcheckedtxt\n"
+    "      pop said               ; \"The way home\", \"Goodbye\", ...\n"
+    "      push -1\n"
+    "      call talk, hide        ; the dialog is over (or: delete talk)\n"
+    "    done:\n"
+    "    end method\n";
+
 // An "int or text" argument: an int-typed value gives its number, anything else its text.
 struct IntOrText {
   bool IsInt = false;
@@ -50,7 +100,7 @@ MenuObject::~MenuObject() {
 }
 
 void MenuObject::RegisterMethods() {
-  MenuTable = BuildMethodTable("menu", kMenuRows);
+  MenuTable = BuildMethodTable("menu", kMenuRows, kMenuNotes);
   Methods = MenuTable.get();
 }
 

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl-gfx1.2-dev
   ttf-bitstream-vera libgtest-dev clang-format git zlib1g-dev
+  xvfb xauth xdotool
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev lua5.4 python3 libboost-graph-dev)

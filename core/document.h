@@ -3,9 +3,8 @@
 //
 //   <key>value<child>...</child></key>     comments: "<<" ... ">>"
 //
-// Keys and values have no length limit (the Part's parser had fixed buffers of 49 and 2047
-// characters); any bytes load to a defined tree. Save writes a temporary file in the same
-// folder and renames it over the old one.
+// Keys and values have no length limit; any bytes load to a defined tree. Save writes a temporary
+// file in the same folder and renames it over the old one.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +32,7 @@ class Document {
   bool LoadFromMemory(const char* data, size_t length);
   // Writes the whole tree (this element must be the root). False, and the old file intact,
   // when the file cannot be written. Trailing line feeds and tabs of every value are removed in
-  // memory too, as the Part says; the cursor ends at the root.
+  // memory too; the cursor ends at the root.
   bool Save(const char* path);
   // The text Save writes, without touching any file.
   std::string SaveToString();
@@ -82,7 +81,7 @@ class Document {
   void FixChildPositions(Document* e);
   Document* FindFrom(Document* e, const char* key);
 
-  // The fields of the Part, in order (File is not kept: saving writes through a buffer).
+  // The document's state (no open file is kept: saving writes through a buffer).
   int Writing = 0;
   int LastStep = 0;
   std::vector<std::unique_ptr<Document>> Children;

@@ -10,6 +10,7 @@ namespace {
 struct DocTable {
   const MethodRow* Rows;
   int Count;
+  const char* Notes;
 };
 std::map<std::string, DocTable>& Docs() {
   static std::map<std::string, DocTable> docs;
@@ -18,13 +19,13 @@ std::map<std::string, DocTable>& Docs() {
 }  // namespace
 
 std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const MethodRow* rows,
-                                              int count) {
+                                              int count, const char* notes) {
   auto table = std::make_unique<ScriptClass>(typeWord);
   for (int i = 0; i < count; ++i) {
     table->AddBuiltin(rows[i].Name, i);
     if (rows[i].Alias && *rows[i].Alias) table->AddBuiltin(rows[i].Alias, i);
   }
-  Docs()[typeWord] = DocTable{rows, count};
+  Docs()[typeWord] = DocTable{rows, count, notes};
   return table;
 }
 
@@ -46,6 +47,10 @@ void WriteMethodReference(String& out) {
       out.Append("\" | ");
       out.Append(table.Rows[i].Doc);
       out.Append(" |\n");
+    }
+    if (table.Notes && *table.Notes) {
+      out.Append("\n");
+      out.Append(table.Notes);
     }
   }
 }

@@ -33,12 +33,14 @@ struct MethodRow {
 #define METHOD_ROWS(constant, name, alias, doc) {name, alias, doc},
 
 // Builds a method table named `typeWord` whose entries are numbered by row, and records the
-// rows for the generated reference.
+// rows for the generated reference. `notes` (Markdown, may be null) follow the type's table in
+// the reference, for an example of use.
 std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const MethodRow* rows,
-                                              int count);
+                                              int count, const char* notes = nullptr);
 template <size_t N>
-std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const MethodRow (&rows)[N]) {
-  return BuildMethodTable(typeWord, rows, static_cast<int>(N));
+std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const MethodRow (&rows)[N],
+                                              const char* notes = nullptr) {
+  return BuildMethodTable(typeWord, rows, static_cast<int>(N), notes);
 }
 
 // Writes the reference of every table built so far, in Markdown, one section per type.

@@ -88,6 +88,19 @@ const SurfaceView& Animation::GetPlacedView() {
   return PlacedView;
 }
 
+void Animation::Recalc() {
+  Image* frame = GetFrame();
+  if (!frame || LinkedFilter) {
+    Image::Recalc();
+    return;
+  }
+  ShallowCopy(frame->View, &VisibleView);
+  VisibleView.X += View.X + frame->LodX;
+  VisibleView.Y += View.Y + frame->LodY;
+  OnScreen = Intersect(VisibleView, Clip, &VisibleView) ? 1 : 0;
+  RequestRedraw();
+}
+
 const SurfaceView& Animation::GetDrawView() {
   if (Filter* f = LinkedFilter.Get()) return f->GetView();
   return GetView();
@@ -125,6 +138,11 @@ void Animation::SetPosClearLod(int x, int y) {
   for (auto& action : Actions) action->SetPosClearLod(x, y);
 }
 
+void Animation::OnRetire() {
+  Retired = true;
+  Image::OnRetire();
+}
+
 void Animation::Update() {
   if (!Playing || IsPaused()) return;
   // A delay below 1 steps every update, as a delay of 1 does.
@@ -133,11 +151,11 @@ void Animation::Update() {
   if (DelayCounter != 0) return;
   if (AnimationWalker* walker = GetWalker()) {
     walker->WalkStep();
-    if (!IsAlive()) return;
+    if (Retired) return;
   }
   OnEndFrame();
   // A handler may have stopped or deleted the animation.
-  if (!IsAlive() || !Playing) return;
+  if (Retired || !Playing) return;
   AnimationAction* action = GetAction();
   if (!action) return;
   const int f = FrameNr(), n = action->NofFrames();
@@ -236,7 +254,7 @@ void Animation::Play(int action) {
   if (action < 0 || action >= NofActions()) action = CurrentAction;
   Show();
   SetFrame(action, 0);
-  if (!IsAlive()) return;
+  if (Retired) return;
   Playing = true;
   DelayCounter = 0;
   OnStart();
@@ -311,19 +329,35 @@ void Animation::SetFrame(int action, int frame) {
   AnimationAction* target = ActionAt(action);
   if (!target) return;
   if (action != CurrentAction || frame != FrameNr()) {
-    const int px = GetPx(), py = GetPy();
-    SDL_Surface* shown = GetView().Surface;
-    CurrentAction = action;
-    target->SetFrameNr(frame >= 0 && frame < target->NofFrames() ? frame : 0);
-    if (GetView().Surface != shown) {
-      Recalc();
-      if (Filter* f = LinkedFilter.Get()) f->Refresh();
-    } else if (GetPx() != px || GetPy() != py) {
-      Recalc();
+    if (LinkedFilter) {
+      const int px = GetPx(), py = GetPy();
+      SDL_Surface* shown = GetView().Surface;
+      CurrentAction = action;
+      target->SetFrameNr(frame >= 0 && frame < target->NofFrames() ? frame : 0);
+      if (GetView().Surface != shown) {
+        Recalc();
+        if (Filter* f = LinkedFilter.Get()) f->Refresh();
+      } else if (GetPx() != px || GetPy() != py) {
+        Recalc();
+      }
+    } else {
+      // Without a filter the placement is the frame's view moved by the animation's position
+      // and the frame's offset; read straight from the frames (this runs for every step).
+      const Image* before = GetFrame();
+      CurrentAction = action;
+      target->SetFrameNr(frame >= 0 && frame < target->NofFrames() ? frame : 0);
+      const Image* after = GetFrame();
+      if (!before || !after || before->View.Surface != after->View.Surface ||
+          before->View.X + before->LodX != after->View.X + after->LodX ||
+          before->View.Y + before->LodY != after->View.Y + after->LodY)
+        Recalc();
     }
   }
   // Held for the call: a sound's start may not end the bank under it.
-  if (std::shared_ptr<AnimationSoundBank> bank = SoundBank) bank->OnFrame(action, frame);
+  if (SoundBank) {
+    const std::shared_ptr<AnimationSoundBank> bank = SoundBank;
+    bank->OnFrame(action, frame);
+  }
   OnSetFrame();
 }
 

@@ -50,12 +50,15 @@ class Animation : public Image, public AnimFrameCounts {
   ~Animation() override;
 
   // --- Image operations with a meaning of their own ---
-  // Reads a description file (animation_file.cpp).
+  // Reads a description file (animation_file.cpp): missing when it cannot be read, damaged
+  // when it held bad input (reported in one line).
   ImageLoad Load(const char* path) override;
   void SetAlpha(int alpha) override;
   void SetDelay(int n) override;
   void Update() override;
   void SetPosClearLod(int x, int y) override;
+  void Recalc() override;
+  void OnRetire() override;
   const SurfaceView& GetView() override;
   const SurfaceView& GetPlacedView() override;
   const SurfaceView& GetDrawView() override;
@@ -127,12 +130,12 @@ class Animation : public Image, public AnimFrameCounts {
   // The frame images beside the description, then the description.
   bool SaveAll(const char* path);
   // The same as Load and SubLoad with another source of files (tests, fuzzing).
-  void LoadFrom(const char* path, AnimationFileSource& source);
+  ImageLoad LoadFrom(const char* path, AnimationFileSource& source);
   void SubLoadFrom(const char* path, AnimationFileSource& source);
   // Loads a description held in memory; `dir` is the folder names are relative to, `name`
   // names the file in messages.
-  void LoadText(const char* text, size_t length, const char* dir, const char* name,
-                AnimationFileSource& source);
+  ImageLoad LoadText(const char* text, size_t length, const char* dir, const char* name,
+                     AnimationFileSource& source);
   // The description text Save writes (empty when there are no actions).
   std::string DescriptionText();
 
@@ -161,6 +164,9 @@ class Animation : public Image, public AnimFrameCounts {
   void CopyFrom(Animation* src);
   void PlaceEmpty(SurfaceView* view);
 
+  // Set when the object model retires this animation; read on every step instead of the
+  // shared life token, which lives in another cache line.
+  bool Retired = false;
   AnimationWalker* Walker = nullptr;
   Weak<ScriptObject> WalkerObj;
   bool WalkerTracked = false;

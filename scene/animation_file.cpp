@@ -22,9 +22,8 @@ bool AnimationFileSource::ReadText(const char* path, std::string* text) {
   return true;
 }
 
-bool AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
-  LoadImage(out, path);
-  return out->Surface != nullptr;
+ImageLoad AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
+  return LoadImage(out, path);
 }
 
 bool AnimationFileSource::LoadPacked(const char* path, FrameFormat format,
@@ -82,6 +81,7 @@ class Problems {
   void Add(const std::string& what) {
     if (Count++ == 0) First = what;
   }
+  bool Any() const { return Count > 0; }
   void Report() const {
     if (Count == 0) return;
     if (Count == 1)
@@ -165,20 +165,19 @@ bool EndsWith(const char* text, const char* tail) {
 // ---- Animation: loading ---------------------------------------------------------------
 
 ImageLoad Animation::Load(const char* path) {
-  LoadFrom(path, FileSystemAnimationSource());
-  return ImageCount() > 0 ? ImageLoad::kLoaded : ImageLoad::kMissing;
+  return LoadFrom(path, FileSystemAnimationSource());
 }
 
-void Animation::LoadFrom(const char* path, AnimationFileSource& source) {
+ImageLoad Animation::LoadFrom(const char* path, AnimationFileSource& source) {
   Clear();
   std::string text;
   // A description that cannot be read leaves the animation empty, without a message.
-  if (!path || !source.ReadText(path, &text)) return;
-  LoadText(text.data(), text.size(), DirectoryOf(path).c_str(), path, source);
+  if (!path || !source.ReadText(path, &text)) return ImageLoad::kMissing;
+  return LoadText(text.data(), text.size(), DirectoryOf(path).c_str(), path, source);
 }
 
-void Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
-                         AnimationFileSource& source) {
+ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
+                              AnimationFileSource& source) {
   Clear();
   Problems problems(name);
   const std::string folder(dir ? dir : "");
@@ -240,8 +239,9 @@ void Animation::LoadText(const char* data, size_t length, const char* dir, const
         }
         const std::string written(file);
         SurfaceView picture;
-        if (!source.LoadPicture(written.c_str(), &picture))
-          problems.Add("cannot load picture " + written);
+        // A damaged picture has been reported by the picture loader.
+        if (source.LoadPicture(written.c_str(), &picture) == ImageLoad::kMissing)
+          problems.Add("cannot read picture " + written);
         FileNames.emplace_back(written.c_str());
         FrameImages.push_back(std::move(picture));
       }
@@ -345,6 +345,7 @@ void Animation::LoadText(const char* data, size_t length, const char* dir, const
   problems.Report();
   Recalc();
   if (BankFile.Length() > 0) source.LoadBank(*this, (folder + BankFile.CStr()).c_str());
+  return problems.Any() ? ImageLoad::kDamaged : ImageLoad::kLoaded;
 }
 
 void Animation::SubLoad(const char* path) {

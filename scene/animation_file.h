@@ -43,8 +43,9 @@ class AnimationFileSource {
   virtual ~AnimationFileSource() = default;
   // The whole text; false when it cannot be read.
   virtual bool ReadText(const char* path, std::string* text);
-  // One picture in the display format (alpha kept); false, and no pixels, when it fails.
-  virtual bool LoadPicture(const char* path, SurfaceView* out);
+  // One picture in the display format (alpha kept); no pixels when it fails. A damaged
+  // picture is reported by the picture loader itself.
+  virtual ImageLoad LoadPicture(const char* path, SurfaceView* out);
   // Every frame of a packed frame file; false when the file cannot be read. A damaged file
   // keeps the frames before the fault (the frame reader reports it).
   virtual bool LoadPacked(const char* path, FrameFormat format, std::vector<SurfaceView>* frames);

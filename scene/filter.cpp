@@ -69,6 +69,57 @@ const char* Filter::Label() const {
   return Name.CStr() && *Name.CStr() ? Name.CStr() : "(unnamed)";
 }
 
+void Filter::ClearOutput() {
+  ClearView(&Output);
+  HasDrawnBox = false;
+}
+
+// The turned picture keeps only its corners clear, but a sprite's own clear surroundings grow
+// with it: blitting only the box of pixels that are not fully clear draws the same picture
+// (clear pixels change nothing, whether blitted or blended) for fewer pixels per frame. Only
+// outputs the filter made itself get a box; their pixels do not change until the next refresh.
+void Filter::FindDrawnBox() {
+  HasDrawnBox = false;
+  SDL_Surface* s = Output.Surface;
+  if (!s || s->format->BytesPerPixel != 4 || s->format->Amask == 0) return;
+  if (!LockSurface(s)) return;
+  const Uint32 amask = s->format->Amask;
+  auto row = [s](int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+  };
+  auto clearRow = [&](int y) {
+    const Uint32* r = row(y);
+    for (int x = 0; x < s->w; ++x)
+      if (r[x] & amask) return false;
+    return true;
+  };
+  int top = 0, bottom = s->h - 1;
+  while (top <= bottom && clearRow(top)) ++top;
+  while (bottom > top && clearRow(bottom)) --bottom;
+  int left = s->w, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const Uint32* r = row(y);
+    for (int x = 0; x < left; ++x)
+      if (r[x] & amask) {
+        left = x;
+        break;
+      }
+    for (int x = s->w - 1; x > right; --x)
+      if (r[x] & amask) {
+        right = x;
+        break;
+      }
+  }
+  UnlockSurface(s);
+  if (top > bottom || left > right) {
+    // Nothing to draw at all.
+    DrawnBox = {0, 0, 0, 0};
+  } else {
+    DrawnBox = {left, top, right - left + 1, bottom - top + 1};
+  }
+  HasDrawnBox = true;
+}
+
 void Filter::Normal() {
   Angle = 0;
   ZoomX = ZoomY = 1;
@@ -79,7 +130,7 @@ void Filter::DropDeadTarget() {
   if (!Linked || Target) return;
   Linked = false;
   Target = nullptr;
-  ClearView(&Output);
+  ClearOutput();
   Normal();
   RequestRedraw();
 }
@@ -115,7 +166,7 @@ void Filter::Unlink() {
   const bool was = Linked;
   Target = nullptr;
   Linked = false;
-  ClearView(&Output);
+  ClearOutput();
   if (was) Normal();
 }
 
@@ -123,7 +174,7 @@ void Filter::Refresh() {
   DropDeadTarget();
   Image* t = Target.Get();
   if (!t || !t->GetView().Surface) return;
-  ClearView(&Output);
+  ClearOutput();
   if (Angle == 0 && ZoomX == 1 && ZoomY == 1) {
     Normal();
     // The target's own geometry, not the filtered one, is what the output starts from.
@@ -157,6 +208,7 @@ void Filter::Refresh() {
   if (out) {
     ViewOfSurface(out, &Output);
     Output.Borrowed = 0;
+    FindDrawnBox();
   }
   Place();
 }
@@ -243,7 +295,18 @@ void Filter::Compose() {
   }
   if (!drawn->Surface || drawn->W <= 0) return;
   ShallowCopy(*drawn, &VisibleOutput);
-  if (!Intersect(*drawn, t->GetClip(), &VisibleOutput)) return;
+  if (HasDrawnBox && drawn->SrcX == 0 && drawn->SrcY == 0) {
+    // Blends and masks only ever clear pixels or mix into pixels that show, so the box of the
+    // output bounds what they leave too.
+    VisibleOutput.X += DrawnBox.X;
+    VisibleOutput.Y += DrawnBox.Y;
+    VisibleOutput.SrcX = DrawnBox.X;
+    VisibleOutput.SrcY = DrawnBox.Y;
+    VisibleOutput.W = std::min(DrawnBox.W, drawn->W - DrawnBox.X);
+    VisibleOutput.H = std::min(DrawnBox.H, drawn->H - DrawnBox.Y);
+    if (VisibleOutput.W <= 0 || VisibleOutput.H <= 0) return;
+  }
+  if (!Intersect(VisibleOutput, t->GetClip(), &VisibleOutput)) return;
   if (Opacity > 254)
     BlitToScreen(VisibleOutput);
   else
@@ -285,7 +348,7 @@ void Filter::SetLevel(int level) {
   Level = level;
   if (!IsLinked()) return;
   Image* t = Target.Get();
-  ClearView(&Output);
+  ClearOutput();
   t->LinkedFilter = nullptr;
   DeepCopy(t->GetPlacedView(), &Output);
   t->LinkedFilter = this;
@@ -296,7 +359,7 @@ void Filter::SetLevel(int level) {
 void Filter::ReverseXY(int horizontal, int vertical) {
   if (!IsLinked()) return;
   Image* t = Target.Get();
-  ClearView(&Output);
+  ClearOutput();
   t->LinkedFilter = nullptr;
   DeepCopy(t->GetPlacedView(), &Output);
   t->LinkedFilter = this;

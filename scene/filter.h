@@ -87,11 +87,19 @@ class Filter : public ScriptObject {
  private:
   // A target that died since it was linked: forget it as Unlink() would.
   void DropDeadTarget();
+  void ClearOutput();
+  void FindDrawnBox();
   bool CheckAngle(double angle);
   bool CheckZoom(double zx, double zy);
   // Name for messages.
   const char* Label() const;
   bool Linked = false;
+  // The part of a turned or zoomed output that holds any pixel not fully clear.
+  struct Box {
+    int X, Y, W, H;
+  };
+  Box DrawnBox = {0, 0, 0, 0};
+  bool HasDrawnBox = false;
 };
 
 }  // namespace adv

@@ -320,9 +320,10 @@ int PathWalker::GoTo(int x, int y) {
   if (!Search.ShortestFrom(Graph, To) || Graph.Dist(From) < 0.0f) return -1;
   // Number the way; Prev leads from every vertex the search reached to the goal.
   int step = 0;
-  for (int v = From; v >= 0 && step <= Graph.Count(); v = Graph.Prev(v)) {
-    Graph.At(v)->Step = step++;
-    if (v == To) break;
+  for (Vertex* v = Graph.At(From); v && step <= Graph.Count();
+       v = Graph.At(Graph.Prev(v->Index()))) {
+    v->Step = step++;
+    if (v->Index() == To) break;
   }
   OnStart();
   Animation* a = Anima.Get();

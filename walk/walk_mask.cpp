@@ -38,17 +38,20 @@ bool WalkMask::Load(const char* file) {
   const char* name = file ? file : "";
   if (NameEndsWith(name, "pyz")) {
     auto animation = std::make_unique<Animation>();
-    animation->Load(name);
+    const ImageLoad result = animation->Load(name);
     if (animation->NofActions() > 0) return Take(std::move(animation));
     Clear();
-    EngineMessage("\npath mask %s: no animation with actions could be loaded", name);
+    // A damaged file was reported by the loader already.
+    if (result != ImageLoad::kDamaged)
+      EngineMessage("\npath mask %s: no animation with actions could be loaded", name);
     return false;
   }
   auto picture = std::make_unique<Image>();
-  picture->Load(name);
+  const ImageLoad result = picture->Load(name);
   if (picture->GetView().Surface) return Take(std::move(picture));
   Clear();
-  EngineMessage("\npath mask %s: no picture could be loaded", name);
+  if (result != ImageLoad::kDamaged)
+    EngineMessage("\npath mask %s: no picture could be loaded", name);
   return false;
 }
 

@@ -152,6 +152,91 @@ def theme(rate=22050):
     return out
 
 
+# ---- Signpost, pointer hand and windmill (the buttons, filters and menus of the demo) ----------
+
+
+def signpost(lit):
+    """A wooden signpost, 56 x 80, with an arrow board; the lit one glows warm at the edges."""
+    def pixel(x, y):
+        wood = (150, 100, 55) if not lit else (235, 175, 95)
+        dark = (90, 60, 30) if not lit else (160, 100, 40)
+        glow = (255, 230, 140)
+        # The post.
+        if 24 <= x <= 31 and 20 <= y <= 79:
+            return (dark if x in (24, 31) else wood) + (255,)
+        # The board: a right-pointing arrow from x 4 to 54, y 8 to 30.
+        if 8 <= y <= 30:
+            tip = 54 - abs(y - 19)
+            if 4 <= x <= min(44, tip) or (44 < x <= tip):
+                edge = y in (8, 30) or x == 4 or x >= tip - 1
+                if (x + y * 3) % 11 == 0 and not edge:
+                    return dark + (255,)
+                return (dark if edge else wood) + (255,)
+        if lit:
+            # A soft halo around the board.
+            dx = max(0, 4 - x, x - 54)
+            dy = max(0, 8 - y, y - 30)
+            d = (dx * dx + dy * dy) ** 0.5
+            if d < 4 and y < 40:
+                return glow + (int(120 * (1 - d / 4)),)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+def hand(x, y):
+    """A pointing hand, 20 x 24, finger tip at (6, 0)."""
+    def inside(px, py):
+        if 4 <= px <= 8 and 0 <= py <= 12:
+            return True  # the finger
+        if 2 <= px <= 17 and 10 <= py <= 21:
+            return not (px >= 16 and py <= 11)
+        return False
+    if inside(x, y):
+        edge = not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return (0, 0, 0, 255) if edge else (255, 235, 210, 255)
+    return (0, 0, 0, 0)
+
+
+def windmill(x, y):
+    """A small stone tower, 40 x 70, with a dark door."""
+    half = 10 + (y / 70) * 10
+    if abs(x - 20) <= half and y >= 6:
+        if abs(x - 20) <= 4 and y >= 56:
+            return (60, 40, 30, 255)
+        shade = 170 - int(abs(x - 20) * 3) - (12 if (y // 7) % 2 and (x // 5) % 2 else 0)
+        return (shade, shade - 10, shade - 25, 255)
+    if y < 8 and abs(x - 20) <= 12 - y:
+        return (120, 50, 40, 255)  # the cap
+    return (0, 0, 0, 0)
+
+
+def sails(x, y):
+    """Four sails round a hub, 72 x 72, drawn upright; a filter turns them."""
+    cx = cy = 36
+    dx, dy = x - cx, y - cy
+    if dx * dx + dy * dy <= 9:
+        return (70, 50, 35, 255)
+    for ax, ay in ((0, -1), (1, 0), (0, 1), (-1, 0)):
+        along = dx * ax + dy * ay
+        across = -dx * ay + dy * ax
+        if 3 <= along <= 34 and -1 <= across <= 1:
+            return (90, 65, 40, 255)  # the spar
+        if 8 <= along <= 34 and 1 < across <= 8:
+            lattice = (along % 6 == 0) or across == 8
+            return (110, 80, 50, 255) if lattice else (235, 225, 200, 235)
+    return (0, 0, 0, 0)
+
+
+def write_ui_assets():
+    write_png(os.path.join(HERE, "pictures", "signpost.png"), 56, 80, signpost(False))
+    write_png(os.path.join(HERE, "pictures", "signpost_lit.png"), 56, 80, signpost(True))
+    write_png(os.path.join(HERE, "pictures", "hand.png"), 20, 24, hand)
+    write_png(os.path.join(HERE, "pictures", "windmill.png"), 40, 70, windmill)
+    write_png(os.path.join(HERE, "pictures", "sails.png"), 72, 72, sails)
+
+# ---- end of the signpost, hand and windmill block ----------------------------------------------
+
+
 def main():
     write_png(os.path.join(HERE, "pictures", "meadow.png"), 800, 600, background)
     write_png(os.path.join(HERE, "pictures", "hero.png"), 48, 64, hero)
@@ -160,6 +245,8 @@ def main():
     write_wav(os.path.join(HERE, "sounds", "click.wav"), 22050, click())
     write_wav(os.path.join(HERE, "music", "theme.wav"), 22050, theme())
     animations()
+    write_ui_assets()  # signpost, hand, windmill
+    walk_path()
 
 
 # ---- the wanderer's animation, its footsteps and the blinking star ---------------------------
@@ -298,6 +385,102 @@ def animations():
     write_wanderer()
     write_wav(os.path.join(HERE, "sounds", "step.wav"), 22050, footstep())
     write_png(os.path.join(HERE, "pictures", "star.png"), 15, 15, star)
+
+
+# ---- the meadow's path: the wanderer walks it on a walk graph ---------------------------------
+# "pictures/walker.pyz" is the wanderer once more, over the same frames, with his feet at the
+# animation's position (so that zooming keeps them in place) and with the action names the
+# path object looks for as well: "go" and "stand" followed by one of the eight directions
+# (the diagonals show the nearest drawing). "pictures/meadow.ptf" is the walk graph of the
+# meadow's path: a grid of points on the path, joined to their eight neighbours, deeper (drawn
+# smaller) the nearer they lie to the horizon.
+
+PATH_DIRECTIONS = {"uu": "up", "ru": "right", "rr": "right", "rd": "right",
+                   "dd": "down", "ld": "left", "ll": "left", "lu": "left"}
+PATH_CELL = 12
+PATH_TOP, PATH_BOTTOM = 396, 588  # rows of points, far to near
+PATH_FAR_DEPTH = -0.5  # the wanderer at the far end is drawn at half his size
+
+
+def path_centre(y):
+    """Centre and half width of the meadow's path at screen row y (as background() draws it)."""
+    t = (y - 380) / (600 - 380)
+    return 400 + 120 * math.sin(t * 3.0), 20 + 90 * t
+
+
+def write_walker():
+    image = {}
+    for k, direction in enumerate(DIRECTIONS):
+        image["stand_" + direction] = [k]
+        image["walk_" + direction] = list(range(4 + k * WALK_FRAMES, 4 + (k + 1) * WALK_FRAMES))
+    actions = [("stand_" + d, image["stand_" + d]) for d in DIRECTIONS]
+    actions += [("walk_" + d, image["walk_" + d]) for d in DIRECTIONS]
+    actions += [("go" + d, image["walk_" + drawn]) for d, drawn in PATH_DIRECTIONS.items()]
+    actions += [("stand" + d, image["stand_" + drawn]) for d, drawn in PATH_DIRECTIONS.items()]
+    lines = ["<< The wanderer on the path: written by make_assets.py. >>", "<delay>\t3",
+             "<bank>\twalker.bank", "<files>\t0", "\t<< >>\twanderer.ruq"]
+    for name, _ in actions:
+        lines.append("<loop>\t" + name)
+    for name, images in actions:
+        lines.append("<action>\t" + name)
+        for k, frame in enumerate(images):
+            lines.append("\t<f>\t%d\t%s%d\t%d\t%d" % (frame, name, k, -WANDERER_W // 2, -60))
+    lines.append("</action>")
+    with open(os.path.join(HERE, "pictures", "walker.pyz"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    walks = [i for i, (name, _) in enumerate(actions) if name.startswith(("walk_", "go"))]
+    bindings = "".join("<b>%d %d c 0</b>" % (a, f) for a in walks for f in (1, 3))
+    with open(os.path.join(HERE, "pictures", "walker.bank"), "w") as f:
+        f.write("<< Footsteps of the wanderer on the path. >>\n<bank>\n"
+                "<wav><w>0 sounds/step.wav</w></wav>\n<anima>" + bindings + "</anima>\n</bank>\n")
+
+
+def path_points():
+    """The walkable grid points, column by column as the engine's grid builder orders them."""
+    points = []
+    for x in range(0, 800 + 1, PATH_CELL):
+        for y in range(PATH_TOP, PATH_BOTTOM + 1, PATH_CELL):
+            centre, half = path_centre(y)
+            if abs(x - centre) < half - 4:
+                points.append((x, y))
+    return points
+
+
+def write_path_graph():
+    points = path_points()
+    index = {p: i for i, p in enumerate(points)}
+    depth = [PATH_FAR_DEPTH * (PATH_BOTTOM - y) / (PATH_BOTTOM - PATH_TOP) + 0.0 for _, y in points]
+    edges = []
+    for i, (x, y) in enumerate(points):
+        for dx, dy in ((-1, -1), (0, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (0, 1), (1, 1)):
+            j = index.get((x + dx * PATH_CELL, y + dy * PATH_CELL))
+            if j is not None:
+                edges.append((i, j))
+    # Every point can be walked to from every other.
+    seen, todo = {0}, [0]
+    links = {}
+    for a, b in edges:
+        links.setdefault(a, []).append(b)
+    while todo:
+        for b in links.get(todo.pop(), []):
+            if b not in seen:
+                seen.add(b)
+                todo.append(b)
+    assert len(seen) == len(points), "the meadow's path falls apart"
+    lines = ["<>", "\t<graph> %d" % len(points), "\t</graph>", "\t<vertex> "]
+    for i, (x, y) in enumerate(points):
+        lines += ["\t\t<v> %d %d %d %f 0" % (i, x, y, depth[i]), "\t\t</v>"]
+    lines += ["\t</vertex>", "\t<edge> "]
+    for a, b in edges:
+        lines += ["\t\t<e> %d %d" % (a, b), "\t\t</e>"]
+    lines += ["\t</edge>", "</>"]
+    with open(os.path.join(HERE, "pictures", "meadow.ptf"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def walk_path():
+    write_walker()
+    write_path_graph()
 
 
 if __name__ == "__main__":

@@ -86,7 +86,7 @@ TEST(DdBase, ParsesMalformedDocumentsToDefinedTrees) {
 }
 
 TEST(DdBase, LongKeysAndValuesAreKeptWhole) {
-  // Decision: no 49/2047 limits; keys and values keep every character.
+  // Keys and values keep every character, however long.
   std::string key(500, 'k');
   std::string value(100000, 'v');
   std::string text = "<" + key + ">" + value + "<child>c</child></" + key + ">";

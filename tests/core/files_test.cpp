@@ -58,7 +58,7 @@ TEST(FileIo, WholeFilesRoundTrip) {
   EXPECT_STREQ(buffer.get(), "text");
   EXPECT_FALSE(ReadTextFile(buffer, dir.File("missing").c_str()));
   EXPECT_EQ(buffer, nullptr);
-  ASSERT_TRUE(WriteTextFile(nullptr, path.c_str()));  // decision: null writes an empty file
+  ASSERT_TRUE(WriteTextFile(nullptr, path.c_str()));  // null writes an empty file
   EXPECT_EQ(ReadAll(path), "");
 }
 

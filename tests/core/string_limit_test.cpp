@@ -15,10 +15,26 @@ TEST(StringLimit, GrowingPastTheLimitEndsTheProgram) {
     void (*Grow)(const std::string&);
   };
   const Way ways[] = {
-      {"Append", [](const std::string& t) { String s("x"); s.Append(t.c_str()); }},
-      {"AppendBytes", [](const std::string& t) { String s("x"); s.AppendBytes(t.data(), 100); }},
-      {"Assign", [](const std::string& t) { String s; s.Assign(t.c_str()); }},
-      {"Replace", [](const std::string& t) { String s("xx"); s.Replace("x", t.c_str()); }},
+      {"Append",
+       [](const std::string& t) {
+         String s("x");
+         s.Append(t.c_str());
+       }},
+      {"AppendBytes",
+       [](const std::string& t) {
+         String s("x");
+         s.AppendBytes(t.data(), 100);
+       }},
+      {"Assign",
+       [](const std::string& t) {
+         String s;
+         s.Assign(t.c_str());
+       }},
+      {"Replace",
+       [](const std::string& t) {
+         String s("xx");
+         s.Replace("x", t.c_str());
+       }},
       {"self-append",
        [](const std::string&) {
          String s("abcdefgh");

@@ -144,7 +144,7 @@ TEST(TypedVector, AssignAppendAllAndSelf) {
   EXPECT_EQ(Items(b), (std::vector<float>{1.5f, 2.5f}));
   b.AppendAll(a);
   EXPECT_EQ(Items(b), (std::vector<float>{1.5f, 2.5f, 1.5f, 2.5f}));
-  // Decisions: assigning a vector to itself keeps it; appending it to itself doubles it.
+  // Assigning a vector to itself keeps it; appending it to itself doubles it.
   a.Assign(a);
   EXPECT_EQ(Items(a), (std::vector<float>{1.5f, 2.5f}));
   a.AppendAll(a);
@@ -353,7 +353,7 @@ TEST(TypedVectorFile, WritesTheSpecifiedText) {
        },
        "3\na\nb c\n\n"},
       {[](const char* p) { return TypedVector<int>().WriteFile(p); }, "0\n"},
-      // Decision: an unassigned text writes an empty line.
+      // An unassigned text writes an empty line.
       {[](const char* p) {
          TypedVector<String> v;
          v.PushBack(String());
@@ -431,7 +431,7 @@ TEST(TypedVectorFile, MalformedFilesLoadToDefinedResults) {
       {"", {}, {}},
       {"abc\n1\n2\n", {}, {}},  // no count: atoi gives 0
       {"-3\n1\n2\n", {}, {}},
-      // Decision: fewer element lines than the count gives the elements there are.
+      // Fewer element lines than the count give the elements there are.
       {"5\n1\n2\n", {1, 2}, {"1", "2"}},
       {"2147483647\n4\n", {4}, {"4"}},       // a huge count allocates nothing up front
       {"99999999999999\n4\n", {4}, {"4"}},   // the count clamps

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "scene/canvas.h"
@@ -316,13 +317,6 @@ class FakeMenu : public Image {
   std::string File;
 };
 
-class FakeAnim : public Image {
- public:
-  explicit FakeAnim(const char* path) : Source(path) {}
-  explicit FakeAnim(FakeAnim* first) : Source("copy of " + first->Source) {}
-  std::string Source;
-};
-
 TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
   RecordingGame game;
   int owner = 0;
@@ -333,8 +327,11 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
   EXPECT_EQ(menu->Owner, &owner);
   EXPECT_TRUE(TheScene->HasImage(menu));
 
-  FakeAnim** set = nullptr;
-  game.NewAnimationSet(&owner, set, "anims/hero/walk.pyz", 3);
+  TempDir dir;
+  WriteAll(dir.File("walk.pyz"),
+           "<delay> 4 <action> walk <f> -1 x 3 5 <action> stand <f> -1 y 0 0");
+  Animation** set = nullptr;
+  game.NewAnimationSet(&owner, set, dir.File("walk.pyz").c_str(), 3);
   ASSERT_NE(set, nullptr);
   const char* names[] = {"walk_0", "walk_1", "walk_2"};
   for (int i = 0; i < 3; ++i) {
@@ -342,8 +339,13 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
     EXPECT_EQ(set[i]->Owner, &owner);
     EXPECT_TRUE(TheScene->HasImage(set[i]));
   }
-  EXPECT_EQ(set[0]->Source, "anims/hero/walk.pyz");
-  EXPECT_EQ(set[2]->Source, "copy of anims/hero/walk.pyz");
+  // Element 0 is loaded, the others are copies of it.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(set[i]->NofActions(), 2);
+    EXPECT_EQ(set[i]->Delay, 4);
+    EXPECT_STREQ(set[i]->NameOfFrame(1, 0), "y");
+  }
+  EXPECT_EQ(set[3], nullptr);
   EXPECT_EQ(TheScene->ImageCount(), 4);
 
   game.FreeAnimationSet(set);

@@ -161,7 +161,7 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
   const Case cases[] = {
       {"<files> 1 p1 <action> a <f> 0 x 1", "unreadable frame line in action a (and 1 more",
        "a: [-1 none 0 0 empty]\n", 1},
-      {"<files> 2 p1 missing.png <action> a <f> 1 x 0 0", "cannot load picture missing.png",
+      {"<files> 2 p1 missing.png <action> a <f> 1 x 0 0", "cannot read picture missing.png",
        "a: [1 x 0 0 empty]\n", 1},
       {"<files> 0 nothere.ruq <action> a <f> 0 x 0 0",
        "cannot read packed frame file anims/nothere.ruq (and 1 more", "a: [-1 x 0 0 empty]\n", 1},
@@ -190,7 +190,8 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
     Animation anim;
-    LoadDescription(anim, c.Text, Source);
+    const ImageLoad result = LoadDescription(anim, c.Text, Source);
+    EXPECT_EQ(result, *c.Message ? ImageLoad::kDamaged : ImageLoad::kLoaded);
     const std::string out = Output();
     if (*c.Message) {
       EXPECT_EQ(out.find("\nanimation test.pyz: "), 0u) << out;
@@ -225,7 +226,7 @@ TEST_F(AnimationFileTest, AnUnreadableDescriptionLeavesTheAnimationEmptyAndSilen
   Animation anim;
   LoadDescription(anim, Description({2}, 1), Source);
   anim.SetPos(5, 5);
-  anim.LoadFrom("nosuch.pyz", Source);
+  EXPECT_EQ(anim.LoadFrom("nosuch.pyz", Source), ImageLoad::kMissing);
   EXPECT_EQ(anim.NofActions(), 0);
   EXPECT_EQ(anim.GetRawX(), 0);
   EXPECT_EQ(Output(), "");

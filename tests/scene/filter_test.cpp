@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "scene/scene_fixture.h"
 
@@ -129,6 +130,41 @@ TEST_F(FilterTest, OpacityBlendsAndFullOpacityBlits) {
   EXPECT_EQ(ScreenAt(11, 10) & 0xFFFFFF, Argb(0, 200, 0, 0));
   EXPECT_EQ(ScreenAt(12, 10), 0u);
   TheScene->RemoveImage(img.get());
+}
+
+TEST_F(FilterTest, DrawingOnlyTheShownBoxDrawsTheWholePicture) {
+  // A dot in a clear field, turned: only a small box of the output holds anything.
+  SurfaceView v = MakeView(40, 20, true, 0);
+  for (int y = 8; y < 12; ++y)
+    for (int x = 30; x < 34; ++x) Set(v, x, y, Argb(200, 250, 20, 20));
+  Image img(&v);
+  img.SetPos(60, 50);
+  Filter f;
+  f.Link(&img);
+  for (int opacity : {255, 128}) {
+    SCOPED_TRACE(opacity);
+    f.Opacity = opacity;
+    f.SetAngleZoom(33, 1.5, 1.5);
+    ClearScreen(Argb(0, 10, 90, 10));
+    SurfaceView whole;
+    ShallowCopy(f.GetView(), &whole);
+    if (opacity > 254)
+      BlitToScreen(whole);
+    else
+      BlendToScreen(&whole, opacity);
+    std::vector<Uint32> want;
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x) want.push_back(ScreenAt(x, y));
+    ClearScreen(Argb(0, 10, 90, 10));
+    img.Draw();
+    size_t i = 0, changed = 0;
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x, ++i) {
+        ASSERT_EQ(ScreenAt(x, y), want[i]) << x << "," << y;
+        changed += want[i] != Argb(0, 10, 90, 10);
+      }
+    EXPECT_GT(changed, 0u);
+  }
 }
 
 TEST_F(FilterTest, BlendAndMaskWorkOnACopy) {

@@ -241,7 +241,7 @@ TEST(WalkGraph, TranslateMovesEveryVertexAndWraps) {
   EXPECT_EQ(g.At(1), nullptr);
 }
 
-// The spec's mask example: a fully opaque 100 x 60 image at (0, 0).
+// A fully opaque 100 x 60 mask at (0, 0).
 int OpaqueImage(int x, int y) {
   return x >= 0 && x < 100 && y >= 0 && y < 60 ? 0 : -1;
 }

@@ -1,0 +1,269 @@
+// Filters and texts, each against a reference measured in the same run (process CPU time,
+// interleaved, best of several runs):
+//  (a) 100 sprites (64x64) turned and zoomed by filters whose angle changes every frame, against
+//      a raw loop of rotozoomSurface + SDL_BlitSurface over the same sprites (bar <= 1.1x);
+//  (b) the same 100 filters unchanged, against a plain redraw of the unfiltered sprites
+//      (bar <= 1.2x); the blit of the kept turned images is shown beside it;
+//  (c) a screen of 40 texts that do not change, against a plain blit of their rendered images
+//      (bar <= 1.2x), for texts rendered whole ("createtxt") and texts drawn from the glyph cache.
+#include <SDL.h>
+#include <SDL_rotozoom.h>
+#include <SDL_ttf.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+#include "scene/cursor.h"
+#include "scene/filter.h"
+#include "scene/font.h"
+#include "scene/image.h"
+#include "scene/scene.h"
+#include "scene/text.h"
+
+using namespace adv;
+
+namespace {
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Interleaved best of `runs`: the reference and the engine take turns, so both see the same
+// load on the shared machine; the minimum is the least disturbed run.
+template <class Ref, class Eng>
+void Compare(int runs, Ref ref, Eng eng, double* tRef, double* tEng) {
+  *tRef = *tEng = 1e30;
+  ref();
+  eng();
+  for (int i = 0; i < runs; ++i) {
+    double t0 = CpuSeconds();
+    ref();
+    *tRef = std::min(*tRef, CpuSeconds() - t0);
+    t0 = CpuSeconds();
+    eng();
+    *tEng = std::min(*tEng, CpuSeconds() - t0);
+  }
+}
+
+unsigned Rng = 12345;
+int Rand(int n) {
+  Rng = Rng * 1103515245u + 12345u;
+  return static_cast<int>((Rng >> 16) % static_cast<unsigned>(n));
+}
+
+// A sprite-like picture: transparent surroundings, a disc of flat colour bands with a soft rim.
+SurfaceView Sprite(int w, int h, int shift) {
+  SurfaceView v;
+  CreateSurface(&v, w, h, 1);
+  SDL_Surface* s = v.Surface;
+  const int cx = w / 2 + shift % 7 - 3, cy = h / 2, r = std::min(w, h) / 2 - 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      Uint32 p = 0;
+      if (d2 <= r * r) {
+        const Uint32 colours[4] = {0xFFC04020, 0xFF20A040, 0xFF3050D0, 0xFFE0E0E0};
+        p = colours[(y + shift) / 8 % 4];
+        if (d2 > (r - 2) * (r - 2)) p = (p & 0x00FFFFFF) | 0x80000000;
+      }
+      WritePixel(s, x, y, p);
+    }
+  return v;
+}
+
+constexpr int kSprites = 100;
+constexpr double kZoom = 0.8;
+
+struct Sprites {
+  std::vector<SurfaceView> Pixels;
+  std::vector<std::unique_ptr<Image>> Images;
+  std::vector<std::unique_ptr<Filter>> Filters;
+  std::vector<double> Angles;
+};
+
+void Build(Sprites* s) {
+  s->Pixels.reserve(kSprites);
+  for (int i = 0; i < kSprites; ++i) {
+    s->Pixels.push_back(Sprite(64, 64, i));
+    s->Images.push_back(std::make_unique<Image>(&s->Pixels.back()));
+    s->Images.back()->SetPos(Rand(800 - 64), Rand(600 - 64));
+    TheScene->AddImage(s->Images.back().get());
+    s->Filters.push_back(std::make_unique<Filter>());
+    s->Filters.back()->Link(s->Images.back().get());
+    s->Angles.push_back(Rand(360));
+    s->Filters.back()->SetAngleZoom(s->Angles.back(), kZoom, kZoom);
+  }
+}
+
+void Frame() {
+  RequestRedraw();
+  TheScene->Redraw();
+}
+
+void BenchTurning(Sprites& s) {
+  constexpr int kFrames = 60;
+  int step = 0;
+  auto engine = [&] {
+    for (int f = 0; f < kFrames; ++f, ++step) {
+      for (int i = 0; i < kSprites; ++i)
+        s.Filters[i]->SetAngleZoom(s.Angles[i] + 3.0 * step, kZoom, kZoom);
+      Frame();
+    }
+  };
+  int refStep = 0;
+  auto raw = [&] {
+    for (int f = 0; f < kFrames; ++f, ++refStep) {
+      for (int i = 0; i < kSprites; ++i) {
+        SDL_Surface* src = s.Pixels[i].Surface;
+        SDL_Surface* out = rotozoomSurface(src, s.Angles[i] + 3.0 * refStep, kZoom, 1);
+        SDL_Rect at{static_cast<Sint16>(s.Images[i]->GetRawX() + 32 - out->w / 2),
+                    static_cast<Sint16>(s.Images[i]->GetRawY() + 32 - out->h / 2), 0, 0};
+        SDL_BlitSurface(out, nullptr, Screen, &at);
+        SDL_FreeSurface(out);
+      }
+      SDL_UpdateRect(Screen, 0, 0, 0, 0);
+    }
+  };
+  double tRaw, tEng;
+  Compare(5, raw, engine, &tRaw, &tEng);
+  std::printf(
+      "(a) %d sprites 64x64 turned (angle changes every frame) and zoomed %.1f, %d frames\n",
+      kSprites, kZoom, kFrames);
+  std::printf("    raw rotozoomSurface + SDL_BlitSurface: %8.3f ms/frame\n", 1000 * tRaw / kFrames);
+  std::printf("    filters + Scene::Redraw             : %8.3f ms/frame\n", 1000 * tEng / kFrames);
+  std::printf("    ratio engine/raw                    : %8.3f  (bar <= 1.1)\n", tEng / tRaw);
+}
+
+void BenchUnchanged(Sprites& s) {
+  constexpr int kFrames = 300;
+  // Kept where they are, at their last angle.
+  std::vector<std::pair<SDL_Surface*, SDL_Rect>> plain, turned;
+  long plainPixels = 0, turnedPixels = 0;
+  for (int i = 0; i < kSprites; ++i) {
+    SDL_Rect r{static_cast<Sint16>(s.Images[i]->GetRawX()),
+               static_cast<Sint16>(s.Images[i]->GetRawY()), 0, 0};
+    plain.push_back({s.Pixels[i].Surface, r});
+    plainPixels += 64 * 64;
+    const SurfaceView& out = s.Filters[i]->GetView();
+    SDL_Rect t{static_cast<Sint16>(out.X), static_cast<Sint16>(out.Y), 0, 0};
+    turned.push_back({out.Surface, t});
+    turnedPixels += static_cast<long>(out.W) * out.H;
+  }
+  auto blit = [&](const std::vector<std::pair<SDL_Surface*, SDL_Rect>>& list) {
+    for (int f = 0; f < kFrames; ++f) {
+      for (const auto& [surface, r] : list) {
+        SDL_Rect at = r;
+        SDL_BlitSurface(surface, nullptr, Screen, &at);
+      }
+      SDL_UpdateRect(Screen, 0, 0, 0, 0);
+    }
+  };
+  auto engine = [&] {
+    for (int f = 0; f < kFrames; ++f) Frame();
+  };
+  double tPlain, tEng, tTurned, tEng2;
+  Compare(
+      7, [&] { blit(plain); }, engine, &tPlain, &tEng);
+  Compare(
+      7, [&] { blit(turned); }, engine, &tTurned, &tEng2);
+  tEng = std::min(tEng, tEng2);
+  std::printf("(b) the same %d filters unchanged, %d frames\n", kSprites, kFrames);
+  std::printf("    plain redraw of the unfiltered sprites: %8.3f ms/frame (%ld pixels)\n",
+              1000 * tPlain / kFrames, plainPixels);
+  std::printf("    blit of the kept turned images        : %8.3f ms/frame (%ld pixels)\n",
+              1000 * tTurned / kFrames, turnedPixels);
+  std::printf("    filters + Scene::Redraw               : %8.3f ms/frame\n",
+              1000 * tEng / kFrames);
+  std::printf("    ratio engine/plain                    : %8.3f  (bar <= 1.2)\n", tEng / tPlain);
+  std::printf("    ratio engine/kept turned images       : %8.3f\n", tEng / tTurned);
+}
+
+std::string VeraPath() {
+  const std::string demo = std::string(ADV_SOURCE_DIR) + "/games/demo/configs/fonts/Vera.ttf";
+  if (access(demo.c_str(), R_OK) == 0) return demo;
+  return "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
+}
+
+void BenchTexts() {
+  constexpr int kTexts = 40;
+  constexpr int kFrames = 300;
+  if (!DefaultFont.Open(VeraPath().c_str(), 16)) return;
+  DefaultFont.SetColour(250, 250, 250);
+  for (int mode = 0; mode < 2; ++mode) {
+    const bool rendered = mode == 0;
+    std::vector<std::unique_ptr<Text>> texts;
+    std::vector<std::pair<SDL_Surface*, SDL_Rect>> images;
+    for (int i = 0; i < kTexts; ++i) {
+      auto t = std::make_unique<Text>();
+      t->SetText(("Line " + std::to_string(i) + ": the quick brown fox jumps").c_str());
+      t->SetPos(10 + (i % 2) * 390, 10 + (i / 2) * 29);
+      if (rendered) t->Render(255, 240, 200);
+      TheScene->AddImage(t.get());
+      const SurfaceView& v = rendered ? t->Rendered : t->ComposedView();
+      SDL_Rect r{static_cast<Sint16>(t->GetPx()), static_cast<Sint16>(t->GetPy()), 0, 0};
+      images.push_back({v.Surface, r});
+      texts.push_back(std::move(t));
+    }
+    auto raw = [&] {
+      for (int f = 0; f < kFrames; ++f) {
+        for (const auto& [surface, r] : images) {
+          SDL_Rect at = r;
+          SDL_BlitSurface(surface, nullptr, Screen, &at);
+        }
+        SDL_UpdateRect(Screen, 0, 0, 0, 0);
+      }
+    };
+    auto engine = [&] {
+      for (int f = 0; f < kFrames; ++f) Frame();
+    };
+    double tRaw, tEng;
+    Compare(7, raw, engine, &tRaw, &tEng);
+    std::printf("(c) %d unchanging texts, %s, %d frames\n", kTexts,
+                rendered ? "rendered whole (createtxt)" : "drawn from the glyph cache", kFrames);
+    std::printf("    plain blit of their images: %8.3f ms/frame\n", 1000 * tRaw / kFrames);
+    std::printf("    texts + Scene::Redraw     : %8.3f ms/frame\n", 1000 * tEng / kFrames);
+    std::printf("    ratio engine/raw          : %8.3f  (bar <= 1.2)\n", tEng / tRaw);
+    for (auto& t : texts) TheScene->RemoveImage(t.get());
+  }
+  DefaultFont.Close();
+}
+
+}  // namespace
+
+int main() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_Init(SDL_INIT_VIDEO);
+  TTF_Init();
+  ScreenW = 800;
+  ScreenH = 600;
+  ScreenBpp = 32;
+  Screen = SDL_SetVideoMode(800, 600, 32, 0);
+  InitView(&ScreenRect);
+  ScreenRect.W = 800;
+  ScreenRect.H = 600;
+  TheScene = new Scene();
+  TheCursor->Hide();
+  {
+    Sprites s;
+    Build(&s);
+    BenchTurning(s);
+    BenchUnchanged(s);
+    for (auto& img : s.Images) TheScene->RemoveImage(img.get());
+    s.Filters.clear();
+  }
+  BenchTexts();
+  delete TheScene;
+  TTF_Quit();
+  SDL_Quit();
+  return 0;
+}
