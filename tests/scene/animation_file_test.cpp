@@ -244,6 +244,7 @@ TEST_F(AnimationFileTest, WhatSaveWritesReadsBackWithoutComplaint) {
     EXPECT_EQ(LoadDescription(back, anim.DescriptionText(), Source), ImageLoad::kLoaded);
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(Shape(back), c.Shape);
+    if (HasFailure()) return;  // the report is in the captured output the next case reads
   }
 }
 
