@@ -17,8 +17,25 @@ namespace adv {
 
 namespace {
 
+// A key held now, or held when the key being handled was pressed: the key state is read after
+// every queued event was pumped, so a quick Ctrl+L may show Ctrl released by then, while the
+// event keeps the modifiers of its own moment.
 bool Held(int sym) {
-  return IsKeyDownNow(sym);
+  if (IsKeyDownNow(sym)) return true;
+  if (CurrentEvent.type != SDL_KEYDOWN) return false;
+  const int mod = CurrentEvent.key.keysym.mod;
+  switch (sym) {
+    case SDLK_LCTRL:
+      return (mod & KMOD_LCTRL) != 0;
+    case SDLK_RCTRL:
+      return (mod & KMOD_RCTRL) != 0;
+    case SDLK_LSHIFT:
+      return (mod & KMOD_LSHIFT) != 0;
+    case SDLK_RSHIFT:
+      return (mod & KMOD_RSHIFT) != 0;
+    default:
+      return false;
+  }
 }
 bool CtrlHeld() {
   return Held(SDLK_LCTRL) || Held(SDLK_RCTRL);
@@ -65,6 +82,13 @@ void FrameFactory::Build(const Files& files) {
   RememberFiles = files;
   const int stageW = ScreenWidth() - PanelW;
   const int ax = PanelW + stageW / 2, ay = ScreenHeight() / 2;
+  // The scene draws only what is there: a full-screen canvas underneath wipes what a hidden
+  // dialog or a moved image left behind.
+  NewStdBackground();
+  if (StdBackground) {
+    StdBackground->FillRGBA(0, 0, 0, 255);
+    StdBackground->SetZ(-1000);
+  }
   Backdrop = std::make_unique<Canvas>(ax - 160, ay - 120, 320, 240);
   Backdrop->FillRGBA(60, 60, 60, 255);
   Backdrop->SetZ(10);
@@ -89,7 +113,8 @@ void FrameFactory::Build(const Files& files) {
 
   auto makeText = [](const char* text, int x, int y, int w, int editable) {
     auto t = std::make_unique<Text>(text);
-    t->MakeBackground(x, y, w, 20, editable ? 220 : 160, editable ? 220 : 160, 220, 255);
+    t->MakeBackground(x, y, w, 20, editable ? 50 : 90, editable ? 50 : 90, editable ? 80 : 140,
+                      255);
     if (editable) t->LetAll();
     return t;
   };
