@@ -142,23 +142,23 @@ void DbReadScript(std::string_view text, DbRows& rows) {
   while (lines.Next(line)) {
     if (!line.empty() && line[0] == '#') continue;
     bool rowBegun = false;  // at the line's first cell: a line without one is skipped
-    size_t i = 0;
-    while (true) {
-      while (i < line.size() && IsGap(line[i])) ++i;
-      if (i == line.size()) break;
-      size_t end = i;
+    // The pieces between gaps; those between two gaps in a row are empty and no cells.
+    for (size_t start = 0; start < line.size();) {
+      size_t end = start;
       if (spacesOnly) {
-        end = std::min(line.find(' ', i), line.size());
+        end = std::min(line.find(' ', start), line.size());
       } else {
         while (end < line.size() && !IsGap(line[end])) ++end;
       }
-      if (!rowBegun) {
-        table.BeginRow();
-        rowBegun = true;
-        if (i > 0) table.AddCell({});  // a line that begins with blanks
+      if (end > start) {
+        if (!rowBegun) {
+          table.BeginRow();
+          rowBegun = true;
+          if (start > 0) table.AddCell({});  // a line that begins with blanks
+        }
+        table.AddCell(line.substr(start, end - start));
       }
-      table.AddCell(line.substr(i, end - i));
-      i = end;
+      start = end + 1;
     }
   }
   table.Finish();

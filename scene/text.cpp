@@ -264,10 +264,8 @@ void Text::FreeRendered() {
 
 void Text::Render(int r, int g, int b) {
   FreeRendered();
-  if (Content.Length() == 0) {
-    EngineMessage("\ntext %s: the text is empty; nothing is rendered", Label());
-    return;
-  }
+  // An empty text is how a script goes back to character mode: not a fault.
+  if (Content.Length() == 0) return;
   Font* font = CurrentFont();
   if (!font->Handle) {
     EngineMessage("\ntext %s: its font is not open; nothing is rendered", Label());

@@ -67,7 +67,8 @@ class Text : public Image, public TextInputTarget {
   virtual void CreateText(const char* text, int r, int g, int b);
   // Renders the whole text in (r, g, b) with the font's face: lines end at '\n' and stack by
   // the face's line skip. Bytes that are not printable UTF-8 are shown as '?' (one message
-  // line); an empty text or a closed face give no rendering (one message line).
+  // line); a closed face gives no rendering (one message line), an empty text none without a
+  // message.
   virtual void Render(int r, int g, int b);
   virtual void FreeRendered();
   virtual void MakeBackground(int x, int y, int w, int h, int r, int g, int b, int a);

@@ -274,7 +274,7 @@ TEST_F(TextTest, WholeTextRendering) {
       {"three lines", "ab\nlonger line\nc", width("longer line"), 2 * skip + lineH, ""},
       {"broken UTF-8 and controls show ?", "a\xff\x01\xc5", width("a???"), lineH,
        "\ntext t: 3 bytes that are not printable text are shown as ?"},
-      {"empty", "", 0, 0, "\ntext t: the text is empty; nothing is rendered"},
+      {"empty", "", 0, 0, ""},
       {"too wide", std::string(3000, 'W'), 0, 0,
        "\ntext t: the rendered text would exceed 16383x16383 pixels; nothing is rendered"},
   };
@@ -306,6 +306,13 @@ TEST_F(TextTest, WholeTextRendering) {
   EXPECT_EQ(t.GetW(), w);
   t.Render(255, 255, 255);
   EXPECT_GT(t.GetW(), w);
+  // Rendering an empty text quietly ends the rendered mode.
+  t.SetText("");
+  testing::internal::CaptureStdout();
+  t.Render(255, 255, 255);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(t.HasRendering());
+  t.SetText("one");
   // The font dies: the text goes back to the default font (which has no face here).
   font.reset();
   EXPECT_EQ(t.CurrentFont(), &DefaultFont);
