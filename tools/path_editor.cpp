@@ -113,9 +113,15 @@ PathEditor::PathEditor(const Files& files) {
 }
 
 void PathEditor::Build(const Files& files) {
+  Background = std::make_unique<Image>();
+  Background->SetZ(-10);
+  BgAnim = std::make_unique<Animation>();
   Path = std::make_unique<EditedPath>();
   Path->Show();
-  if (TheScene) TheScene->AddImage(Path.get());
+  if (TheScene) {
+    TheScene->AddImage(Background.get());
+    TheScene->AddImage(Path.get());
+  }
   NewMenu(this, EditorMenu, files.Menu);
   EditorMenu->Hide();
   Status = std::make_unique<Text>(EditorModeName(kModeInitial));
@@ -132,6 +138,7 @@ void PathEditor::Build(const Files& files) {
       std::make_unique<FileNameField>(files.Animation, 60, 40, 300, 20, 200, 200, 200, 255);
   AddLine = std::make_unique<LineMark>(1);
   for (auto& line : RectLines) line = std::make_unique<LineMark>(1);
+  BuildSliders();
   if (TheScene) {
     for (Image* image : std::initializer_list<Image*>{
              Status.get(), Coords.get(), IdField.get(), BgLoader.get(), PathLoader.get(),
@@ -146,14 +153,44 @@ void PathEditor::Build(const Files& files) {
   ResetTools();
 }
 
+void PathEditor::BuildSliders() {
+  const int x = (ScreenW > 0 ? ScreenW : 800) - kSliderRightMargin;
+  FirstBar = std::make_unique<Canvas>(x, kSliderTop, 8, kSliderBarHeight);
+  LastBar = std::make_unique<Canvas>(x + 40, kSliderTop, 8, kSliderBarHeight);
+  FirstHandle = std::make_unique<Canvas>(x - 6, kSliderTop + 127, 20, 4);
+  LastHandle = std::make_unique<Canvas>(x + 34, kSliderTop + 127, 20, 4);
+  FirstValue = std::make_unique<Text>("127");
+  FirstValue->SetPos(x - 6, kSliderTop - 22);
+  LastValue = std::make_unique<Text>("127");
+  LastValue->SetPos(x + 34, kSliderTop - 22);
+  for (Canvas* bar : {FirstBar.get(), LastBar.get()}) {
+    // Dark at the top (depth -1) to light at the bottom (depth 1), as the vertices are drawn.
+    for (int v = 0; v < kSliderBarHeight; ++v)
+      for (int c = 0; c < bar->GetW(); ++c) bar->PutRGB(c, v, v, v, v);
+  }
+  FirstHandle->FillRGBA(230, 200, 40, 255);
+  LastHandle->FillRGBA(40, 200, 230, 255);
+  ActiveHandle = FirstHandle.get();
+  Image* const items[] = {FirstBar.get(),   LastBar.get(),    FirstHandle.get(),
+                          LastHandle.get(), FirstValue.get(), LastValue.get()};
+  for (Image* item : items) {
+    SliderPanel.Add(item);
+    item->SetZ(1000);
+    if (TheScene) TheScene->AddImage(item);
+  }
+}
+
 PathEditor::~PathEditor() {
   ClearTextInput();
+  FreePreviews();
   Markers.Clear();
+  SliderPanel.Clear();
   FreeImage(EditorMenu);
 }
 
 void PathEditor::OnExit() {
   ClearTextInput();
+  FreePreviews();
 }
 
 void PathEditor::SetMode(int m) {
@@ -172,6 +209,7 @@ void PathEditor::ResetTools() {
   EditorMenu->Hide();
   AddLine->DeleteAll();
   for (auto& line : RectLines) line->DeleteAll();
+  SliderPanel.Hide();
   DeleteMarkers();
   Path->ShowLabels = false;
   IdField->Hide();
@@ -192,9 +230,9 @@ int PathEditor::SelectOrAdd(int x, int y) {
   return i;
 }
 
-void PathEditor::SelectAt(int x, int y, int next) {
+bool PathEditor::SelectAt(int x, int y, int next) {
   Current = VertexNear(x, y);
-  if (Current < 0) return;
+  if (Current < 0) return false;
   if (!Held(SDLK_LCTRL)) Selection.clear();
   Selection.erase(std::remove(Selection.begin(), Selection.end(), Current), Selection.end());
   Selection.push_back(Current);
@@ -212,7 +250,10 @@ void PathEditor::SelectAt(int x, int y, int next) {
     IdField->Show();
     SetTextInput(IdField.get());
     AddMarker(Current);
+  } else if (next == kModeSetVertex) {
+    EnterSetVertex();
   }
+  return true;
 }
 
 void PathEditor::DeleteMarkers() {
@@ -251,12 +292,142 @@ void PathEditor::Pan(int dx, int dy) {
   AddLine->Move(dx, dy);
   for (auto& line : RectLines) line->Move(dx, dy);
   Markers.Move(dx, dy);
+  PreviewGroup.Move(dx, dy);
   Path->Rebuild();
 }
 
 void PathEditor::InitPos() {
-  if (!Background) return;
   Pan(-Background->GetPx(), -Background->GetPy());
+}
+
+void PathEditor::EnterSetVertex() {
+  SetMode(kModeSetVertex);
+  ResetTools();
+  ShowMarkers();
+  if (!Selection.empty()) {
+    PlaceHandle(Selection.front(), FirstHandle.get());
+    PlaceHandle(Selection.back(), LastHandle.get());
+  }
+  SliderPanel.Show();
+  UpdateSliderTexts();
+}
+
+void PathEditor::EnterSliding(Image* handle) {
+  SetMode(kModeSliding);
+  ActiveHandle = handle;
+  ResetTools();
+  ShowMarkers();
+  DragHandle(MouseY);
+  SliderPanel.Show();
+  UpdateSliderTexts();
+}
+
+void PathEditor::PlaceHandle(int i, Image* handle) {
+  const Vertex* v = Path->Graph.At(i);
+  if (!v) return;
+  handle->SetPos(handle->GetPx(), FirstBar->GetPy() + GreyOf(v->Z));
+  RequestRedraw();
+}
+
+void PathEditor::UpdateSliderTexts() {
+  FirstValue->SetInt(FirstHandle->GetPy() - FirstBar->GetPy());
+  LastValue->SetInt(LastHandle->GetPy() - FirstBar->GetPy());
+  RequestRedraw();
+}
+
+void PathEditor::DragHandle(int y) {
+  const int top = FirstBar->GetPy();
+  const int bottom = top + FirstBar->GetH();
+  ActiveHandle->SetPos(ActiveHandle->GetPx(), std::clamp(y, top, bottom));
+  if (Held(SDLK_LSHIFT)) {
+    // Evenly spaced: a, a + (b - a) / n, a + 2 (b - a) / n ...
+    float a = static_cast<float>(FirstHandle->GetPy() - top);
+    const float b = static_cast<float>(LastHandle->GetPy() - top);
+    const float step = (b - a) / static_cast<float>(Selection.size());
+    for (int i : Selection) {
+      Path->SetDepth(i, static_cast<int>(std::trunc(a)));
+      PlacePreview(i, true);
+      a += step;
+    }
+  } else {
+    for (int i : Selection) {
+      Path->SetDepth(i, ActiveHandle->GetPy() - top);
+      PlacePreview(i, true);
+    }
+  }
+  Path->Rebuild();
+  UpdateSliderTexts();
+}
+
+bool PathEditor::SliderKeys() {
+  int step = 0;
+  switch (CurrentEvent.key.keysym.sym) {
+    case SDLK_UP:
+      step = -1;
+      break;
+    case SDLK_DOWN:
+      step = 1;
+      break;
+    case SDLK_LEFT:
+      step = -10;
+      break;
+    case SDLK_RIGHT:
+      step = 10;
+      break;
+    default:
+      return false;
+  }
+  DragHandle(ActiveHandle->GetPy() + step);
+  return true;
+}
+
+void PathEditor::LoadPreviews() {
+  FreePreviews();
+  const int n = Path->Graph.Count();
+  if (n <= 0) return;
+  NewAnimationSet(this, Previews, AnimLoader->GetText(), n);
+  if (!Previews) return;
+  PreviewCount = n;
+  for (int i = 0; i < n; ++i) {
+    auto filter = std::make_unique<Filter>();
+    filter->PivotType = 1;
+    Filter* f = filter.get();
+    PreviewFilters.push_back(std::move(filter));
+    if (Path->Graph.At(i)) {
+      f->Link(Previews[i]);
+      PlacePreview(i, true);
+      Previews[i]->Show();
+      PreviewGroup.Add(Previews[i]);
+    } else {
+      Previews[i]->Hide();
+    }
+  }
+  RequestRedraw();
+}
+
+void PathEditor::PlacePreview(int i, bool rescale) {
+  if (i < 0 || i >= PreviewCount || !Previews) return;
+  const Vertex* v = Path->Graph.At(i);
+  if (!v) return;
+  Animation* preview = Previews[i];
+  if (rescale) {
+    float zoom = v->Z + 1.0f;
+    if (!(zoom > 0.0f)) zoom = 0.01f;
+    PreviewFilters[static_cast<size_t>(i)]->SetZoom(zoom, zoom);
+  }
+  preview->SetPos(v->X, v->Y);
+  // Lower characters are drawn in front.
+  preview->SetZ(v->Y + 30);
+  RequestRedraw();
+}
+
+void PathEditor::FreePreviews() {
+  if (!Previews && PreviewCount == 0) return;
+  FreeAnimationSet(Previews);
+  PreviewFilters.clear();
+  PreviewCount = 0;
+  PreviewGroup.Clear();
+  RequestRedraw();
 }
 
 void PathEditor::EnterAddRemove() {
@@ -268,6 +439,8 @@ void PathEditor::EnterAddRemove() {
 void PathEditor::EnterZooming() {
   SetMode(kModeZooming);
   ResetTools();
+  SliderPanel.Show();
+  UpdateSliderTexts();
 }
 
 void PathEditor::EnterSetPathId() {
@@ -312,6 +485,13 @@ bool PathEditor::HandleKeys() {
         break;
       case SDLK_k:
         StartFile(kModeLoadingAnimation, AnimLoader.get());
+        break;
+      case SDLK_i:
+        if (PreviewGroup.IsVisible())
+          PreviewGroup.Hide();
+        else
+          PreviewGroup.Show();
+        RequestRedraw();
         break;
       case SDLK_p:
         InitPos();
@@ -362,6 +542,7 @@ void PathEditor::MenuCommand(const char* name) {
   } else if (n.Equals("loadan")) {
     StartFile(kModeLoadingAnimation, AnimLoader.get());
   } else if (n.Equals("closean")) {
+    FreePreviews();
     EditorMenu->Hide();
   }
   RequestRedraw();
@@ -370,20 +551,19 @@ void PathEditor::MenuCommand(const char* name) {
 void PathEditor::LoadBackground() {
   const char* name = BgLoader->GetText();
   if (!name || !*name) return;
-  auto image = std::make_unique<Image>();
+  // Read aside first: an unreadable file leaves the old picture.
+  Image loaded;
   if (EndsWith(name, "pyz")) {
-    Animation anim(name);
-    image->Copy(&anim);
-  } else {
-    image->Load(name);
+    if (BgAnim->Load(name) != ImageLoad::kLoaded || !BgAnim->GetFrame()) return;
+    loaded.Copy(BgAnim.get());
+  } else if (loaded.Load(name) != ImageLoad::kLoaded) {
+    return;
   }
-  image->SetZ(-10);
-  image->Show();
-  if (TheScene) {
-    if (Background) TheScene->RemoveImage(Background.get());
-    TheScene->AddImage(image.get());
-  }
-  Background = std::move(image);
+  const int x = Background->GetPx(), y = Background->GetPy();
+  Background->Copy(&loaded);
+  Background->SetPos(x, y);
+  Background->SetZ(-10);
+  Background->Show();
   RequestRedraw();
 }
 
@@ -403,6 +583,8 @@ void PathEditor::Confirm() {
     Path->Graph.SaveGraph(PathLoader->GetText());
   } else if (mode == kModeLoadingBackground) {
     LoadBackground();
+  } else if (mode == kModeLoadingAnimation) {
+    LoadPreviews();
   }
 }
 
@@ -433,9 +615,9 @@ void PathEditor::SelectionRectangle(int x, int y) {
 void PathEditor::OnMouseMove() {
   const int x = MouseX, y = MouseY;
   String coords;
-  coords.AppendInt(x - (Background ? Background->GetPx() : 0));
+  coords.AppendInt(x - Background->GetPx());
   coords.Append(",");
-  coords.AppendInt(y - (Background ? Background->GetPy() : 0));
+  coords.AppendInt(y - Background->GetPy());
   Coords->SetText(coords);
   switch (Mode) {
     case kModeAddRemove:
@@ -452,8 +634,10 @@ void PathEditor::OnMouseMove() {
       HighlightNear(x, y);
       break;
     case kModeMovingVertex:
-      for (int i : Selection)
+      for (int i : Selection) {
         if (Vertex* v = Path->Graph.At(i)) v->Translate(x - LastX, y - LastY);
+        PlacePreview(i, false);
+      }
       Path->Rebuild();
       ShowMarkers();
       break;
@@ -462,6 +646,16 @@ void PathEditor::OnMouseMove() {
       break;
     case kModeMovingRect:
       SelectionRectangle(x, y);
+      break;
+    case kModeSetVertex:
+      if (Held(SDLK_LCTRL)) {
+        ShowMarkers();
+        const int i = VertexNear(x, y);
+        if (i >= 0) AddMarker(i);
+      }
+      break;
+    case kModeSliding:
+      DragHandle(y);
       break;
     default:
       break;
@@ -496,8 +690,7 @@ void PathEditor::OnMouseLClick() {
       Current = Other;
       break;
     case kModeZooming:
-      SelectAt(x, y, kModeMovingVertex);
-      if (Current < 0) {
+      if (!SelectAt(x, y, kModeMovingVertex)) {
         SetMode(kModeMovingRect);
         ResetTools();
         RectX0 = x;
@@ -507,6 +700,19 @@ void PathEditor::OnMouseLClick() {
       break;
     case kModeSetPathId:
       SelectAt(x, y, kModeWritePathId);
+      break;
+    case kModeSetVertex:
+      if (FirstHandle->IsInRect(x, y, FirstHandle->GetPlacedView())) {
+        EnterSliding(FirstHandle.get());
+      } else if (LastHandle->IsInRect(x, y, LastHandle->GetPlacedView())) {
+        EnterSliding(LastHandle.get());
+      } else if (FirstBar->IsInRect(x, y, FirstBar->GetPlacedView())) {
+        ActiveHandle = FirstHandle.get();
+        DragHandle(y);
+      } else if (LastBar->IsInRect(x, y, LastBar->GetPlacedView())) {
+        ActiveHandle = LastHandle.get();
+        DragHandle(y);
+      }
       break;
     default:
       break;
@@ -530,6 +736,10 @@ void PathEditor::OnMouseRClick() {
     }
   } else if (Mode == kModeActiveAdd) {
     EnterAddRemove();
+  } else if (Mode == kModeZooming || Mode == kModeSetVertex) {
+    SelectAt(x, y, kModeSetVertex);
+  } else if (Mode == kModeSliding) {
+    EnterSetVertex();
   }
 }
 
@@ -541,15 +751,16 @@ void PathEditor::OnMouseLRel() {
     case kModeMovingAll:
       SetMode(PrevMode);
       break;
+    case kModeSliding:
+      EnterSetVertex();
+      DragHandle(MouseY);
+      break;
     case kModeMovingRect:
       if (!Selection.empty()) {
         std::stable_sort(Selection.begin(), Selection.end(), [this](int a, int b) {
           return Path->Graph.At(a)->Y > Path->Graph.At(b)->Y;
         });
-        // Depth sliders are not part of this editor: the selection stays for moving.
-        SetMode(kModeZooming);
-        ResetTools();
-        ShowMarkers();
+        EnterSetVertex();
       } else {
         EnterZooming();
       }
@@ -585,6 +796,10 @@ void PathEditor::OnKeyDown() {
         Confirm();
       else if (key == SDLK_ESCAPE)
         Cancel();
+      break;
+    case kModeMovingVertex:
+    case kModeSetVertex:
+      if (!HandleKeys()) SliderKeys();
       break;
     case kModeMovingAll:
     case kModeMovingRect:

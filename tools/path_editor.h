@@ -9,6 +9,9 @@
 
 #include "core/string.h"
 #include "loop/game.h"
+#include "scene/animation.h"
+#include "scene/canvas.h"
+#include "scene/filter.h"
 #include "scene/menu.h"
 #include "scene/text.h"
 #include "tools/file_name_field.h"
@@ -25,6 +28,12 @@ constexpr const char* kEditorAnimationName = "configs/progs/ptbuilder_anim";
 
 // The grey level that shows a depth of -1..1.
 int GreyOf(float z);
+
+// The depth sliders: both bars this tall (a value of 0..255 pixels below the top), at this
+// place on the screen (from the right edge).
+constexpr int kSliderBarHeight = 255;
+constexpr int kSliderRightMargin = 90;
+constexpr int kSliderTop = 60;
 
 enum EditorMode {
   kModeInitial = 0,
@@ -122,7 +131,25 @@ class PathEditor : public Game {
   void StartFile(int mode, FileNameField* field);
   void SelectionRectangle(int x, int y);
 
+  // The depth sliders.
+  void EnterSetVertex();
+  void EnterSliding(Image* handle);
+  // Puts the handle at the slider value of vertex i's depth.
+  void PlaceHandle(int i, Image* handle);
+  void UpdateSliderTexts();
+  // Moves ActiveHandle to y (within the bar) and gives the selected vertices its depth, or with
+  // the left Shift key held, depths spread from the first handle's value to the last's.
+  void DragHandle(int y);
+  // Up and Down move ActiveHandle by one pixel, Left and Right by ten; false for other keys.
+  bool SliderKeys();
+
+  // The previews: one animation with a zoom filter per vertex slot.
+  void LoadPreviews();
+  void PlacePreview(int i, bool rescale);
+  void FreePreviews();
+
   std::unique_ptr<Image> Background;
+  std::unique_ptr<Animation> BgAnim;
   Menu* EditorMenu = nullptr;
   std::unique_ptr<Text> IdField;
   std::unique_ptr<Text> Status;
@@ -146,11 +173,28 @@ class PathEditor : public Game {
   int RectY0 = 0;
   FileNameField* Editing = nullptr;
 
+  Animation** Previews = nullptr;
+  std::vector<std::unique_ptr<Filter>> PreviewFilters;
+  int PreviewCount = 0;
+  ImageGroup PreviewGroup;
+
+  std::unique_ptr<Text> FirstValue;
+  std::unique_ptr<Text> LastValue;
+  std::unique_ptr<Canvas> FirstHandle;
+  std::unique_ptr<Canvas> LastHandle;
+  std::unique_ptr<Canvas> FirstBar;
+  std::unique_ptr<Canvas> LastBar;
+  Image* ActiveHandle = nullptr;
+  ImageGroup SliderPanel;
+
  private:
   void Build(const Files& files);
+  void BuildSliders();
   void Confirm();
   void Cancel();
-  void SelectAt(int x, int y, int next);
+  // Current = the vertex near (x, y), made the last of Selection (the others kept only with
+  // the left Ctrl key held), then the mode `next` is entered; false when no vertex is near.
+  bool SelectAt(int x, int y, int next);
 };
 
 }  // namespace adv

@@ -36,11 +36,16 @@ inline void PushKey(SDLKey sym, Uint16 unicode = 0) {
   SDL_PushEvent(&e);
 }
 
+// A button event carries the pointer's position, as SDL's own do.
 inline void PushButton(Uint8 type, Uint8 button) {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
   SDL_Event e{};
   e.type = type;
   e.button.type = type;
   e.button.button = button;
+  e.button.x = static_cast<Uint16>(x);
+  e.button.y = static_cast<Uint16>(y);
   e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   SDL_PushEvent(&e);
 }
