@@ -630,6 +630,13 @@ ActionLine* FrameFactory::MarkedAction() {
   return dynamic_cast<ActionLine*>(group);
 }
 
+std::string FrameFactory::NewActionName() {
+  std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
+  if (Held(SDLK_LSHIFT)) return std::to_string(ActionCounter++);
+  if (Held(SDLK_LCTRL) && !marked.empty()) return marked.front()->Name();
+  return "new";
+}
+
 void FrameFactory::NewActionOfMarked(const char* name) {
   std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
   auto action = std::make_unique<ActionLine>(name);
@@ -699,7 +706,7 @@ void FrameFactory::TableKey(int key) {
     } else if (ActionsList.HasMarks()) {
       InsertMarkedAsFrames();
     } else {
-      NewActionOfMarked("new");
+      NewActionOfMarked(NewActionName().c_str());
     }
     return;
   }
@@ -713,13 +720,7 @@ void FrameFactory::TableKey(int key) {
   }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && Window == 0) {
     std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
-    if (marked.empty()) return;
-    if (Held(SDLK_LSHIFT))
-      NewActionOfMarked(std::to_string(ActionCounter++).c_str());
-    else if (Held(SDLK_LCTRL))
-      NewActionOfMarked(marked.front()->Name());
-    else
-      NewActionOfMarked("new");
+    if (!marked.empty()) NewActionOfMarked(NewActionName().c_str());
     return;
   }
   if ((key == SDLK_LSHIFT || key == SDLK_RSHIFT) && Window == 1) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/string.h"
@@ -158,6 +159,8 @@ class FrameFactory : public Game {
   bool HasGroup(TreeGroupLine* group) const;
   void RestoreStage();
   TreeGroupLine* NewImageGroup(const char* path);
+  // Left Shift: the counter's next number; left Ctrl: the first marked image's name; "new".
+  std::string NewActionName();
   // A new action of copies of the marked images.
   void NewActionOfMarked(const char* name);
   void InsertMarkedAsFrames();

@@ -17,20 +17,6 @@ namespace {
 
 const std::string kXcfDir = std::string(ADV_SOURCE_DIR) + "/tests/tools/data/xcf/";
 
-// A button event at the pointer's position, as SDL's own carry it.
-void PushButtonHere(Uint8 type, Uint8 button) {
-  int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);
-  SDL_Event e{};
-  e.type = type;
-  e.button.type = type;
-  e.button.button = button;
-  e.button.x = static_cast<Uint16>(x);
-  e.button.y = static_cast<Uint16>(y);
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  SDL_PushEvent(&e);
-}
-
 class FrameFactoryTest : public ToolTest {
  protected:
   std::unique_ptr<FrameFactory> Make() {
@@ -69,13 +55,6 @@ class FrameFactoryTest : public ToolTest {
                                                  std::make_unique<FactoryImage>(line->Item.get())));
     }
     return static_cast<ActionLine*>(f.ActionsList.AddGroup(std::move(action)));
-  }
-  void ClickAt(FrameFactory& f, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-    Warp(x, y);
-    Frames(f);
-    PushButtonHere(SDL_MOUSEBUTTONDOWN, button);
-    PushButtonHere(SDL_MOUSEBUTTONUP, button);
-    Frames(f);
   }
   // The y of row r of a list panel.
   static int RowY(const TreeList& list, int r) {
@@ -344,7 +323,7 @@ TEST_F(FrameFactoryTest, ClicksMarkLinesAndBuildActions) {
   auto f = Make();
   f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
   Key(*f, SDLK_RIGHT);  // open a.bmp's group
-  ClickAt(*f, 50, RowY(f->ImagesList, 1));
+  Click(*f, 50, RowY(f->ImagesList, 1));
   EXPECT_EQ(f->Window, 0);
   ASSERT_EQ(f->ImagesList.AllMarkedLines().size(), 1u);
   Key(*f, SDLK_RETURN);
@@ -362,9 +341,9 @@ TEST_F(FrameFactoryTest, ClicksMarkLinesAndBuildActions) {
 
   // A second picture goes into the first action as a frame: the action's line is marked.
   f->LoadPicture(Picture("b.bmp", 5, 2, 0x00FF00).c_str());
-  ClickAt(*f, 50, RowY(f->ActionsList, 0));
+  Click(*f, 50, RowY(f->ActionsList, 0));
   EXPECT_EQ(f->Window, 1);
-  ClickAt(*f, 50, RowY(f->ImagesList, 1));  // b.bmp's group line
+  Click(*f, 50, RowY(f->ImagesList, 1));  // b.bmp's group line
   Key(*f, SDLK_RIGHT);
   Key(*f, SDLK_DOWN);
   Key(*f, SDLK_SPACE);
@@ -475,13 +454,13 @@ TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
   // Mode 5: the whole stage follows the mouse; the kept positions are relative to the anchor.
   Warp(ax + 2, ay + 2);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Mode, kFactoryDragStage);
   EXPECT_EQ(f->Window, 2);
   Warp(ax + 12, ay + 7);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Mode, kFactoryNormal);
   f->ClearStage();
@@ -502,13 +481,13 @@ TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
   Hold(SDLK_LSHIFT);
   Warp(210, ay + 40);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Mode, kFactorySpreading);
   Warp(240, ay + 40 - 9);
   Frames(*f);
   Hold(SDLK_LSHIFT, false);
-  PushButtonHere(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   Frames(*f);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(action->At(i)->Item->GetPx(), sx + i * 10) << i;
@@ -520,20 +499,20 @@ TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
   Hold(SDLK_m);
   Warp(second->GetPx() + 1, second->GetPy() + 1);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   Frames(*f);
   Hold(SDLK_m, false);
   EXPECT_EQ(f->Mode, kFactoryDragImage);
   const int before0 = action->At(0)->Item->GetPx(), before1 = second->GetPx();
   Warp(second->GetPx() + 5, second->GetPy() + 1);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(second->GetPx(), before1 + 4);
   EXPECT_EQ(action->At(0)->Item->GetPx(), before0);
 
   // A right press on a stage image makes a ghost of it at depth 50.
-  ClickAt(*f, second->GetPx() + 1, second->GetPy() + 1, SDL_BUTTON_RIGHT);
+  Click(*f, second->GetPx() + 1, second->GetPy() + 1, SDL_BUTTON_RIGHT);
   EXPECT_TRUE(f->Ghosts[0]->IsVisible());
   EXPECT_EQ(f->Ghosts[0]->GetZ(), 50);
   EXPECT_EQ(f->Ghosts[0]->GetPx(), second->GetPx());
@@ -593,13 +572,13 @@ TEST_F(FrameFactoryTest, BackdropTakesThePictureAndFollowsTheMouseWithSpace) {
   Hold(SDLK_SPACE);
   Warp(250, 100);
   Frames(*f);
-  PushButtonHere(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Mode, kFactoryDragBackdrop);
   Warp(260, 100);
   Frames(*f);
   Hold(SDLK_SPACE, false);
-  PushButtonHere(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Backdrop->GetPx(), x0 + 10);
   EXPECT_EQ(f->Decoration->GetPx(), dx0 + 10);
