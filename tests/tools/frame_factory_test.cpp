@@ -202,6 +202,36 @@ TEST_F(FrameFactoryTest, XcfLayersBecomeNamedImagesAtTheirOffsets) {
   EXPECT_EQ(f->ImagesList.GroupCount(), 1);
 }
 
+TEST_F(FrameFactoryTest, XcfLayerNamesHaveTheirBlanksReplaced) {
+  // A one-layer picture of 2 x 1 pixels, uncompressed, its layer named "left arm 2".
+  std::string xcf("gimp xcf file\0", 14);
+  auto u32 = [&xcf](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) xcf.push_back(static_cast<char>(v >> shift));
+  };
+  const std::string name = "left arm 2";
+  u32(2), u32(1), u32(0);             // canvas, colour
+  u32(17), u32(1), xcf.push_back(0);  // no compression
+  u32(0), u32(0);
+  const uint32_t layer = static_cast<uint32_t>(xcf.size()) + 12;
+  u32(layer), u32(0), u32(0);  // one layer, no channel
+  u32(2), u32(1), u32(0), u32(static_cast<uint32_t>(name.size() + 1));
+  xcf += name;
+  xcf.push_back(0);
+  u32(0), u32(0);  // no properties
+  const uint32_t hierarchy = static_cast<uint32_t>(xcf.size()) + 8;
+  u32(hierarchy), u32(0);
+  u32(2), u32(1), u32(4), u32(hierarchy + 20), u32(0);
+  u32(2), u32(1), u32(hierarchy + 36), u32(0);
+  xcf += std::string("\xff\x00\x00\xff\x00\xff\x00\xff", 8) + std::string(4, '\0');
+  auto f = Make();
+  f->Load(Write("arm pose.xcf", xcf).c_str());
+  ASSERT_EQ(f->ImagesList.GroupCount(), 1);
+  EXPECT_STREQ(f->ImagesList.GroupAt(0)->Name(), "arm pose.xcf");
+  ASSERT_EQ(f->ImagesList.GroupAt(0)->Count(), 1);
+  EXPECT_STREQ(f->ImagesList.GroupAt(0)->At(0)->Name(), "left_arm_2");
+  EXPECT_EQ(f->ImagesList.GroupAt(0)->At(0)->Item->GetW(), 2);
+}
+
 TEST_F(FrameFactoryTest, LoadingAnAnimationRebuildsImagesActionsAndFrames) {
   // Two packed images stored at (3, 4) and (0, 0); frames placed by the description.
   SurfaceView views[2];
@@ -517,6 +547,34 @@ TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
   EXPECT_EQ(f->Ghosts[0]->GetZ(), 50);
   EXPECT_EQ(f->Ghosts[0]->GetPx(), second->GetPx());
   EXPECT_EQ(f->NextGhost, 1);
+}
+
+TEST_F(FrameFactoryTest, LeftCtrlDragLaysTheFramesAlongTheDrawnPath) {
+  auto f = Make();
+  f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
+  ActionLine* action = AddAction(*f, "x", {{0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  f->ShowOnStage(action);
+  // Right 30 pixels, then down 30: a path of 60, the frames 15 apart along it.
+  Hold(SDLK_LCTRL);
+  Warp(210, 20);
+  Frames(*f);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  Frames(*f);
+  EXPECT_EQ(f->Mode, kFactoryPathLaying);
+  Warp(240, 20);
+  Frames(*f);
+  Warp(240, 50);
+  Frames(*f);
+  Hold(SDLK_LCTRL, false);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  Frames(*f);
+  EXPECT_EQ(f->Mode, kFactoryNormal);
+  EXPECT_TRUE(f->PathPoints.empty());  // left Shift was not held
+  const int want[4][2] = {{210, 20}, {225, 20}, {240, 20}, {240, 35}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(action->At(i)->Item->GetPx(), want[i][0]) << i;
+    EXPECT_EQ(action->At(i)->Item->GetPy(), want[i][1]) << i;
+  }
 }
 
 TEST_F(FrameFactoryTest, DialogLoadsSavesAndRemembersItsTexts) {
