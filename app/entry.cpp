@@ -21,6 +21,7 @@
 #include "script/interpreter.h"
 #include "tools/frame_factory.h"
 #include "tools/game_chooser.h"
+#include "tools/layer_export.h"
 #include "tools/path_editor.h"
 
 namespace adv {
@@ -112,6 +113,8 @@ int EngineMain(int argc, char** argv) {
     case RunMode::kVersion:
       EngineMessage("%s", kVersionText);
       return 0;
+    case RunMode::kXcfLayers:
+      return ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
     case RunMode::kUsageError:
       EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
                   options.Error.c_str());
@@ -146,6 +149,7 @@ int EngineMain(int argc, char** argv) {
             settings.DesktopDepth);
   OpenDefaultFont(settings);
   ActiveGame = settings.ActiveGame;
+  if (!options.Tool.empty()) ActiveGame = options.Tool.c_str();
 
   TheScene = new Scene();
   while (ActiveGame.Differs("exit")) RunOne(ActiveGame);

@@ -19,10 +19,18 @@ const char kModeNames[kEditorModeCount][32] = {"initial",     "adding/removing v
                                                "moving rect", "loading an",          "loading bkg"};
 
 constexpr int kNearPixels = 10;
+constexpr int kGraphDepth = 900;
 constexpr int kRemovePixels = 20;
 
 bool Held(int sym) {
   return IsKeyDownNow(sym);
+}
+
+// The left Ctrl key as a key press finds it: held in the key state, or held when the press was
+// made (a quick Ctrl+key may already read as released in the state when the press is handled).
+bool LeftCtrlWithKey() {
+  if (CurrentEvent.type == SDL_KEYDOWN && (CurrentEvent.key.keysym.mod & KMOD_LCTRL)) return true;
+  return Held(SDLK_LCTRL);
 }
 
 bool EndsWith(const char* s, const char* tail) {
@@ -118,6 +126,9 @@ void PathEditor::Build(const Files& files) {
   BgAnim = std::make_unique<Animation>();
   Path = std::make_unique<EditedPath>();
   Path->Show();
+  // The graph and the markers over the previews (whose depth is their y + 30).
+  Path->SetZ(kGraphDepth);
+  Markers.SetZ(kGraphDepth + 1);
   if (TheScene) {
     TheScene->AddImage(Background.get());
     TheScene->AddImage(Path.get());
@@ -137,7 +148,11 @@ void PathEditor::Build(const Files& files) {
   AnimLoader =
       std::make_unique<FileNameField>(files.Animation, 60, 40, 300, 20, 200, 200, 200, 255);
   AddLine = std::make_unique<LineMark>(1);
-  for (auto& line : RectLines) line = std::make_unique<LineMark>(1);
+  AddLine->SetZ(kGraphDepth);
+  for (auto& line : RectLines) {
+    line = std::make_unique<LineMark>(1);
+    line->SetZ(kGraphDepth);
+  }
   BuildSliders();
   if (TheScene) {
     for (Image* image : std::initializer_list<Image*>{
@@ -166,7 +181,8 @@ void PathEditor::BuildSliders() {
   for (Canvas* bar : {FirstBar.get(), LastBar.get()}) {
     // Dark at the top (depth -1) to light at the bottom (depth 1), as the vertices are drawn.
     for (int v = 0; v < kSliderBarHeight; ++v)
-      for (int c = 0; c < bar->GetW(); ++c) bar->PutRGB(c, v, v, v, v);
+      for (int c = 0; c < bar->GetW(); ++c)
+        bar->PutRGB(bar->GetPx() + c, bar->GetPy() + v, v, v, v);
   }
   FirstHandle->FillRGBA(230, 200, 40, 255);
   LastHandle->FillRGBA(40, 200, 230, 255);
@@ -465,7 +481,7 @@ bool PathEditor::HandleKeys() {
     ResetTools();
     return true;
   }
-  if (Held(SDLK_LCTRL)) {
+  if (LeftCtrlWithKey()) {
     switch (key) {
       case SDLK_l:
         StartFile(kModeLoadingBackground, BgLoader.get());
