@@ -1,6 +1,6 @@
 // Running the program under a real X server (Xvfb) driven by xdotool: a scratch game folder,
 // a driver script that starts the engine and waits for its window, and what the engine wrote.
-// xvfb-run and xdotool come with `make test` (cmake/install-deps.sh).
+// Xvfb and xdotool come with `make test` (cmake/install-deps.sh).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -90,18 +90,29 @@ class GameFolder {
     std::ofstream(Dir + "/" + name, std::ios::binary) << text;
   }
   std::string Read(const std::string& name) const { return ReadFile(Dir + "/" + name); }
-  // Runs the driver under a fresh Xvfb; the exit status of the driver. The display number is
-  // looked for from one of the process's own, away from other programs' servers on a shared
-  // machine. ADV_SHOTS names a folder for the drivers' screenshots.
+  // Runs the driver under an X server of its own; the exit status of the driver. The server
+  // picks a free display itself (-displayfd), so that tests running side by side, or other
+  // programs' servers, never share one. ADV_SHOTS names a folder for the drivers' screenshots.
   int Drive(const std::string& driver) const {
     Write("driver.sh", driver);
+    Write("xserver.sh",
+          "set -u\n"
+          "rm -f display\n"
+          "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &\n"
+          "xpid=$!\n"
+          "for i in $(seq 200); do [ -s display ] && break; sleep 0.1; done\n"
+          "[ -s display ] || { echo 'no X server' >&2; kill $xpid; exit 5; }\n"
+          "export DISPLAY=:$(head -n 1 display)\n"
+          "bash driver.sh\n"
+          "status=$?\n"
+          "kill $xpid; wait $xpid 2>/dev/null\n"
+          "exit $status\n");
     const char* shots = std::getenv("ADV_SHOTS");
     const std::string cmd =
         "cd '" + Dir +
         "' && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ENGINE='" +
         std::string(ADV_BINARY_DIR) + "/advengine' GAME='" + Dir + "' SHOTS='" +
-        (shots ? shots : "") + "' timeout 120 xvfb-run -a -n " +
-        std::to_string(100 + getpid() % 800) + " -s '-screen 0 1024x768x24' bash driver.sh";
+        (shots ? shots : "") + "' timeout 120 bash xserver.sh";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -1,7 +1,7 @@
 // The program under a real X server (Xvfb) driven by real input through xdotool: the mouse
 // hovers and clicks a button, opens a dialog's submenu and picks an item, and the keyboard
 // types into an editable text; Alt+F4 ends the game so that its output is complete. The test
-// reads what the game wrote. xvfb-run and xdotool come with `make test` (cmake/install-deps.sh).
+// reads what the game wrote. Xvfb and xdotool come with `make test` (cmake/install-deps.sh).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,8 +61,8 @@ const char* kSteps =
     "x key alt+F4\n";
 
 TEST(RealInput, ButtonMenuAndTextUnderXvfb) {
-  ASSERT_TRUE(Have("xvfb-run") && Have("xdotool"))
-      << "xvfb-run and xdotool are needed: bash cmake/install-deps.sh";
+  ASSERT_TRUE(Have("Xvfb") && Have("xdotool"))
+      << "Xvfb and xdotool are needed: bash cmake/install-deps.sh";
   GameFolder game("Real_Input", "asmgame");
   game.Write("scripts/game", "input");
   game.Write("scripts/input", kScript);

@@ -28,8 +28,8 @@ const char* kChosenGame =
     "end game\n";
 
 TEST(ToolsRealInput, ChooserStartsThePickedScriptGame) {
-  ASSERT_TRUE(Have("xvfb-run") && Have("xdotool"))
-      << "xvfb-run and xdotool are needed: bash cmake/install-deps.sh";
+  ASSERT_TRUE(Have("Xvfb") && Have("xdotool"))
+      << "Xvfb and xdotool are needed: bash cmake/install-deps.sh";
   GameFolder game("Chooser_Test", "gamechooser");
   game.Write("configs/progs/menu.db", kChooserMenu);
   game.Write("scripts/game", "chosen");
@@ -51,8 +51,8 @@ TEST(ToolsRealInput, ChooserStartsThePickedScriptGame) {
 }
 
 TEST(ToolsRealInput, EditorPlacesJoinsSavesAndLoadsBackAGraph) {
-  ASSERT_TRUE(Have("xvfb-run") && Have("xdotool"))
-      << "xvfb-run and xdotool are needed: bash cmake/install-deps.sh";
+  ASSERT_TRUE(Have("Xvfb") && Have("xdotool"))
+      << "Xvfb and xdotool are needed: bash cmake/install-deps.sh";
   GameFolder game("Editor_Test", "ptbuilder");
   const std::string demo = std::string(ADV_SOURCE_DIR) + "/games/demo/";
   game.Write("configs/progs/ptbuilder.db", ReadFile(demo + "configs/progs/ptbuilder.db"));
@@ -64,10 +64,11 @@ TEST(ToolsRealInput, EditorPlacesJoinsSavesAndLoadsBackAGraph) {
   const std::string steps =
       "ctrl() { x keydown ctrl; sleep 0.2; x key \"$1\"; sleep 0.3; x keyup ctrl; sleep 0.3; }\n"
       "at() { step mousemove --window \"$win\" $1 $2; step click ${3:-1}; }\n"
-      "ctrl l\nstep key Return\n"                              // the background
-      "step key v\nat 150 420\nat 400 380\nat 600 450\n"       // three vertices, joined
-      "step key Escape\nctrl s\nstep key Return\n"             // saved
-      "ctrl o\nstep key Return\n"                              // loaded back
+      "step mousemove --window \"$win\" 420 300\n"        // keys go to the window under the pointer
+      "ctrl l\nstep key Return\n"                         // the background
+      "step key v\nat 150 420\nat 400 380\nat 600 450\n"  // three vertices, joined
+      "step key Escape\nctrl s\nstep key Return\n"        // saved
+      "ctrl o\nstep key Return\n"                         // loaded back
       "step key v\nat 602 448\nat 700 300\nstep key Escape\n"  // one more from the third
       "ctrl s\nstep key Return\n"                              // saved again
       "ctrl k\nstep key Return\n"                              // a character at each vertex
