@@ -53,8 +53,8 @@ const char* kSteps =
     "x key alt+F4\n";
 
 TEST(FactoryRealInput, BuildsAnActionFromTwoPicturesAndSavesIt) {
-  ASSERT_TRUE(Have("xvfb-run") && Have("xdotool"))
-      << "xvfb-run and xdotool are needed: bash cmake/install-deps.sh";
+  ASSERT_TRUE(Have("Xvfb") && Have("xdotool"))
+      << "Xvfb and xdotool are needed: bash cmake/install-deps.sh";
   GameFolder game("Frame_Factory", "pyza");
   mkdir((game.Dir + "/pyza_factory").c_str(), 0755);
   game.Write("pyza_factory/txtpath", "./");
