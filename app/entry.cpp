@@ -19,6 +19,7 @@
 #include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
+#include "tools/frame_factory.h"
 #include "tools/game_chooser.h"
 #include "tools/layer_export.h"
 #include "tools/path_editor.h"
@@ -53,14 +54,19 @@ void OpenDefaultFont(const EngineConfig& config) {
 // The names "activegame" may hold.
 const char* const kKnownGames[] = {"asmgame", "pyza", "ptbuilder", "gamechooser"};
 
-// Runs one game or tool to its end. The frame factory is not part of this build: its name ends
-// the sequence, as an unknown name does.
+// Runs one game or tool to its end.
 void RunOne(const String& name) {
   if (name.Equals("asmgame")) {
     ActiveGame = "exit";
     RegisterScriptTypes();
     auto interpreter = std::make_unique<Interpreter>();
     interpreter->Run();
+    return;
+  }
+  if (name.Equals("pyza")) {
+    ActiveGame = "exit";
+    auto factory = std::make_unique<FrameFactory>();
+    factory->Run();
     return;
   }
   if (name.Equals("ptbuilder")) {
