@@ -19,6 +19,10 @@
 #include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
+#include "tools/frame_factory.h"
+#include "tools/game_chooser.h"
+#include "tools/layer_export.h"
+#include "tools/path_editor.h"
 
 namespace adv {
 
@@ -50,14 +54,31 @@ void OpenDefaultFont(const EngineConfig& config) {
 // The names "activegame" may hold.
 const char* const kKnownGames[] = {"asmgame", "pyza", "ptbuilder", "gamechooser"};
 
-// Runs one game or tool to its end. The tools that are not part of this build end the
-// sequence, as an unknown name does.
+// Runs one game or tool to its end.
 void RunOne(const String& name) {
   if (name.Equals("asmgame")) {
     ActiveGame = "exit";
     RegisterScriptTypes();
     auto interpreter = std::make_unique<Interpreter>();
     interpreter->Run();
+    return;
+  }
+  if (name.Equals("pyza")) {
+    ActiveGame = "exit";
+    auto factory = std::make_unique<FrameFactory>();
+    factory->Run();
+    return;
+  }
+  if (name.Equals("ptbuilder")) {
+    ActiveGame = "exit";
+    auto editor = std::make_unique<PathEditor>();
+    editor->Run();
+    return;
+  }
+  if (name.Equals("gamechooser")) {
+    ActiveGame = "exit";
+    auto chooser = std::make_unique<GameChooser>(&ActiveGame);
+    chooser->Run();
     return;
   }
   bool known = false;
@@ -92,6 +113,8 @@ int EngineMain(int argc, char** argv) {
     case RunMode::kVersion:
       EngineMessage("%s", kVersionText);
       return 0;
+    case RunMode::kXcfLayers:
+      return ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
     case RunMode::kUsageError:
       EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
                   options.Error.c_str());
@@ -126,6 +149,7 @@ int EngineMain(int argc, char** argv) {
             settings.DesktopDepth);
   OpenDefaultFont(settings);
   ActiveGame = settings.ActiveGame;
+  if (!options.Tool.empty()) ActiveGame = options.Tool.c_str();
 
   TheScene = new Scene();
   while (ActiveGame.Differs("exit")) RunOne(ActiveGame);

@@ -154,6 +154,20 @@ std::string DirectoryOf(const char* path) {
   return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
 
+// A name as the writer puts it down, so that it reads back as one token: blanks become '_', a
+// name that would start a comment or hold a tag has its '<' turned into '_', and an empty name
+// is written as `number`.
+std::string SavedName(const char* name, int number) {
+  std::string word(name ? name : "");
+  if (word.empty()) return std::to_string(number);
+  for (char& c : word)
+    if (IsSeparator(c)) c = '_';
+  if (word.find("<<") != std::string::npos || HoldsTag(word))
+    for (char& c : word)
+      if (c == '<') c = '_';
+  return word;
+}
+
 bool EndsWith(const char* text, const char* tail) {
   if (!text) return false;
   const size_t n = std::strlen(text), t = std::strlen(tail);
@@ -213,9 +227,9 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
       problems.Add("negative file count " + std::to_string(count));
     } else if (count == 0) {
       const std::string_view file = in.Word(pos);
-      if (file.empty() || HoldsTag(file)) {
-        problems.Add("no packed frame file named after <files> 0");
-      } else {
+      // No name after "<files> 0" (as written for an animation without images): no images.
+      // Frames that name one are reported below.
+      if (!file.empty() && !HoldsTag(file)) {
         const std::string written(file);
         const std::string full =
             written.find('/') == std::string::npos ? folder + written : written;
@@ -420,19 +434,27 @@ std::string Animation::DescriptionText() {
       put("\t<< ", mark, " >>\t", file && *file ? file : "-", "\n");
     }
   }
-  for (auto& action : Actions) {
-    if (action->Loop) put("<loop>\t", action->Name(), "\n");
-    if (action->HideAtEnd) put("<hide>\t", action->Name(), "\n");
-    for (int j = 0; j < action->NofFrames(); ++j)
-      if (const char* sound = action->SoundOf(j))
-        put("<snd>\t", action->Name(), "\t", num(j), "\t", sound, "\n");
+  // Names go down so that they read back (an unnamed action by its number, as the reader
+  // names it; an unnamed frame by its number).
+  std::vector<std::string> names;
+  for (int a = 0; a < NofActions(); ++a)
+    names.push_back(SavedName(Actions[static_cast<size_t>(a)]->Name(), a));
+  for (int a = 0; a < NofActions(); ++a) {
+    AnimationAction& action = *Actions[static_cast<size_t>(a)];
+    const std::string& name = names[static_cast<size_t>(a)];
+    if (action.Loop) put("<loop>\t", name, "\n");
+    if (action.HideAtEnd) put("<hide>\t", name, "\n");
+    for (int j = 0; j < action.NofFrames(); ++j)
+      if (const char* sound = action.SoundOf(j))
+        put("<snd>\t", name, "\t", num(j), "\t", SavedName(sound, j), "\n");
   }
-  for (auto& action : Actions) {
-    put("<action>\t", action->Name(), "\n");
-    for (auto& frame : action->Frames) {
-      const char* name = frame->GetFileName().CStr();
-      put("\t<f>\t", num(frame->ImageNr), "\t", name ? name : "", "\t", num(frame->GetPx()), "\t",
-          num(frame->GetPy()), "\n");
+  for (int a = 0; a < NofActions(); ++a) {
+    AnimationAction& action = *Actions[static_cast<size_t>(a)];
+    put("<action>\t", names[static_cast<size_t>(a)], "\n");
+    for (int j = 0; j < action.NofFrames(); ++j) {
+      Image& frame = *action.Frames[static_cast<size_t>(j)];
+      put("\t<f>\t", num(frame.ImageNr), "\t", SavedName(frame.GetFileName().CStr(), j), "\t",
+          num(frame.GetPx()), "\t", num(frame.GetPy()), "\n");
     }
   }
   put("</action>\n");

@@ -22,6 +22,11 @@
 // actions, a name holding a tag) gives one message line per file and a defined animation:
 // such frames are dropped or shown empty, an action without frames gets one empty frame,
 // and a name holding a tag is refused (an action then takes its number as its name).
+//
+// The writer puts every action, frame and sound name down as one token that reads back: blanks
+// become '_', a name holding "<<" or a tag has its '<' turned into '_', an empty name is written
+// as its number. An animation without images is written with "<files> 0" and no file name,
+// which reads back as no images.
 #pragma once
 
 #include <string>

@@ -137,6 +137,13 @@ TEST_F(EngineRun, HelpVersionAndWrongOptions) {
            {{"--bogus"}, "advengine: unknown option --bogus\n"},
            {{"-x", "."}, "advengine: unknown option -x\n"},
            {{".", "other"}, "advengine: more than one game folder: . and other\n"},
+           {{"--tool"}, "advengine: --tool needs a NAME\n"},
+           {{"--tool", "editor"},
+            "advengine: --tool editor: not a tool; the names are ptbuilder, pyza, gamechooser, "
+            "asmgame\n"},
+           {{"--xcf-layers", "a.xcf"}, "advengine: --xcf-layers needs FILE.xcf and OUTDIR\n"},
+           {{"--xcf-layers", "a.xcf", "out", "."},
+            "advengine: --xcf-layers takes no game, --check or --tool\n"},
        }) {
     SCOPED_TRACE(w.Args[0]);
     Outcome o = Run(w.Args);
@@ -253,6 +260,20 @@ TEST_F(EngineRun, UnknownActiveGameIsNamedOnStandardError) {
   EXPECT_EQ(o.Err,
             "activegame \"pyzaa\" names no game or tool this program knows; it knows asmgame, "
             "pyza, ptbuilder, gamechooser\n");
+}
+
+// --tool runs its tool or game in place of the configuration's activegame.
+TEST_F(EngineRun, ToolOptionReplacesTheActiveGame) {
+  Write("configs/ruq_config",
+        "<config><screen>320 240 32 0 0</screen><activegame>pyzaa</activegame></config>");
+  WriteScript(
+      "push \"g\"\ncall gameapi, play\n"
+      "game g\nmethod init\nnew string, s\nmov s, \"ran\"\ncall s, print\n"
+      "call gameapi, exit\nend method\nend game\n");
+  Outcome o = Run({"--tool", "asmgame", "."});
+  EXPECT_EQ(o.Status, 0) << o.Err;
+  EXPECT_EQ(o.Err, "");
+  EXPECT_NE(o.Out.find("string s: ran"), std::string::npos) << o.Out;
 }
 
 // A script that loops for ever still ends on SIGTERM, with where it was; the message it

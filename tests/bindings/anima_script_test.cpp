@@ -194,6 +194,9 @@ TEST_F(AnimaScriptTest, MethodsAndTheirResults) {
        "getrgb",
        "3 2 1"},
       {"push 99\npush 52\ncall a, getrgb\npop $a\ncall $a, print\npop $a\ncall $a, print", "0 0 0"},
+      {"push 104\npush 52\npush 300\npush -5\npush 7\npush 9\ncall a, putrgba\npush 104\npush 52\n"
+       "call a, getrgba",
+       "255 7 0 255"},
       {"push 105\npush 53\npush 0\npush 1\ncall a, isin", "1"},
       {"push 99\npush 53\npush 0\npush 0\ncall a, isin", "0"},
       {"push \"stand\"\npush 0\ncall a, setframe\npush -1\ncall a, actionnr", "1"},
@@ -243,6 +246,9 @@ TEST_F(AnimaScriptTest, MethodsAndTheirResults) {
       return;
     }
     EXPECT_EQ(Printed(), cases[i].Printed);
+    // A failure's report lands in the captured output that the next case reads, which would
+    // repeat it, escaped, in every later report.
+    if (HasFailure()) return;
   }
 }
 
@@ -294,7 +300,9 @@ TEST_F(AnimaScriptTest, TimerEventsTickByTick) {
       "new timer, t\ncall t, events\npush 3\ncall t, settick\npush 100\ncall t, setdelay\n"
       "method play\ncall t, play\nend method\n"
       "method count\ncall t, gettick\npop $a\ncall $a, print\nend method\n"
-      "method info\ncall t, getdelay\ncall t, isplaying\nend method\n");
+      "method info\ncall t, getdelay\ncall t, isplaying\nend method\n"
+      "method redelay\npush 250\ncall t, delay\ncall t, getdelay\npop $a\ncall $a, print\nend "
+      "method\n");
   Step("play");
   std::vector<std::string> frames;
   for (int i = 0; i < 7; ++i) {
@@ -308,6 +316,8 @@ TEST_F(AnimaScriptTest, TimerEventsTickByTick) {
   Step("count");
   EXPECT_EQ(Printed(), "3");
   EXPECT_EQ(Interpreter::Sp, 1);  // getdelay and isplaying left 100 and 0
+  Step("redelay");                // "delay" is the other name of "setdelay"
+  EXPECT_EQ(Printed(), "250");
 }
 
 TEST_F(AnimaScriptTest, TimerCyclesPausesAndStops) {

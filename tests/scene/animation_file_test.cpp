@@ -212,6 +212,42 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
   }
 }
 
+// Animations made in code (as the frame factory makes them) save to text that reads back whole
+// and without complaint: names become single tokens, and no images is "<files> 0" alone.
+TEST_F(AnimationFileTest, WhatSaveWritesReadsBackWithoutComplaint) {
+  struct Case {
+    const char* Action;
+    const char* Frame;
+    const char* Sound;  // null: none
+    bool Picture;       // the frame shows a picture; else there are no images at all
+    const char* Shape;
+  };
+  const Case cases[] = {
+      {"walk", "w0", "thud", false, "walk loop: [-1 w0 1 2 empty thud]\n"},
+      {"", "", nullptr, false, "0 loop: [-1 0 1 2 empty]\n"},
+      {"two words", "f a", "s<<x", true, "two_words loop: [0 f_a 1 2 s__x]\n"},
+      {"<loop>", "<f>", "<snd>", true, "_loop> loop: [0 _f> 1 2 _snd>]\n"},
+      {"a<<b", "x\ty", nullptr, true, "a__b loop: [0 x_y 1 2]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    Animation anim;
+    if (c.Picture) {
+      anim.AddImage(MakeView(4, 4, true, Argb(255, 1, 0, 0)));
+      anim.FileNames.emplace_back("p1");
+    }
+    AnimationAction* action = anim.AddAction(c.Action);
+    action->Loop = 1;
+    action->AddFrame(c.Picture ? &anim.FrameImages[0] : nullptr, c.Picture ? 0 : -1, c.Frame, 1, 2);
+    if (c.Sound) action->SetSound(0, c.Sound);
+    Animation back;
+    EXPECT_EQ(LoadDescription(back, anim.DescriptionText(), Source), ImageLoad::kLoaded);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Shape(back), c.Shape);
+    if (HasFailure()) return;  // the report is in the captured output the next case reads
+  }
+}
+
 TEST_F(AnimationFileTest, DelayDefaultsAndTokensAtTheEnd) {
   Animation anim;
   LoadDescription(anim, "<action> a <f> -1 x 0 0", Source);

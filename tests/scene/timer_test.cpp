@@ -142,6 +142,20 @@ TEST_F(TimerTest, PausedTimeDoesNotCount) {
   EXPECT_EQ(t.Log, "start@1000 finish@4000");
 }
 
+TEST_F(TimerTest, ARunStartedWhilePausedCountsFromTheResume) {
+  RecordingTimer t;
+  TheScene->AddTimer(&t);
+  t.SetDelay(1000);
+  t.Pause();
+  Frames(5, 100);
+  t.Play();  // while paused: the run's time starts at the resume, not at the pause
+  Frames(5, 100);
+  t.Resume();
+  Frames(12, 100);
+  EXPECT_EQ(t.Log, "start@1500 finish@3000");
+  TheScene->RemoveTimer(&t);
+}
+
 TEST_F(TimerTest, PlayRestartsStopNotifiesOnRequest) {
   RecordingTimer t;
   TheScene->AddTimer(&t);

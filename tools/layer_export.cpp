@@ -1,0 +1,134 @@
+#include "tools/layer_export.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "tools/xcf_reader.h"
+
+namespace adv {
+
+namespace {
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 24));
+  out.push_back(static_cast<uint8_t>(v >> 16));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+// One chunk: length, type, data, and the CRC of type and data.
+void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  Put32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+  Put32(out, static_cast<uint32_t>(crc));
+}
+
+Uint32 PixelOf(SDL_Surface* s, int x, int y) {
+  const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch +
+                     static_cast<size_t>(x) * s->format->BytesPerPixel;
+  switch (s->format->BytesPerPixel) {
+    case 1:
+      return p[0];
+    case 2: {
+      Uint16 v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 3:
+      return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | (p[1] << 8) | (p[2] << 16))
+                                             : ((p[0] << 16) | (p[1] << 8) | p[2]);
+    default: {
+      Uint32 v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+}  // namespace
+
+bool WritePng(SDL_Surface* surface, const std::string& path) {
+  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  const int w = surface->w, h = surface->h;
+  // Each row: filter type 0, then r, g, b, a per pixel.
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) * 4 + 1));
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return false;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(PixelOf(surface, x, y), surface->format, &r, &g, &b, &a);
+      raw.insert(raw.end(), {r, g, b, a});
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return false;
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  Put32(header, static_cast<uint32_t>(w));
+  Put32(header, static_cast<uint32_t>(h));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  Chunk(file, "IHDR", header);
+  Chunk(file, "IDAT", packed);
+  Chunk(file, "IEND", {});
+
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  return std::fclose(f) == 0 && written;
+}
+
+std::string LayerFileName(int index, const std::string& name) {
+  std::string file = (index < 10 ? "0" : "") + std::to_string(index) + "-";
+  if (name.empty()) file += "layer";
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    file += plain ? c : '_';
+  }
+  return file + ".png";
+}
+
+int ExportXcfLayers(const std::string& xcf, const std::string& outDir, std::FILE* out,
+                    std::FILE* err) {
+  std::vector<XcfLayer> layers = LoadXcfLayers(xcf);
+  if (layers.empty()) {
+    std::fprintf(err, "advengine: %s: no layers could be read\n", xcf.c_str());
+    return 1;
+  }
+  if (mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::fprintf(err, "advengine: %s: cannot create the folder: %s\n", outDir.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  int status = 0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const XcfLayer& layer = layers[i];
+    const std::string path = outDir + "/" + LayerFileName(static_cast<int>(i), layer.Name);
+    if (!WritePng(layer.Pixels(), path)) {
+      std::fprintf(err, "advengine: %s: cannot write the layer \"%s\"\n", path.c_str(),
+                   layer.Name.c_str());
+      status = 1;
+      continue;
+    }
+    std::fprintf(out, "%zu \"%s\" at %d,%d size %dx%d%s -> %s\n", i, layer.Name.c_str(), layer.X,
+                 layer.Y, layer.W, layer.H, layer.Visible ? "" : " hidden", path.c_str());
+  }
+  return status;
+}
+
+}  // namespace adv
