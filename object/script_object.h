@@ -25,10 +25,10 @@
 // Built-in classes
 // ----------------
 // A built-in class owns one ScriptClass (its method table), built by its RegisterMethods() from
-// one table of names and numbers (see script/asmmethods.h), and answers CallBuiltin(number)
+// one table of names and numbers (see object/method_table.h), and answers CallBuiltin(number)
 // with a switch over named constants from the same table. Arguments come from PopInt /
 // PopReal / PopString / PopToReg and results go back with PushInt / PushReal / PushString
-// (script/asmstack.h).
+// (script/stack.h).
 #pragma once
 
 #include <memory>

@@ -341,7 +341,11 @@ void FrameFactory::LoadAnimation(const char* path) {
 }
 
 void FrameFactory::LoadBackdrop(const char* path) {
-  if (!path || !FileExists(path)) return;
+  // A damaged picture has had its message from the loader; a missing one gets it here.
+  if (!path || !FileExists(path)) {
+    EngineMessage("\npyza: cannot read the background %s", path ? path : "");
+    return;
+  }
   Image picture(path);
   if (!picture.GetView().Surface) return;
   const int x = Backdrop->GetPx(), y = Backdrop->GetPy();
@@ -369,6 +373,10 @@ bool FrameFactory::BuildAnimation(const char* name, bool sixteenBit) {
   SplitPath(dir, file, name);
   std::string pack = file.CStr() ? file.CStr() : "";
   pack = pack.substr(0, pack.size() >= 3 ? pack.size() - 3 : 0) + (sixteenBit ? "r16" : "ruq");
+  // The description separates its words by blanks: a pack name holding one would not read
+  // back, so the pack is written and named with '_' in their place.
+  std::replace_if(
+      pack.begin(), pack.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; }, '_');
   Preview->FileNames.emplace_back(pack.c_str());
   Preview->ImagesFrom = Animation::ImageSource::Packed;
   PackPath = (std::string(dir.CStr() ? dir.CStr() : "") + pack).c_str();

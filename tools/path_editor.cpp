@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/files.h"
+#include "core/log.h"
 #include "platform/input.h"
 #include "scene/animation.h"
 #include "scene/scene.h"
@@ -566,8 +568,12 @@ void PathEditor::MenuCommand(const char* name) {
 
 void PathEditor::LoadBackground() {
   const char* name = BgLoader->GetText();
-  if (!name || !*name) return;
-  // Read aside first: an unreadable file leaves the old picture.
+  // Read aside first: an unreadable file leaves the old picture. A damaged file has had its
+  // message from the loader; a missing one gets it here.
+  if (!name || !FileExists(name)) {
+    EngineMessage("\nptbuilder: cannot read the background %s", name ? name : "");
+    return;
+  }
   Image loaded;
   if (EndsWith(name, "pyz")) {
     if (BgAnim->Load(name) != ImageLoad::kLoaded || !BgAnim->GetFrame()) return;
@@ -591,7 +597,9 @@ void PathEditor::Confirm() {
   if (!field) return;
   InitPos();
   if (mode == kModeLoadPath) {
-    Path->Graph.LoadGraph(PathLoader->GetText(), 0.0f);
+    const char* name = PathLoader->GetText();
+    if (Path->Graph.LoadGraph(name, 0.0f) == GraphFileStatus::Unreadable)
+      EngineMessage("\nptbuilder: cannot read the graph file %s", name ? name : "");
     Selection.clear();
     Current = Other = -1;
     Path->Rebuild();

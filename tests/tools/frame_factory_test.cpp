@@ -80,7 +80,10 @@ TEST_F(FrameFactoryTest, SaveNamesChooseDescriptionAndPack) {
     const char* pack;
     const char* absent;
   } cases[] = {{"walk.p16", "walk.pyz", "walk.ruq", "walk.r16"},
-               {"run.pyz", "run.pyz", "run.r16", "run.ruq"}};
+               {"run.pyz", "run.pyz", "run.r16", "run.ruq"},
+               // The description separates its words by blanks: the pack's name has none.
+               {"old run.pyz", "old run.pyz", "old_run.r16", "old run.r16"},
+               {"a\tb c.p16", "a\tb c.pyz", "a_b_c.ruq", "a\tb c.ruq"}};
   for (const Case& c : cases) {
     auto f = Make();
     f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
@@ -92,6 +95,8 @@ TEST_F(FrameFactoryTest, SaveNamesChooseDescriptionAndPack) {
     EXPECT_NE(Read(Dir + "/" + c.description).find(std::string("\t<< >>\t") + c.pack + "\n"),
               std::string::npos)
         << Read(Dir + "/" + c.description);
+    Animation back((Dir + "/" + c.description).c_str());
+    EXPECT_EQ(back.ImageCount(), 1) << c.target;
   }
 }
 

@@ -115,6 +115,10 @@ TEST_F(PathEditorTest, ThreeVerticesJoinedSavedAndLoadedBack) {
   EXPECT_STREQ(e->Status->GetText(), "adding/removing v/e");
   Click(*e, 100, 100);
   EXPECT_EQ(e->Mode, kModeActiveAdd);
+  Click(*e, 103, 102);  // the current vertex again: joins nothing, stays current
+  EXPECT_EQ(e->Path->Graph.Count(), 1);
+  EXPECT_EQ(e->Current, 0);
+  EXPECT_EQ(e->Path->Lines.Count(), 0);
   Click(*e, 200, 100);
   Click(*e, 200, 205);
   Click(*e, 104, 103);  // near the first vertex: joins back to it, adds nothing
