@@ -8,6 +8,11 @@
 //
 // Each figure is the best of several runs, in process CPU time, the engine and its reference
 // taking turns. Ratio = ours / reference (lower is better).
+//
+// Freed memory stays in the process between rounds (mallopt in main), as in bench_data:
+// otherwise glibc hands each freed vector back to the kernel and every round pays again for
+// fresh pages, which on a virtual machine costs more than the reading itself.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +136,8 @@ void Row(const char* what, double ours, double reference, const char* refName) {
 }  // namespace
 
 int main() {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   std::string dir =
       (std::filesystem::temp_directory_path() / ("bench-foundation-" + std::to_string(getpid())))
           .string();
