@@ -274,6 +274,13 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
   }
   const std::vector<size_t> frameTags = in.FindAll("<f>");
   const std::vector<size_t> allBlocks = in.FindAll("<action>");
+  // A frame belongs to the action block it stands in; one before the first block has none.
+  if (!unnamed) {
+    const auto stray = std::count_if(frameTags.begin(), frameTags.end(),
+                                     [&](size_t at) { return at < blocks.front(); });
+    if (stray > 0)
+      problems.Add(std::to_string(stray) + " frame lines before the first <action> are left out");
+  }
   for (size_t b = 0; b < blocks.size(); ++b) {
     const size_t begin = blocks[b];
     const size_t end = b + 1 < allBlocks.size() ? allBlocks[b + 1] : in.Size();

@@ -186,6 +186,8 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
       {"<delay> 7 <action> walk\r\n<f> -1 x 0 0", "", "walk\r: [-1 x 0 0 empty]\n", 1},
       {std::string("<action> a <f> -1 x 0 0\0<action> b", 32), "", "a: [-1 x 0 0 empty]\n", 1},
       {"<action> a <f> -1 x 0 0 <snd> a 0", "", "a: [-1 x 0 0 empty]\n", 1},
+      {"<f> -1 early 0 0 <action> a <f> -1 x 0 0",
+       "1 frame lines before the first <action> are left out", "a: [-1 x 0 0 empty]\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
