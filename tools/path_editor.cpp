@@ -123,6 +123,13 @@ PathEditor::PathEditor(const Files& files) {
 }
 
 void PathEditor::Build(const Files& files) {
+  // The scene draws only what is there: a black full-screen canvas underneath wipes what the
+  // pointer, a changed text or a hidden field left behind, before a background is loaded.
+  NewStdBackground();
+  if (StdBackground) {
+    StdBackground->FillRGBA(0, 0, 0, 255);
+    StdBackground->SetZ(-1000);
+  }
   Background = std::make_unique<Image>();
   Background->SetZ(-10);
   BgAnim = std::make_unique<Animation>();

@@ -108,6 +108,24 @@ TEST(PathEditorNames, GreyLevelsAndModeNames) {
   EXPECT_STREQ(EditorModeName(15), "");
 }
 
+TEST_F(PathEditorTest, RedrawWipesWhatNothingCoversBeforeABackgroundIsLoaded) {
+  // Without a background, a pointer that moved or a text that changed would leave its old
+  // pixels on the screen.
+  auto e = Make();
+  Frames(*e);
+  SDL_Rect spot{400, 500, 10, 10};
+  SDL_FillRect(Screen, &spot, SDL_MapRGB(Screen->format, 255, 255, 255));
+  RequestRedraw();
+  Frames(*e);
+  Uint8 r = 1, g = 1, b = 1;
+  ASSERT_EQ(SDL_LockSurface(Screen), 0);
+  const Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(Screen->pixels) +
+                                                  505 * Screen->pitch + 405 * 4);
+  SDL_UnlockSurface(Screen);
+  SDL_GetRGB(pixel, Screen->format, &r, &g, &b);
+  EXPECT_EQ(r + g + b, 0);
+}
+
 TEST_F(PathEditorTest, ThreeVerticesJoinedSavedAndLoadedBack) {
   auto e = Make();
   Key(*e, SDLK_v);
