@@ -1,30 +1,12 @@
 #include "core/document.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "core/files.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ADV_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define ADV_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef ADV_LEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace adv {
 
@@ -36,76 +18,6 @@ bool IsBlankByte(char c) {
   return c == '\t' || c == '\n' || c == ' ';
 }
 }  // namespace
-
-class Document::Block {
- public:
-  Block() = default;
-  explicit Block(size_t size) : Size(size) {
-    if (size >= kHugePage) {
-      // Mapped on its own, on a 2 MB boundary (the kernel backs only aligned ranges with huge
-      // pages): a huge page more than needed, with the unaligned ends given back.
-      size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
-      void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (raw == MAP_FAILED) throw std::bad_alloc();
-      uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-      uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-      if (aligned > start) munmap(raw, aligned - start);
-      uintptr_t tail = aligned + length;
-      if (start + length + kHugePage > tail)
-        munmap(reinterpret_cast<void*>(tail), start + length + kHugePage - tail);
-      Data = reinterpret_cast<char*>(aligned);
-      Mapped = length;
-      madvise(Data, length, MADV_HUGEPAGE);  // only advice: without it, ordinary pages
-#ifdef ADV_LEAK_CHECKER
-      // The leak checker does not look into mappings: texts the elements own are theirs.
-      __lsan_register_root_region(Data, length);
-#endif
-    } else {
-      Data = new char[size ? size : 1];
-    }
-  }
-  Block(Block&& o) noexcept
-      : Data(std::exchange(o.Data, nullptr)),
-        Size(std::exchange(o.Size, 0)),
-        Mapped(std::exchange(o.Mapped, 0)) {}
-  Block& operator=(Block&& o) noexcept {
-    if (this != &o) {
-      Release();
-      Data = std::exchange(o.Data, nullptr);
-      Size = std::exchange(o.Size, 0);
-      Mapped = std::exchange(o.Mapped, 0);
-    }
-    return *this;
-  }
-  ~Block() {
-    Release();
-  }
-
-  char* get() const {
-    return Data;
-  }
-  size_t size() const {
-    return Size;
-  }
-
- private:
-  static constexpr size_t kHugePage = size_t{2} << 20;
-  void Release() {
-    if (Mapped) {
-#ifdef ADV_LEAK_CHECKER
-      __lsan_unregister_root_region(Data, Mapped);
-#endif
-      munmap(Data, Mapped);
-    } else {
-      delete[] Data;
-    }
-    Data = nullptr;
-  }
-  char* Data = nullptr;
-  size_t Size = 0;
-  size_t Mapped = 0;  // length of the mapping; 0: from the heap
-};
 
 struct Document::Tree {
   Block File;                 // the loaded text; keys and values point into it
@@ -174,7 +86,7 @@ Document* Document::Allocate() {
   if (t.Next == t.End) {
     size_t n = t.NextBlockElements;
     t.NextBlockElements = n * 2;
-    t.Blocks.emplace_back(n * sizeof(Document));
+    t.Blocks.emplace_back(new char[n * sizeof(Document)]);
     t.Next = t.Blocks.back().get();
     t.End = t.Next + n * sizeof(Document);
   }
@@ -229,8 +141,8 @@ void Document::DeleteChildren() {
 
 bool Document::Load(const char* path) {
   size_t length = 0;
-  Block block;
-  if (!ReadFileInto(path, block, length)) return false;
+  Block block = ReadWholeFile(path, &length);
+  if (!block) return false;
   length = StripCommentsInPlace(block.get(), length);
   Document* root = Root;
   root->AdoptText(std::move(block));
@@ -238,45 +150,8 @@ bool Document::Load(const char* path) {
   return true;
 }
 
-// As ReadWholeFile, into a block of this file's own.
-bool Document::ReadFileInto(const char* path, Block& out, size_t& length) {
-  length = 0;
-  if (!path) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A regular file is read into a block of its size, with room for the terminator and for the
-  // read that finds the end; anything else grows as it comes.
-  size_t capacity = 4096;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    capacity = static_cast<size_t>(st.st_size) + 2;
-  Block data(capacity);
-  size_t used = 0;
-  while (true) {
-    if (used + 1 >= capacity) {
-      Block grown(capacity * 2);
-      std::memcpy(grown.get(), data.get(), used);
-      data = std::move(grown);
-      capacity *= 2;
-    }
-    const ssize_t n = ::read(fd, data.get() + used, capacity - 1 - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);  // a folder opens but cannot be read
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  data.get()[used] = '\0';
-  length = used;
-  out = std::move(data);
-  return true;
-}
-
 bool Document::LoadFromMemory(const char* data, size_t length) {
-  Block block(length + 1);
+  Block block(new char[length + 1]);
   if (length) std::memcpy(block.get(), data, length);
   block.get()[length] = '\0';
   length = StripCommentsInPlace(block.get(), length);

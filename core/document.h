@@ -10,9 +10,7 @@
 // spans of that block, terminated in place (an escape is taken out by moving the rest of the
 // value back). The elements come from blocks the document owns, so a load allocates a handful of
 // blocks however many elements the file has. Only texts given later (AddChild, SetValue) have
-// buffers of their own. Blocks of 2 MB and more are mapped on their own and offered to the
-// kernel for huge pages: a large document touches its memory once, and with 4 KB pages the
-// faults cost more than the parsing.
+// buffers of their own.
 #pragma once
 
 #include <cstddef>
@@ -97,14 +95,13 @@ class Document {
 
  private:
   struct Tree;  // what belongs to the document as a whole (root only)
-  class Block;  // a block of bytes (core/document.cpp)
+  using Block = std::unique_ptr<char[]>;
 
   Document(Document* parent, Document* root);
   static void SetText(Text& t, const char* text);
   static void FreeText(Text& t);
   void Parse(char* text, size_t length);
   void AdoptText(Block block);
-  static bool ReadFileInto(const char* path, Block& out, size_t& length);
   void DeleteChildren();
   Document* NewChild();
   Document* Allocate();
