@@ -12,21 +12,7 @@
 using namespace adv;
 
 namespace {
-struct Case {
-  const char* Name;
-  const char* Source;
-  const char* Out;
-  int Status;
-};
-
-void RunCases(const Case* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE(cases[i].Name);
-    ScriptRun r = RunScript(cases[i].Source);
-    EXPECT_EQ(r.Out, cases[i].Out);
-    EXPECT_EQ(r.Status, cases[i].Status);
-  }
-}
+using Case = ScriptCase;
 }  // namespace
 
 // Where two instructions could run as one: jumps and labels between them, targets of every
@@ -114,7 +100,7 @@ TEST(ScriptRewrite, JoinedInstructionsAtTheirEdges) {
        "0\ndivision by 0",
        1},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 // The caches behind fast operands and calls always answer what a fresh lookup would.
@@ -146,7 +132,7 @@ TEST(ScriptRewrite, CachedLookupsStayExact) {
        "5\ncall d, print\n",
        "\nint _local2: 12\nstring _local2: abc\nint _regcx: 3\nint _regcx: 2\nstring d: 5", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 // Strings appended where they stand.
@@ -166,7 +152,7 @@ TEST(ScriptRewrite, StringsAppendedInPlace) {
        "$1\nadd $0, 1\npop $0\ncmp $0, 12\njl l\ncall $1, print\nend method\ncthis m\n",
        "\nstring _local3: 01234567891011", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 // Joined instructions report the line of the half that failed, and jumps back poll as the

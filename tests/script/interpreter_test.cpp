@@ -4,21 +4,7 @@
 #include "support/script_harness.h"
 
 namespace {
-struct Case {
-  const char* Name;
-  const char* Source;
-  const char* Out;
-  int Status;
-};
-
-void RunCases(const Case* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE(cases[i].Name);
-    ScriptRun r = RunScript(cases[i].Source);
-    EXPECT_EQ(r.Out, cases[i].Out);
-    EXPECT_EQ(r.Status, cases[i].Status);
-  }
-}
+using Case = ScriptCase;
 }  // namespace
 
 // Values, conversions and the arithmetic rules of each type.
@@ -75,7 +61,7 @@ TEST(ScriptValues, ArithmeticAndPrinting) {
        "new def, d\nmov d, 5\ncall d, print\nmov $a, \"x\"\nmov d, $a\ncall d, print\n",
        "\nint d: 5\nint d: 0", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 TEST(ScriptValues, BuiltinMethods) {
@@ -147,7 +133,7 @@ TEST(ScriptValues, BuiltinMethods) {
       {"sub pops into ax", "new string, s\npush 7\ncall s, sub\ncall $a, print\n",
        "\nint _regax: 7", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 // Stacks, locals, jumps and comparisons.
@@ -224,7 +210,7 @@ TEST(ScriptMachine, Instructions) {
        "new string, n\nnew int, v\nmov n, \"v\"\nmov $c, \"print\"\nmov [n], 3\ncall [n], [$c]\n",
        "\nint v: 3", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 // Classes, objects, methods and the loader's program structure.
@@ -307,7 +293,7 @@ TEST(ScriptObjects, ClassesAndCalls) {
        "$a\ncall $a, print\n",
        "\nstring _regax: o\nint _regax: 0", 0},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }
 
 TEST(ScriptObjects, GamesAndContext) {
@@ -355,5 +341,5 @@ TEST(ScriptObjects, GamesAndContext) {
        "push \"c\"\ncall gameapi, play\nclass c\nmethod init\nend method\nend class\n",
        "\ncan't play c: it is not a game", 1},
   };
-  RunCases(cases, std::size(cases));
+  RunScriptCases(cases, std::size(cases));
 }

@@ -1,5 +1,6 @@
 #include "support/script_harness.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,4 +79,13 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
   // A sanitizer report or a crash belongs in the test's log.
   if (!WIFEXITED(status)) std::fputs(run.Err.c_str(), stderr);
   return run;
+}
+
+void RunScriptCases(const ScriptCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    ScriptRun r = RunScript(cases[i].Source);
+    EXPECT_EQ(r.Out, cases[i].Out);
+    EXPECT_EQ(r.Status, cases[i].Status);
+  }
 }
