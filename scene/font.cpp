@@ -16,6 +16,31 @@ bool HasGlyph(const Font& font, unsigned char c) {
   return c >= 33 && c <= 126 && font.Glyph(c) && font.Glyph(c)->Surface;
 }
 
+// Walks the pen over `text` from (0, 0): a space moves it by the font's size, a tab by three
+// times that, a line feed starts the next line that much lower; each byte with a glyph is
+// handed to `put`(glyph, x, y) and moves the pen by the glyph's width. `other`(byte) hears the
+// bytes without a glyph.
+template <class Put, class Other>
+void WalkPen(const Font& font, const char* text, Put&& put, Other&& other) {
+  int64_t px = 0, py = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p == ' ') {
+      px += font.Size;
+    } else if (*p == '\t') {
+      px += 3 * font.Size;
+    } else if (*p == '\n') {
+      px = 0;
+      py += font.Size;
+    } else if (HasGlyph(font, *p)) {
+      const SurfaceView& glyph = *font.Glyph(*p);
+      put(glyph, px, py);
+      px += glyph.W;
+    } else {
+      other(*p);
+    }
+  }
+}
+
 }  // namespace
 
 void ComposeOver(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
@@ -149,26 +174,19 @@ int Font::TextHeight(const char* text) const {
 
 void Font::DrawText(const char* text, int x, int y) const {
   if (!text || !Screen) return;
-  int64_t px = x, py = y;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p == ' ') {
-      px += Size;
-    } else if (*p == '\t') {
-      px += 3 * Size;
-    } else if (*p == '\n') {
-      px = x;
-      py += Size;
-    } else if (HasGlyph(*this, *p)) {
-      if (px < Screen->w && py < Screen->h) {
+  WalkPen(
+      *this, text,
+      [&](const SurfaceView& glyph, int64_t px, int64_t py) {
+        px += x;
+        py += y;
+        if (px >= Screen->w || py >= Screen->h) return;
         SurfaceView at;
-        ShallowCopy(*Glyphs[*p], &at);
+        ShallowCopy(glyph, &at);
         at.X = static_cast<int>(px);
         at.Y = static_cast<int>(py);
         BlitToScreen(at);
-      }
-      px += Glyphs[*p]->W;
-    }
-  }
+      },
+      [](unsigned char) {});
 }
 
 SurfaceView Font::Compose(const char* text, int* skipped) const {
@@ -176,45 +194,29 @@ SurfaceView Font::Compose(const char* text, int* skipped) const {
   if (skipped) *skipped = 0;
   if (!text) return out;
   // First pass: the bounds of every glyph the pen puts down.
-  int64_t px = 0, py = 0, right = 0, bottom = 0;
+  int64_t right = 0, bottom = 0;
   int count = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p == ' ') {
-      px += Size;
-    } else if (*p == '\t') {
-      px += 3 * Size;
-    } else if (*p == '\n') {
-      px = 0;
-      py += Size;
-    } else if (HasGlyph(*this, *p)) {
-      const SurfaceView& g = *Glyphs[*p];
-      right = std::max(right, px + g.W);
-      bottom = std::max(bottom, py + g.H);
-      px += g.W;
-      ++count;
-    } else if (skipped && (*p < 33 || *p > 126)) {
-      ++*skipped;
-    }
-  }
+  WalkPen(
+      *this, text,
+      [&](const SurfaceView& glyph, int64_t px, int64_t py) {
+        right = std::max(right, px + glyph.W);
+        bottom = std::max(bottom, py + glyph.H);
+        ++count;
+      },
+      [&](unsigned char c) {
+        if (skipped && (c < 33 || c > 126)) ++*skipped;
+      });
   if (count == 0 || right <= 0 || bottom <= 0) return out;
   if (right > kMaxSurfaceSide || bottom > kMaxSurfaceSide) return out;
   CreateSurface(&out, static_cast<int>(right), static_cast<int>(bottom), 1);
   if (!out.Surface) return out;
   FillRGBA(&out, 0, 0, 0, 0);
-  px = py = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p == ' ') {
-      px += Size;
-    } else if (*p == '\t') {
-      px += 3 * Size;
-    } else if (*p == '\n') {
-      px = 0;
-      py += Size;
-    } else if (HasGlyph(*this, *p)) {
-      ComposeOver(out.Surface, Glyphs[*p]->Surface, static_cast<int>(px), static_cast<int>(py));
-      px += Glyphs[*p]->W;
-    }
-  }
+  WalkPen(
+      *this, text,
+      [&](const SurfaceView& glyph, int64_t px, int64_t py) {
+        ComposeOver(out.Surface, glyph.Surface, static_cast<int>(px), static_cast<int>(py));
+      },
+      [](unsigned char) {});
   return out;
 }
 
