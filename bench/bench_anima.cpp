@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/files.h"
 #include "platform/frame_files.h"
 #include "platform/video.h"
@@ -30,11 +31,7 @@ using namespace adv;
 
 namespace {
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::CpuSeconds;
 
 template <class Fn>
 double Time(Fn fn) {
@@ -48,11 +45,7 @@ void CountPresent(SDL_Surface*, int, int, int, int) {
   ++Presents;
 }
 
-unsigned Rng = 4711;
-int Rand(int n) {
-  Rng = Rng * 1103515245u + 12345u;
-  return static_cast<int>((Rng >> 16) % static_cast<unsigned>(n));
-}
+bench::Random Rand(4711);
 
 // A sprite-like frame: transparent surroundings, a disc of flat colour bands with a
 // half-transparent rim, the bands shifted per frame as a walking figure's would be.

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/document.h"
 #include "core/files.h"
 #include "core/typed_vector.h"
@@ -42,11 +43,7 @@ constexpr int kRuns = 5;
 // Process CPU time (user + system) rather than wall time: the machine's two cores are shared
 // with builds and fuzzers, and CPU time is what the code itself costs. Waiting for the disk
 // (the fsync of a save) is therefore not counted.
-double CpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::CpuMs;
 
 double BestMs(const std::function<void()>& body) {
   double best = 1e300;

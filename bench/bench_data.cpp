@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "bindings/db.h"
 #include "bindings/vector.h"
 #include "core/files.h"
@@ -35,9 +36,7 @@ constexpr int kRounds = 10;
 constexpr double kBar = 3.0;
 
 double NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  return bench::CpuMs();
 }
 
 // A function that returns a time reports its own (to leave set-up and tear-down out of it).

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "bench_support.h"
 #include "core/log.h"
 #include "script/interpreter.h"
 
@@ -143,9 +144,7 @@ const Program kPrograms[] = {
 };
 
 double CpuNowMs() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  return bench::CpuMs();
 }
 
 // Assembly speed: a generated 100,000-line script, loaded in this process (no code runs).

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/frame_files.h"
 #include "platform/input.h"
 #include "platform/video.h"
@@ -53,33 +54,9 @@ void RecordPresent(SDL_Surface*, int x, int y, int w, int h) {
   Presented.push_back({x, y, w, h});
 }
 
-unsigned Rng = 12345;
-int Rand(int n) {
-  Rng = Rng * 1103515245u + 12345u;
-  return static_cast<int>((Rng >> 16) % static_cast<unsigned>(n));
-}
+bench::Random Rand(12345);
 
-// A sprite-like frame: transparent surroundings, a disc of a few flat colour bands with a soft
-// (half-transparent) rim, shifted a little per frame as an animation would be.
-SurfaceView SpriteFrame(int w, int h, int shift) {
-  SurfaceView v;
-  CreateSurface(&v, w, h, 1);
-  SDL_Surface* s = v.Surface;
-  const int cx = w / 2 + shift % 7 - 3, cy = h / 2, r = std::min(w, h) / 2 - 4;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      Uint32 p = 0;
-      if (d2 <= r * r) {
-        const int band = (y + shift) / 8 % 4;
-        const Uint32 colours[4] = {0xFFC04020, 0xFF20A040, 0xFF3050D0, 0xFFE0E0E0};
-        p = colours[band];
-        if (d2 > (r - 2) * (r - 2)) p = (p & 0x00FFFFFF) | 0x80000000;
-      }
-      WritePixel(s, x, y, p);
-    }
-  return v;
-}
+using bench::SpriteFrame;
 
 // ---- a small PNG writer (SDL_image reads PNG but cannot write it) --------------------------
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/video.h"
 #include "scene/cursor.h"
 #include "scene/filter.h"
@@ -31,11 +32,7 @@ using namespace adv;
 
 namespace {
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::CpuSeconds;
 
 // Interleaved best of `runs`: the reference and the engine take turns, so both see the same
 // load on the shared machine; the minimum is the least disturbed run.
@@ -54,31 +51,7 @@ void Compare(int runs, Ref ref, Eng eng, double* tRef, double* tEng) {
   }
 }
 
-unsigned Rng = 12345;
-int Rand(int n) {
-  Rng = Rng * 1103515245u + 12345u;
-  return static_cast<int>((Rng >> 16) % static_cast<unsigned>(n));
-}
-
-// A sprite-like picture: transparent surroundings, a disc of flat colour bands with a soft rim.
-SurfaceView Sprite(int w, int h, int shift) {
-  SurfaceView v;
-  CreateSurface(&v, w, h, 1);
-  SDL_Surface* s = v.Surface;
-  const int cx = w / 2 + shift % 7 - 3, cy = h / 2, r = std::min(w, h) / 2 - 4;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      Uint32 p = 0;
-      if (d2 <= r * r) {
-        const Uint32 colours[4] = {0xFFC04020, 0xFF20A040, 0xFF3050D0, 0xFFE0E0E0};
-        p = colours[(y + shift) / 8 % 4];
-        if (d2 > (r - 2) * (r - 2)) p = (p & 0x00FFFFFF) | 0x80000000;
-      }
-      WritePixel(s, x, y, p);
-    }
-  return v;
-}
+bench::Random Rand(12345);
 
 constexpr int kSprites = 100;
 constexpr double kZoom = 0.8;
@@ -93,7 +66,7 @@ struct Sprites {
 void Build(Sprites* s) {
   s->Pixels.reserve(kSprites);
   for (int i = 0; i < kSprites; ++i) {
-    s->Pixels.push_back(Sprite(64, 64, i));
+    s->Pixels.push_back(bench::SpriteFrame(64, 64, i));
     s->Images.push_back(std::make_unique<Image>(&s->Pixels.back()));
     s->Images.back()->SetPos(Rand(800 - 64), Rand(600 - 64));
     TheScene->AddImage(s->Images.back().get());

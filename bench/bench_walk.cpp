@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/video.h"
 #include "scene/image.h"
 #include "walk/path_finder.h"
@@ -34,11 +35,7 @@ constexpr int kCell = 10;
 constexpr int kSearches = 20;  // per batch
 constexpr int kRounds = 9;
 
-double CpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::CpuMs;
 
 using AdjacencyGraph =
     boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
