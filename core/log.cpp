@@ -13,6 +13,7 @@ namespace {
 FatalReporter gReporter = nullptr;
 FatalStopHook gStopHook = nullptr;
 bool gQuiet = false;
+WarningPlace gPlace = nullptr;
 
 std::unordered_set<std::string>& WarnedKeys() {
   static std::unordered_set<std::string> keys;
@@ -66,6 +67,42 @@ void EngineWarning(const char* key, const char* format, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+}
+
+void WarnV(const char* format, va_list args) {
+  if (gQuiet) return;
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  // A text that still carries a message's leading or trailing line breaks is trimmed, so two
+  // warnings never share a line and none leaves an empty one.
+  while (!text.empty() && (text.front() == '\n' || text.front() == '\r')) text.erase(0, 1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::string where = gPlace ? gPlace() : std::string();
+  const std::string key = where + "\n" + text;
+  if (!WarnedKeys().emplace(key).second) return;
+  // Standard output may hold a script's unfinished line: flush it first so the two streams
+  // interleave in the order things happened.
+  std::fflush(stdout);
+  if (where.empty())
+    std::fprintf(stderr, "%s\n", text.c_str());
+  else
+    std::fprintf(stderr, "%s: warning: %s\n", where.c_str(), text.c_str());
+  std::fflush(stderr);
+}
+
+void Warn(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WarnV(format, args);
+  va_end(args);
+}
+
+void SetWarningPlace(WarningPlace place) {
+  gPlace = place;
 }
 
 void SetWarningsQuiet(bool quiet) {

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdarg>
+#include <string>
 
 namespace adv {
 
@@ -18,6 +19,20 @@ void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // from, such as a script line); nothing at all while warnings are quiet. The text gets a line
 // end.
 void EngineWarning(const char* key, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The one channel for messages the engine adds (damaged files, refused arguments, dropped
+// values, limits): a warning on standard error, never mixed into the script's own output.
+// While a script instruction runs, the place provider (installed by the script machine)
+// gives its position and the line reads `scripts/FILE:LINE: warning: TEXT`; otherwise it is
+// `TEXT` alone. Each text is written once per place; nothing at all while warnings are quiet.
+// The text needs no line end and no leading line break.
+void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WarnV(const char* format, va_list args);
+// Returns the position of the running script instruction ("scripts/main:12"), or "" when no
+// instruction runs.
+using WarningPlace = std::string (*)();
+void SetWarningPlace(WarningPlace place);
+
 void SetWarningsQuiet(bool quiet);
 bool WarningsQuiet();
 // Forgets which warnings were written (tests).

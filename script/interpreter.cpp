@@ -215,33 +215,20 @@ void Interpreter::WriteWhere() const {
 }
 
 void Interpreter::Warn(const char* text) const {
-  SourcePosition pos;
-  std::string where = WherePosition(pos) ? PositionName(pos) + ": " : std::string();
-  std::string key = where + text;
-  EngineWarning(key.c_str(), "%swarning: %s", where.c_str(), text);
+  adv::Warn("%s", text);
 }
 
 void ScriptWarning(const char* format, ...) {
-  if (WarningsQuiet()) return;
   va_list args;
   va_start(args, format);
-  char small[256];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  std::string text;
-  if (n >= static_cast<int>(sizeof small)) {
-    text.resize(static_cast<size_t>(n));
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-  } else if (n > 0) {
-    text = small;
-  }
+  WarnV(format, args);
   va_end(args);
-  if (TheInterpreter)
-    TheInterpreter->Warn(text.c_str());
-  else
-    EngineWarning(text.c_str(), "warning: %s", text.c_str());
+}
+
+std::string Interpreter::CurrentPlace() {
+  SourcePosition pos;
+  if (!TheInterpreter || !TheInterpreter->WherePosition(pos)) return std::string();
+  return TheInterpreter->PositionName(pos);
 }
 
 void Interpreter::AddProblem(const SourcePosition& pos, const std::string& text) {
@@ -313,6 +300,7 @@ Interpreter::Interpreter() : NextGameName("exit") {
   TheInterpreter = this;
   TheScriptHost = this;
   SetFatalReporter(ReportWhere);
+  SetWarningPlace(CurrentPlace);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   InitBuiltins();
 }
@@ -333,6 +321,7 @@ Interpreter::~Interpreter() {
   if (TheInterpreter == this) {
     TheInterpreter = nullptr;
     SetFatalReporter(nullptr);
+    SetWarningPlace(nullptr);
   }
   if (TheScriptHost == this) TheScriptHost = nullptr;
 }

@@ -146,6 +146,8 @@ class Interpreter final : public ScriptHost {
   void WriteWhere() const;
   // A warning at the running instruction ("FILE:LINE: warning: ..."), once per place.
   void Warn(const char* text) const;
+  // The running instruction's position for warnings ("scripts/main:12"), or "".
+  static std::string CurrentPlace();
 
   struct SourceFile {
     std::string Name;
