@@ -104,25 +104,10 @@ int CheckGame() {
 
 }  // namespace
 
-int EngineMain(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-  switch (options.Mode) {
-    case RunMode::kHelp:
-      EngineMessage("%s", kUsageText);
-      return 0;
-    case RunMode::kVersion:
-      EngineMessage("%s", kVersionText);
-      return 0;
-    case RunMode::kXcfLayers:
-      return ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
-    case RunMode::kUsageError:
-      EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
-                  options.Error.c_str());
-      return 2;
-    case RunMode::kPlay:
-    case RunMode::kCheck:
-      break;
-  }
+namespace {
+
+// Everything after the options: the game folder, the checker or the games themselves.
+int RunProgram(const Options& options) {
   if (!options.GameFolder.empty() && chdir(options.GameFolder.c_str()) != 0) {
     const int error = errno;
     EngineMessage("\ncannot enter game folder %s\n", options.GameFolder.c_str());
@@ -153,11 +138,42 @@ int EngineMain(int argc, char** argv) {
 
   TheScene = new Scene();
   while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
+  return 0;
+}
 
+}  // namespace
+
+int EngineMain(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  switch (options.Mode) {
+    case RunMode::kHelp:
+      EngineMessage("%s", kUsageText);
+      return 0;
+    case RunMode::kVersion:
+      EngineMessage("%s", kVersionText);
+      return 0;
+    case RunMode::kXcfLayers:
+      return ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
+    case RunMode::kUsageError:
+      EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
+                  options.Error.c_str());
+      return 2;
+    case RunMode::kPlay:
+    case RunMode::kCheck:
+      break;
+  }
+  int status = 0;
+  try {
+    status = RunProgram(options);
+  } catch (const ScriptError& error) {
+    // The message and where it happened are written; the games have unwound, each one's
+    // objects retired by its interpreter.
+    status = error.Status();
+  }
   delete TheScene;
   TheScene = nullptr;
-  Shutdown();
-  return 0;
+  if (SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO)) Shutdown();
+  return status;
 }
 
 }  // namespace adv

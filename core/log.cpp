@@ -11,7 +11,6 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 namespace {
 FatalReporter gReporter = nullptr;
-FatalStopHook gStopHook = nullptr;
 bool gQuiet = false;
 WarningPlace gPlace = nullptr;
 
@@ -128,8 +127,8 @@ void FatalError(int status, const char* format, ...) {
 void EndFatal(int status) {
   std::fflush(stdout);
   if (gReporter) gReporter();
-  if (gStopHook) gStopHook();
-  EngineExit(status);
+  std::fflush(stderr);
+  throw ScriptError(status);
 }
 
 void EngineExit(int status) {
@@ -140,10 +139,6 @@ void EngineExit(int status) {
 
 void SetFatalReporter(FatalReporter reporter) {
   gReporter = reporter;
-}
-
-void SetFatalStopHook(FatalStopHook hook) {
-  gStopHook = hook;
 }
 
 void InstallStopSignals() {

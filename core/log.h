@@ -1,12 +1,13 @@
 // The engine's one way out. Every message for the game author goes through EngineMessage
 // (standard output, flushed at once so that a terminal shows it while the game runs); the few
 // reports that belong on standard error go through EngineError; warnings for the author go
-// through EngineWarning; every fatal stop goes through FatalError / EngineExit, which flush
-// both streams first.
+// through EngineWarning; every fatal stop goes through FatalError / EndFatal, which throw
+// ScriptError for the program's top level to end with its status.
 #pragma once
 
 #include <csignal>
 #include <cstdarg>
+#include <exception>
 #include <string>
 
 namespace adv {
@@ -38,27 +39,37 @@ bool WarningsQuiet();
 // Forgets which warnings were written (tests).
 void ResetWarnings();
 
-// Writes the message to standard output, then ends the process with `status`.
+// The one error that stops a run: a script error (status 1) or a fatal engine error (1 or 2).
+// Its message is on standard output and where it happened on standard error by the time it is
+// thrown (while the script machine's run frames still say where). It is caught in exactly two
+// places: the program's top level, which ends the program with Status(), and the checker
+// (--check), which records it as a problem of the line. Nothing else catches it, so every
+// engine frame between the two unwinds through its destructors.
+class ScriptError : public std::exception {
+ public:
+  explicit ScriptError(int status) : Status_(status) {}
+  int Status() const { return Status_; }
+  const char* what() const noexcept override { return "fatal script or engine error"; }
+
+ private:
+  int Status_;
+};
+
+// Writes the message to standard output, then throws ScriptError(status) through EndFatal.
 [[noreturn]] void FatalError(int status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Ends the process with `status` after flushing every stream.
+// Ends the process with `status` after flushing every stream (a window closed, a signal).
 [[noreturn]] void EngineExit(int status);
 
-// Ends the process after a fatal error whose message is written: the reporter writes where it
-// happened on standard error, then the stop hook runs (when set) or the process ends with
-// `status`.
+// Stops the run after a fatal error whose message is written: the reporter writes where it
+// happened on standard error, then ScriptError(status) is thrown.
 [[noreturn]] void EndFatal(int status);
 
 // Writes where a fatal error happened (the script machine installs one while it exists);
 // null: nothing.
 using FatalReporter = void (*)();
 void SetFatalReporter(FatalReporter reporter);
-
-// Test and fuzz seam: when set, called by EndFatal instead of ending the process. It must not
-// return (it throws or jumps); production never sets it.
-using FatalStopHook = void (*)();
-void SetFatalStopHook(FatalStopHook hook);
 
 // SIGINT and SIGTERM. The handler only records the signal; long-running code (the script
 // machine on backward jumps and calls, the frame loop once per frame) polls StopRequested()

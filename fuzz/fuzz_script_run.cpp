@@ -1,8 +1,8 @@
 // Runs whole scripts: assembly, the top-level code, and every game it names, played headless
 // ("init", then "exit", then the game named next). A fatal error is the defined answer to bad
-// input, and so is the end of the step budget, which stops a script that loops for ever; the
-// seams turn both into an exception. Anything else (a crash, a sanitizer report, a hang) is a
-// finding.
+// input, and so is the end of the step budget, which stops a script that loops for ever; both
+// arrive here as the ScriptError that the program's top level would end with. Anything else (a
+// crash, a sanitizer report, a hang) is a finding.
 //
 // The variable types' "load" and "save" write to whatever path a script names ("load" writes
 // its default when the file is missing), so they are taken out of the tables first.
@@ -18,11 +18,6 @@
 using namespace adv;
 
 namespace {
-struct ScriptStopped {};
-[[noreturn]] void Stop() {
-  throw ScriptStopped{};
-}
-
 void WithoutFiles(ScriptClass* table) {
   if (!table) return;
   for (const char* name : {"load", "save"})
@@ -31,8 +26,6 @@ void WithoutFiles(ScriptClass* table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetScriptFatalHook(Stop);
-  SetFatalStopHook(Stop);
   SetWarningsQuiet(true);
   String::SetLengthLimit(1 << 20);  // a doubling string ends here, not at the memory limit
   RegisterGameApiGlobal();
@@ -45,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       interp.LoadSource(reinterpret_cast<const char*>(data), size);
       interp.PlayGames();
-    } catch (const ScriptStopped&) {
+    } catch (const ScriptError&) {
     }
     gRunBudget = -1;
   }

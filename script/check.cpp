@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/log.h"
 #include "script/interpreter.h"
 
 namespace adv {
@@ -120,7 +121,7 @@ std::vector<std::string> Interpreter::CheckProgram() {
   RunInitsOnLoad = false;
   try {
     Load();
-  } catch (const LineRejected&) {
+  } catch (const ScriptError&) {
     // The file itself could not be read; the problem is recorded.
   }
   if (Loaded) Checker(*this).Run();

@@ -33,8 +33,6 @@ int Interpreter::CmpFlag = 0;
 const char* Interpreter::CurrentMethod = "";
 
 namespace {
-FatalHook gFatalHook = nullptr;
-
 std::vector<BuiltinType>& TypeRegistry() {
   static std::vector<BuiltinType> list;
   return list;
@@ -77,10 +75,6 @@ void RegisterBuiltinGlobal(const BuiltinGlobal& global) {
 // ---------------------------------------------------------------------------------------------
 // Fatal errors.
 
-void SetScriptFatalHook(FatalHook hook) {
-  gFatalHook = hook;
-}
-
 namespace {
 void ReportWhere() {
   if (TheInterpreter) TheInterpreter->WriteWhere();
@@ -94,7 +88,7 @@ void ReportWhere() {
   std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
   TheInterpreter->AddProblem(TheInterpreter->LoadPosition, text);
-  throw LineRejected{};
+  throw ScriptError(1);
 }
 
 bool CheckingLoad() {
@@ -103,10 +97,6 @@ bool CheckingLoad() {
 }  // namespace
 
 [[noreturn]] static void EndScript() {
-  if (gFatalHook) {
-    ReportWhere();
-    gFatalHook();
-  }
   EndFatal(1);
 }
 
@@ -383,6 +373,12 @@ void Interpreter::ResetMachine() {
   auto prepare = [](RegisterVar* r) {
     r->SetClass(nullptr);
     r->MakeType(kVarNone);
+    // A new interpreter starts from the values a fresh one has (a string holds "null"): none
+    // kept from the last.
+    r->IntPart.Value = 0;
+    r->RealPart.Value = 0.0f;
+    r->StringPart.Text.Clear();  // and no buffer grown by the last: limits hit alike
+    r->StringPart.Text.Assign("null");
     r->InitReg(IntVar::Methods, RealVar::Methods, StringVar::Methods);
   };
   for (auto* r : Stack) prepare(r);
@@ -547,19 +543,27 @@ void Interpreter::RunScriptMethod(ScriptObject* obj, CodeList* code, const char*
   if (!code) return;
   if (CallDepth >= kMaxCallDepth)
     ScriptFatalInContext("call depth limit: more than %d nested method calls", kMaxCallDepth);
+  // The caller's state comes back on every way out, a script error's unwinding included, so
+  // that a caught error leaves the machine as the outermost call found it.
+  struct CallerState {
+    Interpreter& I;
+    ScriptObject* Active = I.ActiveObj;
+    int Base = LocalsBase, Top = LocalsTop;
+    const char* Method = CurrentMethod;
+    ~CallerState() {
+      I.ActiveObj = Active;
+      LocalsBase = Base;
+      LocalsTop = Top;
+      CurrentMethod = Method;
+      --I.CallDepth;
+    }
+  };
   ++CallDepth;
-  ScriptObject* savedActive = ActiveObj;
-  int savedBase = LocalsBase, savedTop = LocalsTop;
-  const char* savedMethod = CurrentMethod;
+  CallerState saved{*this};
   ActiveObj = obj;
   LocalsBase = LocalsBase + LocalsTop + 1;
   CurrentMethod = name;
   Execute(code);
-  ActiveObj = savedActive;
-  LocalsBase = savedBase;
-  LocalsTop = savedTop;
-  CurrentMethod = savedMethod;
-  --CallDepth;
 }
 
 ScriptObject* Interpreter::LookupVar(const char* name) {

@@ -89,10 +89,6 @@ struct GameHooks {
 };
 extern GameHooks TheGameHooks;
 
-// Thrown by a fatal error met while checking (Interpreter::Checking), after the problem is
-// recorded: the loader skips the line and goes on.
-struct LineRejected {};
-
 class Interpreter final : public ScriptHost {
  public:
   static constexpr int kStackSize = 1000;

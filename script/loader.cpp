@@ -542,8 +542,9 @@ void Loader::Assemble(const char* text, size_t length) {
       Line line;
       ReadLine(text + start, n, feed, line);
       Process(line);
-    } catch (const LineRejected&) {
-      // Checking: the problem is recorded; go on with the next line.
+    } catch (const ScriptError&) {
+      // Checking: the problem is recorded; go on with the next line. A run stops.
+      if (!I.Checking) throw;
     }
     start = end + 1;
   }
@@ -567,7 +568,8 @@ void Loader::Resolve() {
     // A label of another method is not a target: jumping there would run foreign code.
     try {
       if (!found) ScriptFatal("no such label %s", op.Text.CStr());
-    } catch (const LineRejected&) {
+    } catch (const ScriptError&) {
+      if (!I.Checking) throw;
       continue;  // checking: every missing label is listed
     }
     op.Text = "";
@@ -586,7 +588,7 @@ namespace {
   if (f) std::fclose(f);
   if (TheInterpreter && TheInterpreter->Checking) {
     TheInterpreter->AddProblem(SourcePosition(), std::string(path) + ": failed to open asm file!");
-    throw LineRejected{};
+    throw ScriptError(1);
   }
   EngineError("%s: cannot open the script file: %s\n", path,
               why ? std::strerror(why) : "not readable");

@@ -6,6 +6,7 @@
 // stack, or popping an empty one, is a fatal script error (exit status 1).
 #pragma once
 
+#include "core/log.h"
 #include "core/string.h"
 
 namespace adv {
@@ -33,9 +34,10 @@ ScriptObject* LookupVar(const char* name);
 // The same, or the fatal error "no such var:" with the name.
 ScriptObject* GetVar(const char* name);
 
-// Fatal script errors. Both write a line break and the message on standard output and end
-// the program with exit status 1. The "InContext" form first writes the context block
-// (game, class, method) when a game is running.
+// Fatal script errors. Both write a line break and the message on standard output, where it
+// happened on standard error, and throw ScriptError(1) (core/log.h), which ends the program
+// with exit status 1; while checking (--check) the message is recorded as a problem instead. The
+// "InContext" form first writes the context block (game, class, method) when a game is running.
 [[noreturn]] void ScriptFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void ScriptFatalInContext(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
@@ -45,10 +47,5 @@ ScriptObject* GetVar(const char* name);
 // what a script surely did not mean but the engine goes on from: a picture, sound or data
 // file that failed to load.
 void ScriptWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Test and fuzz seam: when set, called after the message of a fatal script error instead of
-// ending the process. It must not return (it throws or jumps); production never sets it.
-using FatalHook = void (*)();
-void SetScriptFatalHook(FatalHook hook);
 
 }  // namespace adv

@@ -445,7 +445,7 @@ void IntVar::CallBuiltin(int index) {
     case kIntSave: {
       String path = PopString();
       if (!WriteIntFile(Value, path.CStr()))
-        EngineMessage("\ncan't save int %s to %s", Name.CStr(), path.CStr());
+        adv::Warn("can't save int %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kIntAbs:
@@ -623,7 +623,7 @@ void RealVar::CallBuiltin(int index) {
     case kRealSave: {
       String path = PopString();
       if (!WriteFloatFile(Value, path.CStr()))
-        EngineMessage("\ncan't save real %s to %s", Name.CStr(), path.CStr());
+        adv::Warn("can't save real %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kRealAbs:
@@ -832,7 +832,7 @@ void StringVar::CallBuiltin(int index) {
     case kStrSave: {
       String path = PopString();
       if (!WriteTextFile(s, path.CStr()))
-        EngineMessage("\ncan't save string %s to %s", Name.CStr(), path.CStr());
+        adv::Warn("can't save string %s to %s", Name.CStr(), path.CStr());
       break;
     }
     case kStrGetB: {

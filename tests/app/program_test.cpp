@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,9 +34,12 @@ class ProgramTest : public ::testing::Test {
   void WriteConfig(const std::string& extra = "") {
     Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen>" + extra + "</config>");
   }
-  Outcome Run() {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
-                      std::string(ADV_BINARY_DIR) + "/advengine' '" + Folder + "' 2>/dev/null";
+  // `before` goes before the program's path (more variables, or a command that starts it),
+  // `options` after it.
+  Outcome Run(const std::string& before = "", const std::string& options = "") {
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                      before + " '" + std::string(ADV_BINARY_DIR) + "/advengine' " + options +
+                      " '" + Folder + "' 2>/dev/null";
     Outcome o;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -103,6 +107,41 @@ TEST_F(ProgramTest, ScriptErrorsEndWithStatusOneAndContext) {
   EXPECT_EQ(o.Status, 1);
   EXPECT_NE(o.Out.find("\ngame : g"), std::string::npos) << o.Out;
   EXPECT_NE(o.Out.find("no such var:"), std::string::npos) << o.Out;
+}
+
+// Every exit status the README's table lists, from the program itself.
+TEST_F(ProgramTest, EachExitStatus) {
+  const char* const kEnds =
+      "push \"g\"\ncall gameapi, play\ngame g\nmethod init\ncall gameapi, exit\nend method\n"
+      "method exit\nend method\nend game\n";
+  const char* const kFails =
+      "push \"g\"\ncall gameapi, play\ngame g\nmethod init\n"
+      "mov missing, 1\nend method\nend game\n";
+  const char* const kLoops =
+      "push \"g\"\ncall gameapi, play\ngame g\nmethod init\nl:\njmp l\nend method\nend game\n";
+  const struct {
+    const char* Name;
+    const char* Script;
+    const char* Before;
+    const char* Options;
+    int Status;
+  } cases[] = {
+      {"the games end", kEnds, "", "", 0},
+      {"--check finds nothing", kEnds, "", "--check", 0},
+      {"a script error", kFails, "", "", 1},
+      {"--check finds a problem", "nosuch 1\n", "", "--check", 1},
+      {"a wrong option", kEnds, "", "--nosuch", 2},
+      {"SIGTERM", kLoops, "timeout --preserve-status -s TERM 3", "", 128 + SIGTERM},
+      {"SDL cannot start", kEnds, "SDL_VIDEODRIVER=nosuch", "", 255},
+  };
+  WriteConfig();
+  Write("scripts/game", "main");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write("scripts/main", c.Script);
+    const Outcome o = Run(c.Before, c.Options);
+    EXPECT_EQ(o.Status, c.Status) << o.Out;
+  }
 }
 
 }  // namespace

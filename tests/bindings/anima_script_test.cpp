@@ -22,11 +22,6 @@ using namespace testscene;
 
 namespace {
 
-struct ScriptStop {};
-void ThrowStop() {
-  throw ScriptStop{};
-}
-
 Uint32 Now = 0;
 Uint32 FakeTicks() {
   return Now;
@@ -67,7 +62,6 @@ class AnimaScriptTest : public SceneTest {
     SceneTest::SetUp();
     Now = 5000;
     SetEngineClock(FakeTicks, FakeDelay);
-    SetScriptFatalHook(&ThrowStop);
     for (int i = 0; i < 3; ++i) {
       SurfaceView v = MakeView(6 + i, 4, false, Argb(0, 60 * (i + 1), 0, 0));
       SDL_SaveBMP(v.Surface, Dir.File("p" + std::to_string(i) + ".bmp").c_str());
@@ -79,7 +73,6 @@ class AnimaScriptTest : public SceneTest {
     Interp.reset();
     const std::string rest = testing::internal::GetCapturedStdout();
     if (HasFailure()) std::fprintf(stderr, "%s\n", rest.c_str());
-    SetScriptFatalHook(nullptr);
     SetEngineClock(nullptr, nullptr);
     SceneTest::TearDown();
   }
@@ -241,7 +234,7 @@ TEST_F(AnimaScriptTest, MethodsAndTheirResults) {
       Step("q" + std::to_string(i));
       // Print whatever the case left on the stack.
       while (Interpreter::Sp >= 0) Step("dump");
-    } catch (const ScriptStop&) {
+    } catch (const ScriptError&) {
       ADD_FAILURE() << "script error";
       return;
     }

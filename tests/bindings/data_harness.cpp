@@ -16,11 +16,6 @@ using namespace adv;
 
 namespace {
 
-struct FatalStop {};
-void ThrowFatal() {
-  throw FatalStop{};
-}
-
 std::string Substitute(const std::string& source) {
   std::string out;
   for (char c : source) {
@@ -64,16 +59,14 @@ DataRun RunDataScript(const std::string& source) {
   RegisterDataTypes();
   const std::string text = Substitute(source);
   DataRun run;
-  SetScriptFatalHook(&ThrowFatal);
   testing::internal::CaptureStdout();
   try {
     Interpreter interp;
     interp.LoadSource(text.data(), text.size());
-  } catch (const FatalStop&) {
+  } catch (const ScriptError&) {
     run.Stopped = true;
   }
   run.Out = testing::internal::GetCapturedStdout();
-  SetScriptFatalHook(nullptr);
   return run;
 }
 

@@ -9,6 +9,7 @@
 
 #include "bindings/data_harness.h"
 #include "script/stack.h"
+#include "support/fatal_stop.h"
 
 using namespace adv;
 
@@ -281,24 +282,18 @@ TEST(DbObject, FatalErrors) {
 
 TEST(DbObject, UnknownMethodNumberIsFatal) {
   DbObject d("d");
-  struct Stop {};
-  SetScriptFatalHook([] { throw Stop{}; });
   testing::internal::CaptureStdout();
-  EXPECT_THROW(d.CallBuiltin(kDbMethodCount), Stop);
+  EXPECT_THROW(d.CallBuiltin(kDbMethodCount), ScriptError);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\ndb unknown built in method 26");
-  SetScriptFatalHook(nullptr);
 }
 
-TEST(DbObjectDeathTest, SetOfABadColumn) {
+TEST(DbObject, SetOfABadColumn) {
   const std::string script =
       std::string(kPrelude) +
       "push 1\npush 1\ncall d, setsize\npush 0\npush 7\npush \"x\"\ncall d, set\n";
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);  // the message goes to standard output; death tests read standard error
-        RunDataScriptRaw(script);
-      },
-      testing::ExitedWithCode(1), "\nddvector::get wrong pos 7");
+  const FatalStop stop = StopOf([&] { RunDataScriptRaw(script); });
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_NE(stop.Out.find("\nddvector::get wrong pos 7"), std::string::npos) << stop.Out;
 }
 
 }  // namespace

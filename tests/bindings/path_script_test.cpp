@@ -75,6 +75,7 @@ class PathScript : public ::testing::Test {
 
 void SceneSetup() {
   testvideo::EnsureVideo();
+  SDL_FillRect(Screen, nullptr, 0);  // each run starts from a black screen
   TheScene = new Scene();
 }
 

@@ -18,11 +18,6 @@ using namespace testsound;
 
 namespace {
 
-struct ScriptStop {};
-void ThrowStop() {
-  throw ScriptStop{};
-}
-
 // Handlers that print a count per event, and a sound "s" with them added.
 const char kPrelude[] =
     "new snd, s\nnew int, starts\nnew int, fins\n"
@@ -35,7 +30,6 @@ class SndScriptTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    SetScriptFatalHook(&ThrowStop);
     testing::internal::CaptureStdout();
   }
   void TearDown() override {
@@ -43,7 +37,6 @@ class SndScriptTest : public SoundTest {
     // Failure reports were written into the capture too.
     const std::string rest = testing::internal::GetCapturedStdout();
     if (HasFailure()) std::fprintf(stderr, "%s\n", rest.c_str());
-    SetScriptFatalHook(nullptr);
     SoundTest::TearDown();
   }
 

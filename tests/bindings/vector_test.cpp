@@ -8,6 +8,7 @@
 
 #include "bindings/data_harness.h"
 #include "script/stack.h"
+#include "support/fatal_stop.h"
 
 using namespace adv;
 
@@ -206,16 +207,13 @@ TEST(VectorObject, FatalErrors) {
 TEST(VectorObject, UnknownMethodNumberIsFatal) {
   VectorObject v("v");
   // The method table is not needed to reach CallBuiltin directly.
-  struct Stop {};
-  SetScriptFatalHook([] { throw Stop{}; });
   testing::internal::CaptureStdout();
-  EXPECT_THROW(v.CallBuiltin(kVectorMethodCount), Stop);
+  EXPECT_THROW(v.CallBuiltin(kVectorMethodCount), ScriptError);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nvector unknown built in method 26");
-  SetScriptFatalHook(nullptr);
 }
 
 // Index errors end the process from the vector itself.
-TEST(VectorObjectDeathTest, IndexErrors) {
+TEST(VectorObject, IndexErrors) {
   const Case cases[] = {
       {"pop on an empty vector", "call v, pop\n", "ddvector::get wrong pos -1"},
       {"first on an empty vector", "call v, first\n", "ddvector::get wrong pos 0"},
@@ -226,13 +224,9 @@ TEST(VectorObjectDeathTest, IndexErrors) {
   };
   for (const Case& c : cases) {
     const std::string script = std::string(kPrelude) + c.Script;
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);  // the message goes to standard output; death tests read standard error
-          RunDataScriptRaw(script);
-        },
-        testing::ExitedWithCode(1), std::string("\n") + c.Out)
-        << c.Name;
+    const FatalStop stop = StopOf([&] { RunDataScriptRaw(script); });
+    EXPECT_EQ(stop.Status, 1) << c.Name;
+    EXPECT_NE(stop.Out.find(std::string("\n") + c.Out), std::string::npos) << c.Name << stop.Out;
   }
 }
 

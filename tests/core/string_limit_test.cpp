@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/string.h"
+#include "support/fatal_stop.h"
 
 using namespace adv;
 
@@ -43,12 +44,8 @@ TEST(StringLimit, GrowingPastTheLimitEndsTheProgram) {
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.Name);
-    EXPECT_EXIT(
-        {
-          String::SetLengthLimit(64);
-          w.Grow(big);
-        },
-        ::testing::ExitedWithCode(1), "");
+    String::SetLengthLimit(64);
+    EXPECT_EQ(StopOf([&] { w.Grow(big); }).Status, 1);
   }
   // At the limit itself nothing happens.
   String::SetLengthLimit(64);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "core/temp_dir.h"
+#include "support/fatal_stop.h"
 
 using namespace adv;
 
@@ -47,30 +47,6 @@ TypedVector<String> MakeTexts(const std::vector<const char*>& items) {
   TypedVector<String> v;
   for (const char* x : items) v.PushBack(String(x));
   return v;
-}
-
-// Runs `body` in a child process; returns its exit status and everything it wrote to stdout.
-std::pair<int, std::string> RunChild(const std::function<void()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, ""};
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 TEST(TypedVector, BasicOperations) {
@@ -294,43 +270,37 @@ TEST(TypedVector, WrongPositionIsFatal) {
       {9, "\nddvector::get wrong pos 9", [](TypedVector<int>& v) { v.Swap(0, 9); }},
   };
   for (const Case& c : cases) {
-    auto [status, out] = RunChild([&] {
+    const FatalStop stop = StopOf([&] {
       TypedVector<int> v = Make<int>({1, 2, 3});
       c.op(v);
     });
-    EXPECT_EQ(status, 1) << c.index;
-    EXPECT_EQ(out, c.message);
+    EXPECT_EQ(stop.Status, 1) << c.index;
+    EXPECT_EQ(stop.Out, c.message);
   }
-  auto [status, out] = RunChild([] {
+  const FatalStop stop = StopOf([] {
     TypedVector<String> v;
     v.Back();
   });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "\nddvector::get wrong pos -1");
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_EQ(stop.Out, "\nddvector::get wrong pos -1");
 }
 
-TEST(TypedVectorDeathTest, AtOutOfRangeExitsWithStatusOne) {
+TEST(TypedVector, AtOutOfRangeStopsWithStatusOne) {
   TypedVector<int> v = Make<int>({1, 2, 3});
-  // The message goes to standard output; the death test reads standard error, so send it there.
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        v.At(-1);
-      },
-      testing::ExitedWithCode(1), "ddvector::get wrong pos -1");
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        v.At(3);
-      },
-      testing::ExitedWithCode(1), "ddvector::get wrong pos 3");
   TypedVector<float> f;
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        f.Back();
-      },
-      testing::ExitedWithCode(1), "ddvector::get wrong pos -1");
+  const struct {
+    std::function<void()> Op;
+    const char* Out;
+  } cases[] = {
+      {[&] { v.At(-1); }, "\nddvector::get wrong pos -1"},
+      {[&] { v.At(3); }, "\nddvector::get wrong pos 3"},
+      {[&] { f.Back(); }, "\nddvector::get wrong pos -1"},
+  };
+  for (const auto& c : cases) {
+    const FatalStop stop = StopOf(c.Op);
+    EXPECT_EQ(stop.Status, 1) << c.Out;
+    EXPECT_EQ(stop.Out, c.Out);
+  }
 }
 
 TEST(TypedVectorFile, WritesTheSpecifiedText) {

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "platform/video_fixture.h"
+#include "support/fatal_stop.h"
 
 using namespace adv;
 
@@ -48,51 +49,32 @@ TEST_F(GraphApiTest, InitVideoSetsTheModeAndScreenRect) {
   EXPECT_EQ(ScreenRect.H, kScreenH);
 }
 
-TEST(GraphApiDeathTest, ModeThatCannotBeSetEndsWithStatus1) {
-  EXPECT_EXIT(
-      {
-        SDL_Init(SDL_INIT_VIDEO);
-        InitVideo(-5, 10, 32, 0, 0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  // The message goes to standard output; check it from a child that captures it.
-  EXPECT_EXIT(
-      {
-        SDL_Init(SDL_INIT_VIDEO);
-        ::testing::internal::CaptureStdout();
-        std::atexit([] {
-          std::string out = ::testing::internal::GetCapturedStdout();
-          if (out.rfind("unable to set video mode: ", 0) != 0) std::_Exit(9);
-        });
-        InitVideo(-5, 10, 32, 0, 0);
-      },
-      ::testing::ExitedWithCode(1), "");
+TEST(GraphApi, ModeThatCannotBeSetEndsWithStatus1) {
+  SDL_Init(SDL_INIT_VIDEO);
+  const FatalStop stop = StopOf([] { InitVideo(-5, 10, 32, 0, 0); });
+  SDL_Quit();
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_EQ(stop.Out.rfind("unable to set video mode: ", 0), 0u) << stop.Out;
 }
 
 // SDL 1.2 keeps the pitch in 16 bits: wider modes overflowed inside SDL_SetVideoMode (heap
 // overflow, SEGV, abort). A size beyond what a surface may have ends like any mode that cannot
 // be set, with one message.
-TEST(GraphApiDeathTest, ScreenSizesBeyondASurfaceEndWithStatus1) {
+TEST(GraphApi, ScreenSizesBeyondASurfaceEndWithStatus1) {
   struct Size {
     int W, H;
   } sizes[] = {{32768, 600}, {65536, 600}, {INT_MAX, 600}, {800, INT_MAX},
                {16384, 1},   {8192, 8193}, {0, 600},       {640, 0}};
-  static std::string expected;
+  SDL_Init(SDL_INIT_VIDEO);
   for (Size s : sizes) {
-    expected = "unable to set video mode: " + std::to_string(s.W) + "x" + std::to_string(s.H) +
-               " (sides must be 1 to 16383, at most 67108864 pixels)\n";
-    EXPECT_EXIT(
-        {
-          SDL_Init(SDL_INIT_VIDEO);
-          ::testing::internal::CaptureStdout();
-          std::atexit([] {
-            if (::testing::internal::GetCapturedStdout() != expected) std::_Exit(9);
-          });
-          InitVideo(s.W, s.H, 32, 0, 0);
-        },
-        ::testing::ExitedWithCode(1), "")
-        << s.W << "x" << s.H;
+    const std::string expected = "unable to set video mode: " + std::to_string(s.W) + "x" +
+                                 std::to_string(s.H) +
+                                 " (sides must be 1 to 16383, at most 67108864 pixels)\n";
+    const FatalStop stop = StopOf([&] { InitVideo(s.W, s.H, 32, 0, 0); });
+    EXPECT_EQ(stop.Status, 1) << s.W << "x" << s.H;
+    EXPECT_EQ(stop.Out, expected);
   }
+  SDL_Quit();
 }
 
 TEST(GraphApiDeathTest, DesktopDepthOverridesTheRequestedDepth) {

@@ -1,5 +1,5 @@
-// Runs a script in a child process with standard output captured, so that fatal script errors
-// (which end the process with status 1) can be checked like normal runs.
+// Runs a script with standard output and standard error captured; a fatal script error (the
+// ScriptError that would end the program) gives its status, so it is checked like a normal run.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,12 @@
 struct ScriptRun {
   std::string Out;
   std::string Err;  // standard error: where errors happened, warnings
-  int Status = -1;  // exit status, or -signal when the child was killed
+  int Status = -1;  // the program's exit status: 0, or the ScriptError's
 };
 
 // Loads `source` as the script "scripts/test", runs its top-level code and plays the games it names
-// (headless), then exits 0. `setup` runs in the child after the interpreter exists and before
-// loading; `after` runs after a successful load and play.
+// (headless); status 0. `setup` runs after the interpreter exists and before loading; `after`
+// runs after a successful load and play.
 ScriptRun RunScript(const std::string& source, const std::function<void()>& setup = {},
                     const std::function<void()>& after = {});
 

@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "platform/frame_files.h"
+#include "support/fatal_stop.h"
 #include "tools/tool_fixture.h"
 
 using namespace adv;
@@ -170,12 +171,9 @@ TEST_F(FrameFactoryTest, TabCyclesWindowsAndAStrayWindowIsFatal) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(f->Window, start);
   f->Window = 5;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        f->NextWin();
-      },
-      ::testing::ExitedWithCode(1), "void pyza2Game::nextwin\\(\\) unknown window");
+  const FatalStop stop = StopOf([&] { f->NextWin(); });
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_EQ(stop.Out, "\nvoid pyza2Game::nextwin() unknown window");
 }
 
 TEST_F(FrameFactoryTest, XcfLayersBecomeNamedImagesAtTheirOffsets) {
@@ -462,19 +460,13 @@ TEST_F(FrameFactoryTest, ListErrorsEndTheProgramOrCopyNothing) {
   f->ActionsList.ClearMarks();
   Key(*f, SDLK_SPACE);
   EXPECT_EQ(f->Mode, kFactoryNormal);
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        list.StartWriting(*f);
-      },
-      ::testing::ExitedWithCode(1), "int ddSpreadTxtList<T,T2>::StartWriting\\(\\) error!");
+  FatalStop stop = StopOf([&] { list.StartWriting(*f); });
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_EQ(stop.Out, "\nint ddSpreadTxtList<T,T2>::StartWriting() error!");
   list.CurLine = 7;  // a cursor on a line that is not there
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        list.ServOnKeyDown(SDLK_DOWN, false);
-      },
-      ::testing::ExitedWithCode(1), "ddSpreadTxtList::ServOnKeyDown\\(\\) error : sptel = NULL");
+  stop = StopOf([&] { list.ServOnKeyDown(SDLK_DOWN, false); });
+  EXPECT_EQ(stop.Status, 1);
+  EXPECT_EQ(stop.Out, "\nddSpreadTxtList::ServOnKeyDown() error : sptel = NULL");
 }
 
 TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
