@@ -47,8 +47,7 @@ int ScanInts(const std::vector<std::string>& words, size_t first, int* out, int 
 }
 
 void ShortValue(const char* key, int got, int want) {
-  EngineMessage("\nconfig: <%s> has %d of its %d fields; the rest take their defaults\n", key, got,
-                want);
+  Warn("config: <%s> has %d of its %d fields; the rest take their defaults", key, got, want);
 }
 
 }  // namespace
@@ -60,15 +59,14 @@ void ReadEngineConfig(Document& doc, EngineConfig& config) {
       config.HasWindow = true;
       std::string caption = w[0];
       if (caption.size() > kMaxCaption) {
-        EngineMessage("\nconfig: window caption longer than %d characters is cut\n", kMaxCaption);
+        Warn("config: window caption longer than %d characters is cut", kMaxCaption);
         caption.resize(kMaxCaption);
       }
       config.Caption = caption.c_str();
       config.Caption.ReplaceChar('_', ' ');
       if (w.size() > 1) {
         if (w[1].size() > kMaxIconPath)
-          EngineMessage("\nconfig: window icon path longer than %d characters is ignored\n",
-                        kMaxIconPath);
+          Warn("config: window icon path longer than %d characters is ignored", kMaxIconPath);
         else
           config.IconPath = w[1].c_str();
       }
@@ -92,7 +90,7 @@ void ReadEngineConfig(Document& doc, EngineConfig& config) {
       ShortValue("font", 0, 5);
     } else {
       if (w[0].size() > kMaxFontPath)
-        EngineMessage("\nconfig: font path longer than %d characters is ignored\n", kMaxFontPath);
+        Warn("config: font path longer than %d characters is ignored", kMaxFontPath);
       else
         config.FontPath = w[0].c_str();
       int v[4] = {12, 250, 250, 250};

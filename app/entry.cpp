@@ -43,10 +43,10 @@ void SetCaptionAndIcon(const EngineConfig& config) {
 
 void OpenDefaultFont(const EngineConfig& config) {
   if (!DefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
-    EngineMessage("\ncannot open font %s: %s\n", config.FontPath.CStr(), TTF_GetError());
+    Warn("cannot open font %s: %s", config.FontPath.CStr(), TTF_GetError());
     const char* fallback = "configs/fonts/Vera.ttf";
     if (!config.FontPath.Equals(fallback) && !DefaultFont.Open(fallback, 12))
-      EngineMessage("\ncannot open font %s: %s\n", fallback, TTF_GetError());
+      Warn("cannot open font %s: %s", fallback, TTF_GetError());
   }
   DefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
 }
@@ -84,11 +84,11 @@ void RunOne(const String& name) {
   bool known = false;
   for (const char* k : kKnownGames) known = known || name.Equals(k);
   if (!known) {
-    // Nothing runs, as specified; without a word the author would not know why.
+    // Nothing runs; without a word the author would not know why.
     std::string names;
     for (const char* k : kKnownGames) names += std::string(names.empty() ? "" : ", ") + k;
-    EngineError("activegame \"%s\" names no game or tool this program knows; it knows %s\n",
-                name.CStr() ? name.CStr() : "", names.c_str());
+    Warn("activegame \"%s\" names no game or tool this program knows; it knows %s",
+         name.CStr() ? name.CStr() : "", names.c_str());
   }
   ActiveGame = "exit";
 }
@@ -110,7 +110,6 @@ namespace {
 int RunProgram(const Options& options) {
   if (!options.GameFolder.empty() && chdir(options.GameFolder.c_str()) != 0) {
     const int error = errno;
-    EngineMessage("\ncannot enter game folder %s\n", options.GameFolder.c_str());
     EngineError("%s: cannot enter the game folder: %s\n", options.GameFolder.c_str(),
                 std::strerror(error));
     return 1;

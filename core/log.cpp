@@ -57,17 +57,6 @@ void EngineError(const char* format, ...) {
   std::fflush(stderr);
 }
 
-void EngineWarning(const char* key, const char* format, ...) {
-  if (gQuiet) return;
-  if (!WarnedKeys().emplace(key ? key : "").second) return;
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
 void WarnV(const char* format, va_list args) {
   if (gQuiet) return;
   va_list copy;

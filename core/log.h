@@ -1,8 +1,10 @@
-// The engine's one way out. Every message for the game author goes through EngineMessage
-// (standard output, flushed at once so that a terminal shows it while the game runs); the few
-// reports that belong on standard error go through EngineError; warnings for the author go
-// through EngineWarning; every fatal stop goes through FatalError / EndFatal, which throw
-// ScriptError for the program's top level to end with its status.
+// The engine's one way out, in two channels. The messages a game's documentation defines go
+// through EngineMessage (standard output, flushed at once so that a terminal shows them while
+// the game runs), or EngineError for the few defined for standard error. Every message the
+// engine adds on top of those (damaged files, refused arguments, dropped values, limits) is a
+// warning through Warn, on standard error, so that standard output holds only the script's own
+// output and the defined messages. Every fatal stop goes through FatalError / EndFatal, which
+// throw ScriptError for the program's top level to end with its status.
 #pragma once
 
 #include <csignal>
@@ -15,11 +17,6 @@ namespace adv {
 void EngineMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void EngineMessageV(const char* format, va_list args);
 void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// A warning for the game author on standard error, written once per `key` (the place it comes
-// from, such as a script line); nothing at all while warnings are quiet. The text gets a line
-// end.
-void EngineWarning(const char* key, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The one channel for messages the engine adds (damaged files, refused arguments, dropped
 // values, limits): a warning on standard error, never mixed into the script's own output.

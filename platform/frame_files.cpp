@@ -261,12 +261,12 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
   if (!name) name = "";
   if (!data || size == 0) return 0;
   if (size < 4) {
-    EngineMessage("\n%s: %s: truncated frame count", Tag(format), name);
+    Warn("%s: %s: truncated frame count", Tag(format), name);
     return 0;
   }
   const int count = GetInt(data);
   if (count < 0) {
-    EngineMessage("\n%s: %s: bad frame count %d", Tag(format), name, count);
+    Warn("%s: %s: bad frame count %d", Tag(format), name, count);
     return 0;
   }
   if (!frames || capacity <= 0) return 0;
@@ -277,16 +277,16 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
     FrameLayout f;
     const char* why = nullptr;
     if (!ScanFrame(format, data, size, pos, &f, &why)) {
-      EngineMessage("\n%s: %s: %s in frame %d of %d, %d frames kept", Tag(format), name, why,
-                    loaded + 1, count, loaded);
+      Warn("%s: %s: %s in frame %d of %d, %d frames kept", Tag(format), name, why, loaded + 1,
+           count, loaded);
       return loaded;
     }
     SurfaceView view;
     if (f.W > 0 && f.H > 0) {
       CreateSurface(&view, f.W, f.H, f.Alpha ? 1 : 0);
       if (!view.Surface) {
-        EngineMessage("\n%s: %s: no surface for frame %d of %d, %d frames kept", Tag(format), name,
-                      loaded + 1, count, loaded);
+        Warn("%s: %s: no surface for frame %d of %d, %d frames kept", Tag(format), name, loaded + 1,
+             count, loaded);
         return loaded;
       }
       if (LockSurface(view.Surface)) {
@@ -300,8 +300,7 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
     pos = f.End;
   }
   if (wanted == count && pos < size) {
-    EngineMessage("\n%s: %s: %zu bytes after the last of %d frames", Tag(format), name, size - pos,
-                  count);
+    Warn("%s: %s: %zu bytes after the last of %d frames", Tag(format), name, size - pos, count);
   }
   return loaded;
 }
@@ -439,14 +438,14 @@ static bool SaveOne(FrameFormat format, const SurfaceView* view, const char* pat
   } else {
     // Appending needs an existing file with a count to raise.
     if (!ReadWholeFile(path, &bytes) || bytes.size() < 4) {
-      EngineMessage("\n%s: cannot append to %s", SaveTag(format), path);
+      Warn("%s: cannot append to %s", SaveTag(format), path);
       return false;
     }
     Set32(&bytes, 0, Get32(bytes.data()) + 1);
   }
   EncodeFrame(format, *view, &bytes);
   if (!WriteFileSafely(path, bytes)) {
-    EngineMessage("\n%s: cannot write %s", SaveTag(format), path);
+    Warn("%s: cannot write %s", SaveTag(format), path);
     return false;
   }
   return true;
@@ -477,7 +476,7 @@ static void SaveSeq(FrameFormat format, const SurfaceView* views, const char* pa
     ++count;
   }
   Set32(&bytes, 0, count);
-  if (!WriteFileSafely(path, bytes)) EngineMessage("\n%s: cannot write %s", SaveTag(format), path);
+  if (!WriteFileSafely(path, bytes)) Warn("%s: cannot write %s", SaveTag(format), path);
 }
 
 void SaveRuqSeq(const SurfaceView* views, const char* path, int n) {

@@ -85,10 +85,9 @@ class Problems {
   void Report() const {
     if (Count == 0) return;
     if (Count == 1)
-      EngineMessage("\nanimation %s: %s", Name.c_str(), First.c_str());
+      Warn("animation %s: %s", Name.c_str(), First.c_str());
     else
-      EngineMessage("\nanimation %s: %s (and %d more problems)", Name.c_str(), First.c_str(),
-                    Count - 1);
+      Warn("animation %s: %s (and %d more problems)", Name.c_str(), First.c_str(), Count - 1);
   }
 
  private:
@@ -472,7 +471,7 @@ bool Animation::Save(const char* path) {
   if (!path || Actions.empty()) return false;
   const std::string text = DescriptionText();
   if (!WriteWholeFile(path, text.data(), text.size())) {
-    EngineMessage("\nanimation: cannot write %s", path);
+    Warn("animation: cannot write %s", path);
     return false;
   }
   return true;
@@ -503,7 +502,7 @@ bool Animation::SaveFrames(const char* path) {
     }
   }
   if (!WriteWholeFile(path, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
-    EngineMessage("\nanimation: cannot write %s", path);
+    Warn("animation: cannot write %s", path);
     return false;
   }
   return true;

@@ -191,8 +191,8 @@ void Filter::Refresh() {
       RequestRedraw();
       return;
     case OutputFit::kTooLarge:
-      EngineMessage("\nfilter %s: the turned image would exceed %dx%d pixels; nothing is drawn",
-                    Label(), kMaxSurfaceSide, kMaxSurfaceSide);
+      Warn("filter %s: the turned image would exceed %dx%d pixels; nothing is drawn", Label(),
+           kMaxSurfaceSide, kMaxSurfaceSide);
       RequestRedraw();
       return;
     case OutputFit::kFits:
@@ -369,19 +369,19 @@ void Filter::ReverseXY(int horizontal, int vertical) {
 
 bool Filter::CheckAngle(double angle) {
   if (std::isfinite(angle)) return true;
-  EngineMessage("\nfilter %s: rotation by %f refused", Label(), angle);
+  Warn("filter %s: rotation by %f refused", Label(), angle);
   return false;
 }
 
 bool Filter::CheckZoom(double zx, double zy) {
   if (!std::isfinite(zx) || !std::isfinite(zy)) {
-    EngineMessage("\nfilter %s: zoom %f %f refused", Label(), zx, zy);
+    Warn("filter %s: zoom %f %f refused", Label(), zx, zy);
     return false;
   }
   if (std::fabs(zx) < kMinFilterZoom || std::fabs(zy) < kMinFilterZoom)
-    EngineMessage("\nfilter %s: zoom %g %g is too small to show anything", Label(), zx, zy);
+    Warn("filter %s: zoom %g %g is too small to show anything", Label(), zx, zy);
   else if (zx < 0 || zy < 0)
-    EngineMessage("\nfilter %s: negative zoom %g %g mirrors the image", Label(), zx, zy);
+    Warn("filter %s: negative zoom %g %g mirrors the image", Label(), zx, zy);
   return true;
 }
 

@@ -90,8 +90,7 @@ bool Font::Open(const char* path, int size) {
   Size = size;
   FileName = path ? path : "";
   if (size < kMinFontSize || size > kMaxFontSize) {
-    EngineMessage("\nfont %s: size %d is outside %d..%d\n", FileName.CStr(), size, kMinFontSize,
-                  kMaxFontSize);
+    Warn("font %s: size %d is outside %d..%d", FileName.CStr(), size, kMinFontSize, kMaxFontSize);
     Size = 0;
     return false;
   }

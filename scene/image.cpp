@@ -99,7 +99,7 @@ void Image::Free() {
 bool Image::Save(const char* path) {
   if (!path) return false;
   if (!View.Surface) {
-    EngineMessage("\nsave %s: the image has no pixels", path);
+    Warn("save %s: the image has no pixels", path);
     return false;
   }
   // Both writers name the file in their own message when it cannot be written.
@@ -108,7 +108,7 @@ bool Image::Save(const char* path) {
     return SaveRuq(&placed, path, 1);
   }
   if (EndsWith(path, "bmp")) return SaveBmp(View.Surface, path);
-  EngineMessage("\nsave %s: only names ending in ruq or bmp are written", path);
+  Warn("save %s: only names ending in ruq or bmp are written", path);
   return false;
 }
 

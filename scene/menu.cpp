@@ -204,7 +204,7 @@ ImageLoad Menu::Load(const char* path) {
   std::unique_ptr<char[]> data = path ? ReadWholeFile(path, &length) : nullptr;
   if (!data) {
     Clear();
-    EngineMessage("\nmenu: cannot read the menu file %s", path ? path : "(none)");
+    Warn("menu: cannot read the menu file %s", path ? path : "(none)");
     return ImageLoad::kMissing;
   }
   LoadFromText(data.get(), length, path);
@@ -215,8 +215,8 @@ void Menu::LoadFromText(const char* data, size_t length, const char* source) {
   auto def = std::make_unique<Document>();
   def->LoadFromMemory(data, length);
   if (UnclosedElements(data, length) > 0)
-    EngineMessage(
-        "\nmenu %s: the file ends inside an element; the menu is built from what was "
+    Warn(
+        "menu %s: the file ends inside an element; the menu is built from what was "
         "read",
         source ? source : "(menu)");
   Build(std::move(def), source);
@@ -234,18 +234,17 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
       size[0] = got[0];
       size[1] = got[1];
     } else {
-      EngineMessage("\nmenu %s: size is not two numbers from 1 to %d; using 80 30", source,
-                    kMaxMenuBoxSide);
+      Warn("menu %s: size is not two numbers from 1 to %d; using 80 30", source, kMaxMenuBoxSide);
     }
   }
   if (const char* v = ValueOf(*Def, "color")) {
     long long got[4] = {colour[0], colour[1], colour[2], colour[3]};
-    if (ScanInts(v, got, 4) != 4) EngineMessage("\nmenu %s: color is not four numbers", source);
+    if (ScanInts(v, got, 4) != 4) Warn("menu %s: color is not four numbers", source);
     for (int i = 0; i < 4; ++i) colour[i] = std::clamp<long long>(got[i], 0, 255);
   }
   if (const char* v = ValueOf(*Def, "border")) {
     if (ScanInts(v, border, 1) != 1) {
-      EngineMessage("\nmenu %s: border is not a number", source);
+      Warn("menu %s: border is not a number", source);
       border[0] = 2;
     }
   }
@@ -266,12 +265,11 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
       OwnSubBackground = makeBox(got[0], got[1]);
       SubBackground = OwnSubBackground.get();
     } else {
-      EngineMessage("\nmenu %s: subbutton is not two numbers from 1 to %d; ignored", source,
-                    kMaxMenuBoxSide);
+      Warn("menu %s: subbutton is not two numbers from 1 to %d; ignored", source, kMaxMenuBoxSide);
     }
   }
   if (!Def->Find("menu")) {
-    EngineMessage("\nmenu %s: no menu element; the menu is empty", source);
+    Warn("menu %s: no menu element; the menu is empty", source);
     return;
   }
   const Document* top = Def->CurrentElement();
@@ -284,14 +282,12 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
   BuildState state;
   BuildLevel(this, top, ClampCoord(at[0]), ClampCoord(at[1]), dir.c_str(), 1, &state);
   // One line per kind of fault, however often it occurs.
-  if (state.Unlabelled) EngineMessage("\nmenu %s: items without a label show their key", source);
+  if (state.Unlabelled) Warn("menu %s: items without a label show their key", source);
   if (state.Undirected)
-    EngineMessage("\nmenu %s: submenus without both directions open right, going down", source);
+    Warn("menu %s: submenus without both directions open right, going down", source);
   if (state.TooDeep)
-    EngineMessage("\nmenu %s: submenus nested deeper than %d levels are left out", source,
-                  kMaxMenuDepth);
-  if (state.TooMany)
-    EngineMessage("\nmenu %s: only the first %d items are built", source, kMaxMenuItems);
+    Warn("menu %s: submenus nested deeper than %d levels are left out", source, kMaxMenuDepth);
+  if (state.TooMany) Warn("menu %s: only the first %d items are built", source, kMaxMenuItems);
   ShowSub(nullptr);
 }
 
@@ -596,7 +592,7 @@ void Menu::FillFromList(const char* name, const char* path, bool front) {
   std::vector<String> entries;
   if (!ReadMenuList(path, &entries)) {
     m->List.reset();
-    EngineMessage("\nmenu: cannot read the list file %s", path ? path : "(none)");
+    Warn("menu: cannot read the list file %s", path ? path : "(none)");
     return;
   }
   FillFromEntries(name, std::move(entries), front);
@@ -607,12 +603,11 @@ void Menu::FillFromEntries(const char* name, std::vector<String> entries, bool f
   if (!m) return;
   if (entries.size() < 2) {
     m->List.reset();
-    EngineMessage("\nmenu: a list for %s needs a side and a direction before its labels", name);
+    Warn("menu: a list for %s needs a side and a direction before its labels", name);
     return;
   }
   if (entries.size() > static_cast<size_t>(kMaxMenuListEntries) + 2) {
-    EngineMessage("\nmenu: only the first %d entries of the list for %s are used",
-                  kMaxMenuListEntries, name);
+    Warn("menu: only the first %d entries of the list for %s are used", kMaxMenuListEntries, name);
     entries.resize(static_cast<size_t>(kMaxMenuListEntries) + 2);
   }
   m->List = std::make_unique<std::vector<String>>(std::move(entries));

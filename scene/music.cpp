@@ -51,10 +51,10 @@ void MusicPlayer::Load(const char* path) {
   if (path) {
     // SDL_mixer streams music from the disk; its chunk walk is checked there first.
     if (const char* why = CheckSoundFile(path)) {
-      EngineMessage("\nfailed to load music %s: %s", path, why);
+      Warn("failed to load music %s: %s", path, why);
     } else {
       Stream = Mix_LoadMUS(path);
-      if (!Stream) EngineMessage("\nfailed to load music %s: %s", path, Mix_GetError());
+      if (!Stream) Warn("failed to load music %s: %s", path, Mix_GetError());
     }
   }
   SetVolume(MusicVolume);

@@ -102,7 +102,7 @@ void Sound::Load(const char* path) {
     Chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
     if (!Chunk) why = Mix_GetError();
   }
-  if (why) EngineMessage("\nfailed to load sound %s: %s", file.c_str(), why);
+  if (why) Warn("failed to load sound %s: %s", file.c_str(), why);
   InstallChannelHook();
   SetVol(Volume);
 }

@@ -183,7 +183,7 @@ void AnimationSoundBank::OnFrame(int action, int frame) {
 bool AnimationSoundBank::LoadFile(const char* path) {
   Document doc;
   if (!path || !doc.Load(path)) {
-    EngineMessage("\ncannot read sound bank %s", path ? path : "(null)");
+    Warn("cannot read sound bank %s", path ? path : "(null)");
     return false;
   }
   return LoadDocument(doc, path);
@@ -264,7 +264,7 @@ bool AnimationSoundBank::LoadDocument(Document& doc, const char* what) {
     }
   }
 
-  if (bad > 0) EngineMessage("\nsound bank %s: %d lines not understood", what ? what : "", bad);
+  if (bad > 0) Warn("sound bank %s: %d lines not understood", what ? what : "", bad);
   return true;
 }
 

@@ -106,7 +106,7 @@ const SurfaceView& Text::ComposedView() {
     int skipped = 0;
     Composed = font->Compose(Content.CStr(), &skipped);
     if (skipped > 0)
-      EngineMessage("\ntext %s: %d bytes outside printable ASCII are not drawn", Label(), skipped);
+      Warn("text %s: %d bytes outside printable ASCII are not drawn", Label(), skipped);
     ComposedFont = font;
     ComposedGeneration = font->Generation;
     ComposedValid = true;
@@ -268,14 +268,13 @@ void Text::Render(int r, int g, int b) {
   if (Content.Length() == 0) return;
   Font* font = CurrentFont();
   if (!font->Handle) {
-    EngineMessage("\ntext %s: its font is not open; nothing is rendered", Label());
+    Warn("text %s: its font is not open; nothing is rendered", Label());
     return;
   }
   int replaced = 0;
   const std::string text = PrintableUtf8(Content.CStr(), &replaced);
   if (replaced > 0)
-    EngineMessage("\ntext %s: %d bytes that are not printable text are shown as ?", Label(),
-                  replaced);
+    Warn("text %s: %d bytes that are not printable text are shown as ?", Label(), replaced);
   std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
@@ -295,8 +294,8 @@ void Text::Render(int r, int g, int b) {
   }
   const int64_t height = int64_t{skip} * static_cast<int64_t>(lines.size() - 1) + lineH;
   if (width > kMaxSurfaceSide || height > kMaxSurfaceSide || width * height > kMaxSurfacePixels) {
-    EngineMessage("\ntext %s: the rendered text would exceed %dx%d pixels; nothing is rendered",
-                  Label(), kMaxSurfaceSide, kMaxSurfaceSide);
+    Warn("text %s: the rendered text would exceed %dx%d pixels; nothing is rendered", Label(),
+         kMaxSurfaceSide, kMaxSurfaceSide);
     return;
   }
   if (width == 0) return;  // only blank lines
@@ -356,7 +355,7 @@ void Text::MakeBackground(int x, int y, int w, int h, int r, int g, int b, int a
   Background.reset();
   Background = std::make_unique<Canvas>(0, 0, w, h);
   if (!Background->GetView().Surface)
-    EngineMessage("\ntext %s: a background of %dx%d cannot be made", Label(), w, h);
+    Warn("text %s: a background of %dx%d cannot be made", Label(), w, h);
   Background->FillRGBA(r, g, b, a);
   SetBackground(x, y, Background.get());
 }

@@ -153,13 +153,12 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
   const char* name = file ? file : "";
   Reset();
   if (cellW < 1 || cellW > ScreenW || cellH < 1 || cellH > ScreenH) {
-    EngineMessage("\npath %s build: cell %d x %d outside 1 x 1 .. %d x %d", Name.CStr(), cellW,
-                  cellH, ScreenW, ScreenH);
+    Warn("path %s build: cell %d x %d outside 1 x 1 .. %d x %d", Name.CStr(), cellW, cellH, ScreenW,
+         ScreenH);
     return false;
   }
   if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
-    EngineMessage("\npath %s build: step %g outside 0 .. %d", Name.CStr(),
-                  static_cast<double>(step), ScreenH);
+    Warn("path %s build: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step), ScreenH);
     return false;
   }
   if (NameEndsWith(name, "ptf")) {
@@ -178,8 +177,8 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
   Cols = SaturateInt(w / cellW + int64_t{1});
   Rows = SaturateInt(h / cellH + int64_t{1});
   if (cellW > w || cellH > h) {
-    EngineMessage("\npath %s build: cell %d x %d larger than the mask %s (%d x %d)", Name.CStr(),
-                  cellW, cellH, name, w, h);
+    Warn("path %s build: cell %d x %d larger than the mask %s (%d x %d)", Name.CStr(), cellW, cellH,
+         name, w, h);
   }
   Graph.BuildGrid(w, h, cellW, cellH, [&mask](int x, int y) { return mask.PathIdAt(x, y); });
   return true;
@@ -188,8 +187,7 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
 bool PathWalker::CopyGraphOf(const PathWalker& src, float step) {
   Reset();
   if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
-    EngineMessage("\npath %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step),
-                  ScreenH);
+    Warn("path %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step), ScreenH);
     return false;
   }
   if (&src == this || src.Graph.Count() == 0) return false;
@@ -266,7 +264,7 @@ void PathWalker::Stand() {
 void PathWalker::SetAnStep(float v) {
   if (!(v > 0.0f)) return;
   if (!std::isfinite(v)) {
-    EngineMessage("\npath %s setanstep: %g is not a speed", Name.CStr(), static_cast<double>(v));
+    Warn("path %s setanstep: %g is not a speed", Name.CStr(), static_cast<double>(v));
     return;
   }
   AnStep = v;
@@ -275,7 +273,7 @@ void PathWalker::SetAnStep(float v) {
 void PathWalker::SetZSize(float v) {
   if (!(v >= 0.0f)) return;
   if (!std::isfinite(v)) {
-    EngineMessage("\npath %s setzsize: %g is not a size", Name.CStr(), static_cast<double>(v));
+    Warn("path %s setzsize: %g is not a size", Name.CStr(), static_cast<double>(v));
     return;
   }
   ZSize = v;
@@ -283,8 +281,7 @@ void PathWalker::SetZSize(float v) {
 
 void PathWalker::SetScalePower(float v) {
   if (!std::isfinite(v)) {
-    EngineMessage("\npath %s setscalepower: %g is not a number", Name.CStr(),
-                  static_cast<double>(v));
+    Warn("path %s setscalepower: %g is not a number", Name.CStr(), static_cast<double>(v));
     return;
   }
   ScalePower = v;
@@ -309,11 +306,11 @@ int PathWalker::GoTo(int x, int y) {
   ++PlanSerial;
   AnIndex = An2Index = -1;
   if (!Anima) {
-    EngineMessage("\npath %s goto: no animation is linked", Name.CStr());
+    Warn("path %s goto: no animation is linked", Name.CStr());
     return -1;
   }
   if (Graph.Count() == 0) {
-    EngineMessage("\npath %s goto: the path has no graph", Name.CStr());
+    Warn("path %s goto: the path has no graph", Name.CStr());
     return -1;
   }
   if (!ChooseEnds(x, y, true)) return -1;
@@ -348,8 +345,8 @@ bool PathWalker::IsStanding() {
 bool PathWalker::HasAction(Animation* anim, const std::string& name) {
   if (anim->ActionNr(name.c_str()) < anim->NofActions()) return true;
   if (MissingReported.insert(name).second) {
-    EngineMessage("\npath %s: the animation %s has no action \"%s\"", Name.CStr(),
-                  anim->Name.CStr() ? anim->Name.CStr() : "", name.c_str());
+    Warn("path %s: the animation %s has no action \"%s\"", Name.CStr(),
+         anim->Name.CStr() ? anim->Name.CStr() : "", name.c_str());
   }
   return false;
 }
@@ -450,7 +447,7 @@ void PathWalker::Turn(const char* dir) {
   AnIndex = An2Index = -1;
   Animation* a = Anima.Get();
   if (!a) {
-    EngineMessage("\npath %s turn: no animation is linked", Name.CStr());
+    Warn("path %s turn: no animation is linked", Name.CStr());
     return;
   }
   Walking = a;

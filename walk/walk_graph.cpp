@@ -221,8 +221,8 @@ bool WalkGraph::BuildGrid(int width, int height, int cellW, int cellH,
   const int64_t columns = static_cast<int64_t>(width) / cellW + 1;
   const int64_t lines = static_cast<int64_t>(height) / cellH + 1;
   if (columns * lines > kMaxSlots) {
-    EngineMessage("\nwalk grid: %lld x %lld points, over the limit of %d",
-                  static_cast<long long>(columns), static_cast<long long>(lines), kMaxSlots);
+    Warn("walk grid: %lld x %lld points, over the limit of %d", static_cast<long long>(columns),
+         static_cast<long long>(lines), kMaxSlots);
     return false;
   }
   const int cols = static_cast<int>(columns);

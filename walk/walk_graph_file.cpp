@@ -90,9 +90,9 @@ class Faults {
   GraphFileStatus Finish() const {
     if (Count == 0) return GraphFileStatus::Loaded;
     if (Count == 1) {
-      EngineMessage("\nwalk graph %s: %s", Name.c_str(), First.c_str());
+      Warn("walk graph %s: %s", Name.c_str(), First.c_str());
     } else {
-      EngineMessage("\nwalk graph %s: %s (%d faults in all)", Name.c_str(), First.c_str(), Count);
+      Warn("walk graph %s: %s (%d faults in all)", Name.c_str(), First.c_str(), Count);
     }
     return GraphFileStatus::Repaired;
   }
@@ -271,7 +271,7 @@ bool WalkGraph::SaveGraph(const char* path) const {
   Document doc;
   FileAccess::Build(*this, doc);
   if (path && doc.Save(path)) return true;
-  EngineMessage("\nwalk graph %s: cannot write the file", path ? path : "");
+  Warn("walk graph %s: cannot write the file", path ? path : "");
   return false;
 }
 

@@ -43,15 +43,14 @@ bool WalkMask::Load(const char* file) {
     Clear();
     // A damaged file was reported by the loader already.
     if (result != ImageLoad::kDamaged)
-      EngineMessage("\npath mask %s: no animation with actions could be loaded", name);
+      Warn("path mask %s: no animation with actions could be loaded", name);
     return false;
   }
   auto picture = std::make_unique<Image>();
   const ImageLoad result = picture->Load(name);
   if (picture->GetView().Surface) return Take(std::move(picture));
   Clear();
-  if (result != ImageLoad::kDamaged)
-    EngineMessage("\npath mask %s: no picture could be loaded", name);
+  if (result != ImageLoad::kDamaged) Warn("path mask %s: no picture could be loaded", name);
   return false;
 }
 

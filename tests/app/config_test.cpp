@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/document.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -15,9 +16,9 @@ EngineConfig Read(const std::string& text) {
   Document doc;
   doc.LoadFromMemory(text.data(), text.size());
   EngineConfig config;
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   ReadEngineConfig(doc, config);
-  testing::internal::GetCapturedStdout();
+  CapturedWarnings();
   return config;
 }
 

@@ -299,13 +299,8 @@ class GameFolder {
   std::string Path;
 };
 
-// Messages begin with a line feed; the guide shows them as lines. A machine without the
-// default font says so first, which is not the example's output.
+// Messages begin with a line feed; the guide shows them as lines.
 std::string AsShown(std::string out) {
-  if (out.rfind("\ncannot open font ", 0) == 0) {
-    size_t end = out.find('\n', 1);
-    out.erase(0, end == std::string::npos ? out.size() : end + 1);
-  }
   while (!out.empty() && out.front() == '\n') out.erase(0, 1);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,6 +45,10 @@ class EngineRun : public ::testing::Test {
     mkdir((Folder + "/configs").c_str(), 0755);
     mkdir((Folder + "/scripts").c_str(), 0755);
     Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen></config>");
+    // The default font, so that standard error holds only what a test provokes.
+    mkdir((Folder + "/configs/fonts").c_str(), 0755);
+    std::filesystem::copy_file(std::string(ADV_SOURCE_DIR) + "/games/demo/configs/fonts/Vera.ttf",
+                               Folder + "/configs/fonts/Vera.ttf");
   }
   void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
 

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
 
 struct Outcome {
   std::string Out;
+  std::string Err;
   int Status = -1;
 };
 
@@ -39,7 +41,7 @@ class ProgramTest : public ::testing::Test {
   Outcome Run(const std::string& before = "", const std::string& options = "") {
     std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
                       before + " '" + std::string(ADV_BINARY_DIR) + "/advengine' " + options +
-                      " '" + Folder + "' 2>/dev/null";
+                      " '" + Folder + "' 2>'" + Folder + "/stderr.txt'";
     Outcome o;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
@@ -47,6 +49,8 @@ class ProgramTest : public ::testing::Test {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.Out.append(buf, n);
     int status = pclose(p);
     o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(Folder + "/stderr.txt", std::ios::binary);
+    o.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return o;
   }
   std::string Folder;
@@ -75,7 +79,8 @@ TEST_F(ProgramTest, MissingFontIsReportedAndTheGameStillRuns) {
         "end method\nend game\n");
   Outcome o = Run();
   EXPECT_EQ(o.Status, 0) << o.Out;
-  EXPECT_NE(o.Out.find("cannot open font nowhere.ttf"), std::string::npos) << o.Out;
+  EXPECT_EQ(o.Err.rfind("cannot open font nowhere.ttf: ", 0), 0u) << o.Err;
+  EXPECT_EQ(o.Out.find("cannot open font"), std::string::npos) << o.Out;
   EXPECT_NE(o.Out.find("string s: hello"), std::string::npos) << o.Out;
 }
 

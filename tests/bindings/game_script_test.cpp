@@ -196,9 +196,8 @@ TEST_F(GameScriptTest, DamagedMusicIsRefusedAndTheGameGoesOn) {
                                       "\"\n  call gameapi, playmusic\n"
                                       "  call gameapi, ismusicplaying\n  cthis say\n"
                                       "  call gameapi, exit\nend method\n"));
-    EXPECT_EQ(
-        out, "\nfailed to load music " + path + ": " + c.Why + "\nstring said: 0\nstring said: bye")
-        << out;
+    // The refusal is a warning on standard error; the game's own output goes on.
+    EXPECT_EQ(out, "\nstring said: 0\nstring said: bye") << out;
   }
   std::remove(path.c_str());
 }

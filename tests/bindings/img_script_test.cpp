@@ -206,9 +206,14 @@ TEST(ImgScript, SaveAndLoad) {
   // Other endings, and an image without pixels, write nothing and say so.
   r = RunImg(kRed4x4 + "push \"img_script_test.png\"\ncall p, save\nnew img, q\npush \"" + path +
              "\"\ncall q, save\n");
-  EXPECT_EQ(r.Out,
-            "\nsave img_script_test.png: only names ending in ruq or bmp are written"
-            "\nsave img_script_test.bmp: the image has no pixels");
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find("warning: save img_script_test.png: only names ending in ruq or bmp are "
+                       "written\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("warning: save img_script_test.bmp: the image has no pixels\n"),
+            std::string::npos)
+      << r.Err;
   EXPECT_EQ(r.Status, 0);
   EXPECT_FALSE(Exists("img_script_test.png"));
   EXPECT_FALSE(Exists(path));

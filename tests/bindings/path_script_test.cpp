@@ -163,7 +163,7 @@ TEST_F(PathScript, GraphMethods) {
            "push 30\npush 100\ncall p, goto\npush 30\npush 100\ncall p, "
            "iswayto\n" +
            Ints(2),
-       "\npath p goto: no animation is linked" + Vals({0, -1})},
+       Vals({0, -1})},
       {"the way after a goto",
        std::string(kBuild) + kWalker +
            "push 30\npush 100\ncall p, goto\ncall p, iswalking\ncall p, getidgo\n"
@@ -201,14 +201,13 @@ TEST_F(PathScript, GraphMethods) {
       {"linkanima of something else is refused",
        std::string(kBuild) + "push \"v\"\ncall p, linkanima\npush 30\npush 100\ncall p, goto\n" +
            Ints(1),
-       "\npath p linkanima: v is not an animation\npath p goto: no animation is linked" +
-           Vals({-1})},
+       "\npath p linkanima: v is not an animation" + Vals({-1})},
       {"build with a bad cell size leaves the object reset",
        std::string(kBuild) +
            "push \"@/g.ptf\"\npush 999\npush 10\npush 4.0\npush 0\ncall p, build\npush 0\n"
            "call p, getbyname\n" +
            Ints(1),
-       "\npath p build: cell 999 x 10 outside 1 x 1 .. 320 x 240" + Vals({-1})},
+       Vals({-1})},
   });
 }
 

@@ -125,7 +125,7 @@ TEST(UiScript, FilterMethods) {
            "new filter, f\npush \"p\"\ncall f, link\nnew real, big\nmov big, 3.0e38\n"
            "mul big, 10.0\npop big\npush big\ncall f, setangle\ncall f, getangle\n" +
            Print(1),
-       "\nfilter f: rotation by inf refused" + Out({"0.000000"})},
+       Out({"0.000000"})},
       {"linking to an object that is no image",
        "new int, i\nnew filter, f\npush \"i\"\n"
        "call f, link\n",
@@ -181,7 +181,7 @@ TEST(UiScript, FontAndTextMethods) {
        Out({"12"})},
       {"a bad size leaves the font empty",
        "new font, f\npush \"" + vera + "\"\npush 0\ncall f, load\ncall f, getsize\n" + Print(1),
-       "\nfont " + vera + ": size 0 is outside 1..256\n" + Out({"0"})},
+       Out({"0"})},
       {"text, place and depth",
        "new text, t\npush \"hello\"\ncall t, set\ncall t, get\npush 7\npush 8\n"
        "call t, setpos\ncall t, getpx\ncall t, getpy\npush 3\ncall t, setz\ncall t, getz\n"
@@ -217,7 +217,7 @@ TEST(UiScript, FontAndTextMethods) {
        "new text, t\npush 255\npush 0\npush 0\npush 0\n"
        "call t, buildbkg\ncall t, getw\n" +
            Print(1),
-       "\ntext t: a background of 0x0 cannot be made" + Out({"0"})},
+       Out({"0"})},
       {"setfont with no font", "new int, i\nnew text, t\npush \"i\"\ncall t, setfont\n",
        "\ntext setfont: i is not a font"},
   });
@@ -275,7 +275,7 @@ TEST(UiScript, MenuMethods) {
        "new menu, m\ncall m, getcheckedname\npush \"x\"\ncall m, show\npush \"/nowhere.menu\"\n"
        "call m, load\npush \"x\"\ncall m, isvisible\n" +
            Print(2),
-       "\nmenu: cannot read the menu file /nowhere.menu" + Out({"0", ""})},
+       Out({"0", ""})},
   });
   ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/video_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -224,10 +225,10 @@ TEST_F(FrameFilesTest, NothingToSaveLeavesTheFileAlone) {
   }
   EXPECT_EQ(ReadFile(Path("a.ruq")), before);
   // Appending to a file that is not there, or into a missing folder, writes nothing.
-  ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_FALSE(SaveRuq(&good, Path("b.ruq").c_str(), 0));
   EXPECT_FALSE(SaveRuq(&good, "no/such/dir/x.ruq", 1));
-  ::testing::internal::GetCapturedStdout();
+  CapturedWarnings();
   EXPECT_TRUE(ReadFile(Path("b.ruq")).empty());
   // Empty and negative sequences write nothing.
   SaveRuqSeq(&good, Path("b.ruq").c_str(), 0);
@@ -242,7 +243,9 @@ TEST_F(FrameFilesTest, MissingAndEmptyFilesGiveNoFrames) {
   EXPECT_EQ(LoadRuq(&out, "no/such.ruq"), 0);
   WriteFile(Path("bad"), {});
   ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_EQ(LoadR16(&out, Path("bad").c_str()), 0);
+  EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
@@ -344,13 +347,13 @@ TEST_F(FrameFilesTest, MalformedFilesGiveOneLineAndTheCompleteFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SurfaceView frames[4];
-    ::testing::internal::CaptureStdout();
+    CaptureWarnings();
     int n = LoadFramesFromMemory(c.Format, c.Data.data(), c.Data.size(), frames, 4, "f");
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = CapturedWarnings();
     EXPECT_EQ(n, c.Loaded);
     if (*c.Message) {
       EXPECT_NE(out.find(c.Message), std::string::npos) << out;
-      EXPECT_EQ(out.find('\n', 1), std::string::npos) << "one line: " << out;
+      EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
     } else {
       EXPECT_EQ(out, "");
     }
@@ -371,9 +374,9 @@ TEST_F(FrameFilesTest, ReadFrameCountNeverPromisesMoreThanTheFileHolds) {
 TEST_F(FrameFilesTest, CapacityLimitsTheFramesStored) {
   Bytes data = File(3, {GoodRuqFrame(1), GoodRuqFrame(2), GoodRuqFrame(3)});
   SurfaceView one[1];
-  ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_EQ(LoadFramesFromMemory(FrameFormat::Ruq, data.data(), data.size(), one, 1, "f"), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_EQ(one[0].X, 1);
 }
 

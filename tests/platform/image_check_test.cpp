@@ -10,6 +10,7 @@
 #include "core/temp_dir.h"
 #include "platform/media_fixture.h"
 #include "platform/video_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testmedia;
@@ -129,10 +130,10 @@ TEST_F(PngLoadTest, DamagedFilesGiveOneMessageAndAnEmptyView) {
     const std::string path = Dir.File("damaged.png");
     WriteAll(path, c.Png);
     SurfaceView v = testvideo::MakeView(2, 2, true, 0);
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged) << c.Name;
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "\nLoadImage: " + path + ": " + c.Why) << c.Name;
+    const std::string out = CapturedWarnings();
+    EXPECT_EQ(out, "LoadImage: " + path + ": " + c.Why + "\n") << c.Name;
     EXPECT_EQ(v.Surface, nullptr) << c.Name;
     EXPECT_EQ(v.W, 0) << c.Name;
     EXPECT_EQ(v.H, 0) << c.Name;
@@ -162,11 +163,11 @@ TEST_F(PngLoadTest, UndecodableDataIsNamedToo) {
   const std::string path = Dir.File("text.png");
   WriteAll(path, "just some words");
   SurfaceView v;
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("\nLoadImage: " + path + ": ", 0), 0u) << out;
-  EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
+  const std::string out = CapturedWarnings();
+  EXPECT_EQ(out.rfind("LoadImage: " + path + ": ", 0), 0u) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
   EXPECT_EQ(v.Surface, nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "platform/video_fixture.h"
 #include "support/fatal_stop.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -196,7 +197,9 @@ TEST_F(GraphApiTest, LoadImageOfAMissingFileIsSilentAndEmpty) {
   SurfaceView v = MakeView(2, 2, true, 0);
   v.X = 4;
   ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   LoadImage(&v, "no/such/file.png");
+  EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(v.Surface, nullptr);
   EXPECT_EQ(v.Borrowed, 1);
@@ -228,10 +231,10 @@ TEST_F(GraphApiTest, LoadImageConvertsToTheDisplayFormat) {
 
 TEST_F(GraphApiTest, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
   SurfaceView v = MakeView(3, 2, true, Argb(255, 1, 2, 3));
-  ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_FALSE(SaveBmp(v.Surface, "no/such/folder/shot.bmp"));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "\nSaveBmp: cannot write no/such/folder/shot.bmp: No such file or directory");
+  EXPECT_EQ(CapturedWarnings(),
+            "SaveBmp: cannot write no/such/folder/shot.bmp: No such file or directory\n");
   // A good save replaces the file whole.
   const char* path = "graphapi_save.bmp";
   {

@@ -9,6 +9,7 @@
 #include "scene/animation_fixture.h"
 #include "scene/scene.h"
 #include "scene/sound_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testanim;
@@ -75,9 +76,9 @@ TEST_F(AnimationBankTest, FrameSetsPlayTheBankAndCopiesShareIt) {
   EXPECT_EQ(last, 3);
 
   // A bank that fails to load leaves none; the shared one ends with its last holder.
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   copy.LoadBank(Dir.File("missing.snd").c_str());
-  testing::internal::GetCapturedStdout();
+  CapturedWarnings();
   EXPECT_EQ(copy.Bank(), nullptr);
   EXPECT_FALSE(copy.OwnsBank);
   EXPECT_EQ(TheScene->SoundCount(), 0);

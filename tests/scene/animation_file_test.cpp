@@ -13,6 +13,7 @@
 #include "platform/frame_files.h"
 #include "scene/animation.h"
 #include "scene/animation_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testanim;
@@ -24,16 +25,19 @@ class AnimationFileTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     testing::internal::CaptureStdout();
+    CaptureWarnings();
   }
   void TearDown() override {
-    const std::string rest = testing::internal::GetCapturedStdout();
+    const std::string rest = CapturedWarnings();
     if (HasFailure()) std::fprintf(stderr, "%s\n", rest.c_str());
+    // Reading animations writes nothing on standard output, which belongs to the script.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     SceneTest::TearDown();
   }
-  // What was written since the last call.
+  // The warnings written since the last call.
   std::string Output() {
-    std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    std::string out = CapturedWarnings();
+    CaptureWarnings();
     return out;
   }
   MemorySource Source;
@@ -196,9 +200,9 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
     EXPECT_EQ(result, *c.Message ? ImageLoad::kDamaged : ImageLoad::kLoaded);
     const std::string out = Output();
     if (*c.Message) {
-      EXPECT_EQ(out.find("\nanimation test.pyz: "), 0u) << out;
+      EXPECT_EQ(out.find("animation test.pyz: "), 0u) << out;
       EXPECT_NE(out.find(c.Message), std::string::npos) << out;
-      EXPECT_EQ(out.find('\n', 1), std::string::npos) << "one line: " << out;
+      EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
     } else {
       EXPECT_EQ(out, "");
     }

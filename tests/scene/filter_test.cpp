@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/scene_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testscene;
@@ -219,21 +220,21 @@ TEST_F(FilterTest, BadParametersGiveOneLineAndADefinedOutput) {
     const char* Output;   // what the output is after
     double KeptAngle, KeptZoom;
   } cases[] = {
-      {"NaN rotation is refused", nan, 1, 1, "\nfilter f: rotation by nan refused", "10,10 8x4", 0,
+      {"NaN rotation is refused", nan, 1, 1, "filter f: rotation by nan refused\n", "10,10 8x4", 0,
        1},
-      {"infinite rotation is refused", inf, 1, 1, "\nfilter f: rotation by inf refused",
+      {"infinite rotation is refused", inf, 1, 1, "filter f: rotation by inf refused\n",
        "10,10 8x4", 0, 1},
-      {"NaN zoom is refused", 0, nan, 1, "\nfilter f: zoom nan 1.000000 refused", "10,10 8x4", 0,
+      {"NaN zoom is refused", 0, nan, 1, "filter f: zoom nan 1.000000 refused\n", "10,10 8x4", 0,
        1},
-      {"zoom 0 shows nothing", 0, 0, 0, "\nfilter f: zoom 0 0 is too small to show anything",
+      {"zoom 0 shows nothing", 0, 0, 0, "filter f: zoom 0 0 is too small to show anything\n",
        "0,0 0x0", 0, 0},
-      {"a negative zoom mirrors", 0, -2, -2, "\nfilter f: negative zoom -2 -2 mirrors the image",
+      {"a negative zoom mirrors", 0, -2, -2, "filter f: negative zoom -2 -2 mirrors the image\n",
        "6,8 16x8", 0, -2},
       {"a huge zoom stays within the surface limits", 0, 1e6, 1e6,
-       "\nfilter f: the turned image would exceed 16383x16383 pixels; nothing is drawn", "0,0 0x0",
+       "filter f: the turned image would exceed 16383x16383 pixels; nothing is drawn\n", "0,0 0x0",
        0, 1e6},
       {"a zoom just over the limit", 30, 3000, 3000,
-       "\nfilter f: the turned image would exceed 16383x16383 pixels; nothing is drawn", "0,0 0x0",
+       "filter f: the turned image would exceed 16383x16383 pixels; nothing is drawn\n", "0,0 0x0",
        30, 3000},
   };
   for (const Case& c : cases) {
@@ -242,9 +243,9 @@ TEST_F(FilterTest, BadParametersGiveOneLineAndADefinedOutput) {
     Filter f;
     f.SetName("f");
     f.Link(img.get());
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     f.SetAngleZoom(c.Angle, c.Zx, c.Zy);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Message);
+    EXPECT_EQ(CapturedWarnings(), c.Message);
     EXPECT_EQ(Show(OutputOf(f)), c.Output);
     EXPECT_EQ(f.Angle, c.KeptAngle);
     EXPECT_EQ(f.ZoomX, c.KeptZoom);

@@ -10,6 +10,7 @@
 #include "platform/media_fixture.h"
 #include "scene/filter.h"
 #include "scene/scene_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -216,9 +217,9 @@ TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
     Image img;
     TheScene->AddImage(&img);
     ASSERT_EQ(TheScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), &img);  // the fresh image
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     EXPECT_EQ(img.Load(c.Path), c.Result);
-    testing::internal::GetCapturedStdout();
+    CapturedWarnings();
     EXPECT_EQ(img.GetView().Surface, nullptr);
     EXPECT_EQ(img.GetW(), 0);
     EXPECT_EQ(img.GetH(), 0);

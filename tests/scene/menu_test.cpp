@@ -12,6 +12,7 @@
 
 #include "loop/game.h"
 #include "scene/scene_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testscene;
@@ -51,9 +52,9 @@ class MenuTest : public SceneTest {
   }
   // Loads from text and returns what was written.
   std::string Build(Menu& m, const std::string& text) {
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     m.LoadFromText(text.data(), text.size(), "t.menu");
-    return testing::internal::GetCapturedStdout();
+    return CapturedWarnings();
   }
   std::string Dir;
 };
@@ -246,24 +247,24 @@ TEST_F(MenuTest, BadFilesGiveOneLineAndADefinedMenu) {
     std::string Message;
     int TopItems;
   } cases[] = {
-      {"empty", "", "\nmenu t.menu: no menu element; the menu is empty", 0},
+      {"empty", "", "menu t.menu: no menu element; the menu is empty\n", 0},
       {"no menu element", "<m><size>10 10</size></m>",
-       "\nmenu t.menu: no menu element; the menu is empty", 0},
+       "menu t.menu: no menu element; the menu is empty\n", 0},
       {"truncated", "<m><menu>0 0 right<a>A</a><b>B</b>",
-       "\nmenu t.menu: the file ends inside an element; the menu is built from what was read", 2},
+       "menu t.menu: the file ends inside an element; the menu is built from what was read\n", 2},
       {"binary junk", std::string("\x00\xff<<\x01", 5),
-       "\nmenu t.menu: no menu element; the menu is empty", 0},
+       "menu t.menu: no menu element; the menu is empty\n", 0},
       {"bad size", "<m><size>0 99999</size><menu>0 0 right<a>A</a></menu></m>",
-       "\nmenu t.menu: size is not two numbers from 1 to 2048; using 80 30", 1},
+       "menu t.menu: size is not two numbers from 1 to 2048; using 80 30\n", 1},
       {"words for numbers", "<m><color>red</color><menu>x y<a>A</a></menu></m>",
-       "\nmenu t.menu: color is not four numbers", 1},
+       "menu t.menu: color is not four numbers\n", 1},
       {"an item without a label", "<m><menu>0 0 right<a></a><b>B</b></menu></m>",
-       "\nmenu t.menu: items without a label show their key", 2},
+       "menu t.menu: items without a label show their key\n", 2},
       {"a submenu without directions", "<m><menu>0 0 right<a>A<b>B</b></a></menu></m>",
-       "\nmenu t.menu: submenus without both directions open right, going down", 1},
-      {"nested deeply", deep, "\nmenu t.menu: submenus nested deeper than 32 levels are left out",
+       "menu t.menu: submenus without both directions open right, going down\n", 1},
+      {"nested deeply", deep, "menu t.menu: submenus nested deeper than 32 levels are left out\n",
        1},
-      {"too many items", many, "\nmenu t.menu: only the first 10000 items are built",
+      {"too many items", many, "menu t.menu: only the first 10000 items are built\n",
        kMaxMenuItems},
   };
   for (const Case& c : cases) {
@@ -284,10 +285,9 @@ TEST_F(MenuTest, BadFilesGiveOneLineAndADefinedMenu) {
   Build(m, "<m><menu>0 0 right<a></a></menu></m>");
   EXPECT_STREQ(m.Find("a")->Label->GetText(), "a");
   // Unreadable files.
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   m.Load((Dir + "/missing.menu").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nmenu: cannot read the menu file " + Dir + "/missing.menu");
+  EXPECT_EQ(CapturedWarnings(), "menu: cannot read the menu file " + Dir + "/missing.menu\n");
   EXPECT_EQ(m.ChildCount(), 0);
 }
 
@@ -303,26 +303,26 @@ TEST_F(MenuTest, BadListFiles) {
     std::string Message;
     int Items;
   } cases[] = {
-      {"missing", "none.vec", "", "\nmenu: cannot read the list file %", 0},
+      {"missing", "none.vec", "", "menu: cannot read the list file %\n", 0},
       {"neither vec nor db", "list.txt", "2\nbottom\nbottom\n",
-       "\nmenu: cannot read the list file %", 0},
+       "menu: cannot read the list file %\n", 0},
       {"only one entry", "short.vec", "1\nbottom\n",
-       "\nmenu: a list for a needs a side and a direction before its labels", 0},
+       "menu: a list for a needs a side and a direction before its labels\n", 0},
       {"a count larger than the lines", "long.vec", "99\nright\nbottom\nx\n", "", 1},
       {"thousands of entries", "big.vec", big,
-       "\nmenu: only the first 10000 entries of the list for a are used", kMaxMenuListEntries},
+       "menu: only the first 10000 entries of the list for a are used\n", kMaxMenuListEntries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string path = Dir + "/" + c.File;
     if (!c.Text.empty()) Write(c.File, c.Text);
     std::string want = c.Message;
-    if (!want.empty() && want.back() == '%') want = want.substr(0, want.size() - 1) + path;
+    if (want.find('%') != std::string::npos) want.replace(want.find('%'), 1, path);
     Menu* a = m.Find("a");
     a->Children.clear();
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     m.FillFromList("a", path.c_str(), false);
-    const std::string got = testing::internal::GetCapturedStdout();
+    const std::string got = CapturedWarnings();
     EXPECT_EQ(got, want);
     EXPECT_EQ(a->ChildCount(), c.Items);
     EXPECT_EQ(a->List != nullptr, c.Items > 0);
@@ -331,10 +331,9 @@ TEST_F(MenuTest, BadListFiles) {
   std::vector<String> entries = {"bottom", "bottom"};
   for (int i = 0; i < kMaxMenuListEntries + 1; ++i) entries.push_back("e");
   m.Find("a")->Children.clear();
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   m.FillFromEntries("a", entries, true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nmenu: only the first 10000 entries of the list for a are used");
+  EXPECT_EQ(CapturedWarnings(), "menu: only the first 10000 entries of the list for a are used\n");
   EXPECT_EQ(m.Find("a")->ChildCount(), kMaxMenuListEntries);
   m.Find("a")->SetPaging(5);
   EXPECT_EQ(m.Find("a")->ChildCount(), 5);

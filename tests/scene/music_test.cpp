@@ -11,6 +11,7 @@
 #include "platform/media_fixture.h"
 #include "scene/sound_bank.h"
 #include "scene/sound_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testsound;
@@ -84,10 +85,9 @@ TEST_F(MusicTest, DamagedWavMusicIsRefusedWithItsName) {
   for (const auto& [why, bytes] : DamagedWavs()) {
     WriteAll(path, bytes);
     MusicPlayer music;
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     music.Load(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\nfailed to load music " + path + ": " + why);
+    EXPECT_EQ(CapturedWarnings(), "failed to load music " + path + ": " + why + "\n");
     EXPECT_FALSE(music.IsLoaded()) << why;
     music.Play(-1, 0);
     EXPECT_EQ(MusicPlaying, 0) << why;
@@ -99,10 +99,9 @@ TEST_F(MusicTest, DamagedWavSamplesAreRefusedWithTheirName) {
   for (const auto& [why, bytes] : DamagedWavs()) {
     WriteAll(path, bytes);
     CountingSound s;
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     s.Load(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\nfailed to load sound " + path + ": " + why);
+    EXPECT_EQ(CapturedWarnings(), "failed to load sound " + path + ": " + why + "\n");
     EXPECT_EQ(s.Chunk, nullptr) << why;
   }
   // A good file still plays from the checked bytes.
@@ -128,10 +127,9 @@ TEST_F(MusicTest, SoundBankWavsAreCheckedToo) {
   const std::string bankFile = Dir.File("bank.snd");
   WriteAll(bankFile, "<bank><wav><a>0 " + ShortWav + "</a><b>1 " + bad + "</b></wav></bank>");
   AnimationSoundBank bank;
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_TRUE(bank.LoadFile(bankFile.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\nfailed to load sound " + bad + ": no data chunk");
+  EXPECT_EQ(CapturedWarnings(), "failed to load sound " + bad + ": no data chunk\n");
   ASSERT_EQ(bank.WavCount(), 2);
   EXPECT_NE(bank.Wavs[0]->Chunk, nullptr);
   EXPECT_EQ(bank.Wavs[1]->Chunk, nullptr);

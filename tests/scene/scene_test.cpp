@@ -14,6 +14,7 @@
 #include "scene/scene_fixture.h"
 #include "scene/sound.h"
 #include "scene/timer.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -392,12 +393,12 @@ TEST_F(SceneTest, DamagedStandardArrowIsRefusedAtStartUp) {
            png.substr(0, testmedia::ChunkOffset(png, 2) + 15));  // cut inside the image data
   const std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(dir.Dir());
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   delete TheScene;
   TheScene = new Scene();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = CapturedWarnings();
   std::filesystem::current_path(back);
-  EXPECT_EQ(out, "\nLoadImage: configs/stdarrow.png: chunk runs past the end of the file");
+  EXPECT_EQ(out, "LoadImage: configs/stdarrow.png: chunk runs past the end of the file\n");
   ASSERT_NE(TheCursor->Picture, nullptr);
   EXPECT_EQ(TheCursor->Picture->GetView().Surface, nullptr);
   EXPECT_EQ(TheCursor->Picture->GetW(), 0);

@@ -6,6 +6,7 @@
 
 #include "scene/scene.h"
 #include "scene/sound_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -61,10 +62,10 @@ TEST_F(SndBankTest, LoadsWavsSetsAndBindings) {
       "<x>1 1 c 2s</x>"   // no set 2
       "<x>1 1</x>"        // too short
       "</anima></bank>");
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   ASSERT_TRUE(bank.LoadFile(path.c_str()));
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("1 lines not understood"), std::string::npos) << out;
+  const std::string out = CapturedWarnings();
+  EXPECT_NE(out.find("1 lines not understood\n"), std::string::npos) << out;
 
   ASSERT_EQ(bank.WavCount(), 3);
   ASSERT_EQ(bank.SetCount(), 2);
@@ -100,8 +101,10 @@ TEST_F(SndBankTest, LoadsWavsSetsAndBindings) {
 
 TEST_F(SndBankTest, FailuresReturnFalse) {
   testing::internal::CaptureStdout();
+  CaptureWarnings();
   EXPECT_FALSE(bank.LoadFile(Bank("<bank><anima><x>0 0 c 0</x></anima></bank>").c_str()));
   EXPECT_FALSE(bank.LoadFile(Dir.File("missing.snd").c_str()));
+  EXPECT_EQ(CapturedWarnings(), "cannot read sound bank " + Dir.File("missing.snd") + "\n");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\n no wavs to load "), std::string::npos) << out;
   EXPECT_EQ(bank.WavCount(), 0);
@@ -110,12 +113,12 @@ TEST_F(SndBankTest, FailuresReturnFalse) {
 // A missing sample and malformed wav lines keep their numbers, so later bindings still name
 // the right wav.
 TEST_F(SndBankTest, BadWavLinesKeepTheNumbering) {
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   ASSERT_TRUE(
       bank.LoadFile(Bank("<bank><wav><a>0 @/none.wav</a><b>garbage</b><c>2 @/short.wav</c></wav>"
                          "<anima><x>0 0 c 2</x></anima></bank>")
                         .c_str()));
-  testing::internal::GetCapturedStdout();
+  CapturedWarnings();
   ASSERT_EQ(bank.WavCount(), 3);
   EXPECT_EQ(bank.Wavs[0]->Chunk, nullptr);
   EXPECT_EQ(bank.BindingAt(0, 0)->Target, bank.Wavs[2].get());

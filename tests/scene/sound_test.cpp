@@ -7,6 +7,7 @@
 
 #include "scene/scene.h"
 #include "scene/sound_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -179,11 +180,10 @@ TEST_F(SoundPlayTest, DeferredLoadHoldsTheSampleOnlyWhilePlaying) {
 TEST_F(SoundPlayTest, MissingFileGivesAMessageAndASilentSound) {
   CountingSound s;
   TheScene->AddSound(&s);
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   s.Load(Dir.File("nothing.wav").c_str());
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("\nfailed to load sound " + Dir.File("nothing.wav")), std::string::npos)
-      << out;
+  const std::string out = CapturedWarnings();
+  EXPECT_EQ(out.rfind("failed to load sound " + Dir.File("nothing.wav"), 0), 0u) << out;
   EXPECT_EQ(s.Chunk, nullptr);
   s.SetVol(50);
   s.Play(0);

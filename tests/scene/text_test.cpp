@@ -14,6 +14,7 @@
 
 #include "platform/input.h"
 #include "scene/scene_fixture.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testscene;
@@ -203,24 +204,28 @@ TEST_F(TextTest, FontsOpenOnlyWhatTheyCan) {
     std::string Path;
     int Size;
     bool Opens;
-    std::string Message;
+    std::string Out;      // the defined message, on standard output
+    std::string Warning;  // standard error
     int SizeAfter;
   } cases[] = {
-      {"a real face", VeraPath(), 12, true, "", 12},
+      {"a real face", VeraPath(), 12, true, "", "", 12},
       {"a missing file", "/nowhere/none.ttf", 12, false,
-       "TTF_OpenFont: Couldn't open /nowhere/none.ttf\n", 12},
-      {"size 0", VeraPath(), 0, false, "\nfont " + VeraPath() + ": size 0 is outside 1..256\n", 0},
-      {"a negative size", VeraPath(), -5, false,
-       "\nfont " + VeraPath() + ": size -5 is outside 1..256\n", 0},
-      {"a huge size", VeraPath(), 100000, false,
-       "\nfont " + VeraPath() + ": size 100000 is outside 1..256\n", 0},
+       "TTF_OpenFont: Couldn't open /nowhere/none.ttf\n", "", 12},
+      {"size 0", VeraPath(), 0, false, "", "font " + VeraPath() + ": size 0 is outside 1..256\n",
+       0},
+      {"a negative size", VeraPath(), -5, false, "",
+       "font " + VeraPath() + ": size -5 is outside 1..256\n", 0},
+      {"a huge size", VeraPath(), 100000, false, "",
+       "font " + VeraPath() + ": size 100000 is outside 1..256\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Font f;
     testing::internal::CaptureStdout();
+    CaptureWarnings();
     EXPECT_EQ(f.Open(c.Path.c_str(), c.Size), c.Opens);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Message);
+    EXPECT_EQ(CapturedWarnings(), c.Warning);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Out);
     EXPECT_EQ(f.IsOpen(), c.Opens);
     EXPECT_EQ(f.Size, c.SizeAfter);
   }
@@ -273,10 +278,10 @@ TEST_F(TextTest, WholeTextRendering) {
        width("Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87"), lineH, ""},
       {"three lines", "ab\nlonger line\nc", width("longer line"), 2 * skip + lineH, ""},
       {"broken UTF-8 and controls show ?", "a\xff\x01\xc5", width("a???"), lineH,
-       "\ntext t: 3 bytes that are not printable text are shown as ?"},
+       "text t: 3 bytes that are not printable text are shown as ?\n"},
       {"empty", "", 0, 0, ""},
       {"too wide", std::string(3000, 'W'), 0, 0,
-       "\ntext t: the rendered text would exceed 16383x16383 pixels; nothing is rendered"},
+       "text t: the rendered text would exceed 16383x16383 pixels; nothing is rendered\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -284,9 +289,9 @@ TEST_F(TextTest, WholeTextRendering) {
     t.SetName("t");
     t.SetFont(font.get());
     t.SetPos(20, 30);
-    testing::internal::CaptureStdout();
+    CaptureWarnings();
     t.CreateText(c.Text.c_str(), 255, 255, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Message);
+    EXPECT_EQ(CapturedWarnings(), c.Message);
     EXPECT_EQ(t.HasRendering(), c.W > 0);
     if (c.W > 0) {
       EXPECT_EQ(t.GetW(), c.W);
@@ -308,18 +313,17 @@ TEST_F(TextTest, WholeTextRendering) {
   EXPECT_GT(t.GetW(), w);
   // Rendering an empty text quietly ends the rendered mode.
   t.SetText("");
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   t.Render(255, 255, 255);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_FALSE(t.HasRendering());
   t.SetText("one");
   // The font dies: the text goes back to the default font (which has no face here).
   font.reset();
   EXPECT_EQ(t.CurrentFont(), &DefaultFont);
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   t.Render(1, 1, 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\ntext (unnamed): its font is not open; nothing is rendered");
+  EXPECT_EQ(CapturedWarnings(), "text (unnamed): its font is not open; nothing is rendered\n");
   EXPECT_FALSE(t.HasRendering());
 }
 
@@ -339,19 +343,17 @@ TEST_F(TextTest, TextFilesAndBadBackgrounds) {
   std::remove(path.c_str());
 
   t.SetName("t");
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   t.MakeBackground(0, 0, 100000, 10, 1, 1, 1, 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\ntext t: a background of 100000x10 cannot be made");
+  EXPECT_EQ(CapturedWarnings(), "text t: a background of 100000x10 cannot be made\n");
   t.SetText("ab");
   EXPECT_EQ(t.GetW(), 12);  // no pixels: measured by the font
   // Characters without glyphs: one line when composed, and nothing drawn for them.
   t.SetText("\x01\x02 a");
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   t.Draw();
   t.Draw();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "\ntext t: 2 bytes outside printable ASCII are not drawn");
+  EXPECT_EQ(CapturedWarnings(), "text t: 2 bytes outside printable ASCII are not drawn\n");
 }
 
 }  // namespace

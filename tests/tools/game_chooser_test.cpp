@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/warning_capture.h"
 #include "tools/tool_fixture.h"
 
 using namespace adv;
@@ -77,9 +78,9 @@ TEST_F(GameChooserTest, RunReturnsAfterAPickedItem) {
 TEST_F(GameChooserTest, MissingMenuFileGivesAMessageAndKeepsRunning) {
   String next("exit");
   GameChooser chooser(&next, (Dir + "/none.db").c_str());
-  testing::internal::CaptureStdout();
+  CaptureWarnings();
   chooser.OnInit();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = CapturedWarnings();
   EXPECT_NE(out.find("none.db"), std::string::npos) << out;
   chooser.Running = 1;
   Click(chooser, 60, 50);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/warning_capture.h"
 #include "tools/frame_factory.h"
 #include "tools/game_chooser.h"
 #include "tools/path_editor.h"
@@ -89,9 +90,12 @@ TEST_F(MissingFilesTest, MissingFileGivesAMessageAndTheToolKeepsRunning) {
     SCOPED_TRACE(c.what);
     missing = Dir + "/" + c.file;
     std::unique_ptr<Game> tool;
+    // The tool's own message on standard output, or the menu's warning on standard error.
     testing::internal::CaptureStdout();
+    CaptureWarnings();
     const bool kept = c.run(tool);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string warnings = CapturedWarnings();
+    const std::string out = testing::internal::GetCapturedStdout() + warnings;
     EXPECT_TRUE(kept);
     EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
     EXPECT_NE(out.find(missing), std::string::npos) << out;

@@ -129,9 +129,9 @@ TEST_F(WalkerTest, WhenThereIsNoWay) {
   };
   const Case cases[] = {
       {"no animation", [](WalkerTest* t) { t->Walker->UnlinkAnima(); }, 10, 0,
-       "\npath p goto: no animation is linked"},
+       "path p goto: no animation is linked\n"},
       {"no graph", [](WalkerTest* t) { t->Walker->Graph.Clear(); }, 10, 0,
-       "\npath p goto: the path has no graph"},
+       "path p goto: the path has no graph\n"},
       {"only empty slots",
        [](WalkerTest* t) {
          for (int i = 0; i < 4; ++i) t->Walker->Graph.Remove(i);
@@ -234,7 +234,7 @@ TEST_F(WalkerTest, ACharacterWithoutSomeActions) {
   ASSERT_EQ(Walker->GoTo(0, 0), 0);
   EXPECT_EQ(State(), "10,0 goll:0");  // "gord" and "goru" are missing: turned at once
   EXPECT_EQ(Frames(3), (Lines{"5,0 goll:0 visit1", "0,0 goll:0", "0,0 goll:0 visit0 finish"}));
-  for (const char* message : {"\npath p: the animation two has no action \"gouu\"", ""}) {
+  for (const char* message : {"path p: the animation two has no action \"gouu\"\n", ""}) {
     Lines frames;
     const std::string out = MessagesOf([&] {
       Walker->Turn("uu");
@@ -255,7 +255,7 @@ TEST_F(WalkerTest, DisappearingAnimationOrPathMidWalk) {
   EXPECT_FALSE(Walker->IsWalking());
   EXPECT_EQ(Walker->LinkedAnima(), nullptr);
   std::string out = MessagesOf([&] { EXPECT_EQ(Walker->GoTo(40, 0), -1); });
-  EXPECT_EQ(out, "\npath p goto: no animation is linked");
+  EXPECT_EQ(out, "path p goto: no animation is linked\n");
   Walker->Stand();
   Walker->Stop(true);
   Walker->ScaleAn();
@@ -369,12 +369,12 @@ TEST_F(WalkerTest, SettersRefuseWhatIsNotANumber) {
   const Case cases[] = {
       {"zero speed", [](PathWalker* w) { w->SetAnStep(0); }, ""},
       {"endless speed", [](PathWalker* w) { w->SetAnStep(INFINITY); },
-       "\npath p setanstep: inf is not a speed"},
+       "path p setanstep: inf is not a speed\n"},
       {"negative z size", [](PathWalker* w) { w->SetZSize(-1); }, ""},
       {"endless z size", [](PathWalker* w) { w->SetZSize(INFINITY); },
-       "\npath p setzsize: inf is not a size"},
+       "path p setzsize: inf is not a size\n"},
       {"scale power NaN", [](PathWalker* w) { w->SetScalePower(NAN); },
-       "\npath p setscalepower: nan is not a number"},
+       "path p setscalepower: nan is not a number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -176,7 +176,7 @@ TEST(WalkGraphFile, FailedSaveReportsAndLeavesNothingBehind) {
   MakeSample(g);
   std::string messages =
       MessagesOf([&] { EXPECT_FALSE(g.SaveGraph(dir.File("missing/room.ptf").c_str())); });
-  EXPECT_EQ(messages, "\nwalk graph " + dir.File("missing/room.ptf") + ": cannot write the file");
+  EXPECT_EQ(messages, "walk graph " + dir.File("missing/room.ptf") + ": cannot write the file\n");
   // A folder standing where the file should go cannot be replaced: it stays as it was.
   const std::string blocked = dir.File("blocked");
   std::filesystem::create_directory(blocked);
@@ -300,7 +300,7 @@ TEST(WalkGraphFile, DamagedFilesGiveOneMessageLineAndKeepWhatMakesSense) {
       EXPECT_EQ(messages, "") << c.what;
       continue;
     }
-    EXPECT_EQ(messages.rfind("\nwalk graph room.ptf: ", 0), 0u) << c.what << ": " << messages;
+    EXPECT_EQ(messages.rfind("walk graph room.ptf: ", 0), 0u) << c.what << ": " << messages;
     EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << c.what;
     EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
   }

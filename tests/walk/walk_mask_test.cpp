@@ -88,8 +88,8 @@ TEST_F(BuildTest, OpaquePixelsOnlyAndCellsLargerThanTheMask) {
   WriteBmp(Dir.File("small.bmp"), 100, 60);
   const std::string out =
       MessagesOf([&] { ASSERT_TRUE(Walker->Build(Dir.File("small.bmp").c_str(), 200, 50, 4, 0)); });
-  EXPECT_EQ(out, "\npath p build: cell 200 x 50 larger than the mask " + Dir.File("small.bmp") +
-                     " (100 x 60)");
+  EXPECT_EQ(out, "path p build: cell 200 x 50 larger than the mask " + Dir.File("small.bmp") +
+                     " (100 x 60)\n");
   EXPECT_EQ(Vertices(Walker->Graph), " 0,0:0 0,50:0");
   EXPECT_EQ(Walker->Cols, 1);
   EXPECT_EQ(Walker->Rows, 2);
@@ -123,20 +123,20 @@ TEST_F(BuildTest, WhatComesBeforeTheGrid) {
     std::string message;
   };
   const Case cases[] = {
-      {"cell width 0", mask, 0, 10, 4, "\npath p build: cell 0 x 10 outside 1 x 1 .. 320 x 240"},
+      {"cell width 0", mask, 0, 10, 4, "path p build: cell 0 x 10 outside 1 x 1 .. 320 x 240\n"},
       {"cell wider than the screen", mask, 321, 10, 4,
-       "\npath p build: cell 321 x 10 outside 1 x 1 .. 320 x 240"},
-      {"cell height 0", mask, 10, 0, 4, "\npath p build: cell 10 x 0 outside 1 x 1 .. 320 x 240"},
+       "path p build: cell 321 x 10 outside 1 x 1 .. 320 x 240\n"},
+      {"cell height 0", mask, 10, 0, 4, "path p build: cell 10 x 0 outside 1 x 1 .. 320 x 240\n"},
       {"cell higher than the screen", mask, 10, 241, 4,
-       "\npath p build: cell 10 x 241 outside 1 x 1 .. 320 x 240"},
-      {"step 0", mask, 10, 10, 0, "\npath p build: step 0 outside 0 .. 240"},
-      {"step the screen's height", mask, 10, 10, 240, "\npath p build: step 240 outside 0 .. 240"},
-      {"step not a number", mask, 10, 10, NAN, "\npath p build: step nan outside 0 .. 240"},
+       "path p build: cell 10 x 241 outside 1 x 1 .. 320 x 240\n"},
+      {"step 0", mask, 10, 10, 0, "path p build: step 0 outside 0 .. 240\n"},
+      {"step the screen's height", mask, 10, 10, 240, "path p build: step 240 outside 0 .. 240\n"},
+      {"step not a number", mask, 10, 10, NAN, "path p build: step nan outside 0 .. 240\n"},
       {"no such picture", Dir.File("none.png"), 10, 10, 4,
-       "\npath mask " + Dir.File("none.png") + ": no picture could be loaded"},
+       "path mask " + Dir.File("none.png") + ": no picture could be loaded\n"},
       {"no such animation", Dir.File("none.pyz"), 10, 10, 4,
-       "\npath mask " + Dir.File("none.pyz") + ": no animation with actions could be loaded"},
-      {"a short name", "ab", 10, 10, 4, "\npath mask ab: no picture could be loaded"},
+       "path mask " + Dir.File("none.pyz") + ": no animation with actions could be loaded\n"},
+      {"a short name", "ab", 10, 10, 4, "path mask ab: no picture could be loaded\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +171,7 @@ TEST_F(BuildTest, FromAGraphFile) {
   EXPECT_EQ(Walker->CellW, 320);
   EXPECT_EQ(
       MessagesOf([&] { EXPECT_FALSE(Walker->Build(Dir.File("g.ptf").c_str(), 10, 10, 0, 3)); }),
-      "\npath p build: step 0 outside 0 .. 240");
+      "path p build: step 0 outside 0 .. 240\n");
   EXPECT_EQ(Walker->Graph.Count(), 0);
 }
 
@@ -207,7 +207,7 @@ TEST_F(BuildTest, CopyingAnotherPathsGraph) {
   EXPECT_FALSE(Walker->CopyGraphOf(empty, 6));
   EXPECT_EQ(Walker->Graph.Count(), 0);
   EXPECT_EQ(MessagesOf([&] { EXPECT_FALSE(Walker->CopyGraphOf(src, 240)); }),
-            "\npath p copy: step 240 outside 0 .. 240");
+            "path p copy: step 240 outside 0 .. 240\n");
   EXPECT_FALSE(Walker->CopyGraphOf(*Walker, 6));  // from itself: reset first, so nothing
 }
 

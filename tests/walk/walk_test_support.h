@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/warning_capture.h"
+
 namespace walktest {
 
 class ScratchFolder {
@@ -38,13 +40,17 @@ inline void WriteFile(const std::string& path, const std::string& data) {
   out << data;
 }
 
-// What `fn` writes on standard output.
+// The warnings `fn` writes (standard error); it writes nothing on standard output, which
+// belongs to the script.
 template <class Fn>
 std::string MessagesOf(Fn fn) {
   ::testing::internal::CaptureStdout();
+  CaptureWarnings();
   fn();
   fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
+  std::string warnings = CapturedWarnings();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  return warnings;
 }
 
 }  // namespace walktest

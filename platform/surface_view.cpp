@@ -1,0 +1,313 @@
+// Surface views: their value semantics, making, copying, loading and converting surfaces, and
+// writing them as BMP.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "platform/image_check.h"
+#include "platform/pixel_helpers.h"
+#include "platform/video.h"
+
+namespace adv {
+
+using pixel::Clamp255;
+using pixel::CopyBox;
+
+// ---- SurfaceView value semantics --------------------------------------------------------
+
+SurfaceView::SurfaceView(const SurfaceView& other) {
+  ShallowCopy(other, this);
+}
+
+SurfaceView& SurfaceView::operator=(const SurfaceView& other) {
+  if (this != &other) {
+    SurfaceView alias;
+    ShallowCopy(other, &alias);
+    FreeSurface(this);
+    ShallowCopy(alias, this);
+  }
+  return *this;
+}
+
+SurfaceView::SurfaceView(SurfaceView&& other) noexcept
+    : Surface(other.Surface),
+      X(other.X),
+      Y(other.Y),
+      W(other.W),
+      H(other.H),
+      SrcX(other.SrcX),
+      SrcY(other.SrcY),
+      FullW(other.FullW),
+      FullH(other.FullH),
+      Borrowed(other.Borrowed) {
+  other.Surface = nullptr;
+  other.Borrowed = 1;
+}
+
+SurfaceView& SurfaceView::operator=(SurfaceView&& other) noexcept {
+  if (this != &other) {
+    FreeSurface(this);
+    ShallowCopy(other, this);
+    Borrowed = other.Borrowed;
+    other.Surface = nullptr;
+    other.Borrowed = 1;
+  }
+  return *this;
+}
+
+SurfaceView::~SurfaceView() {
+  FreeSurface(this);
+}
+
+// ---- Views and surfaces ---------------------------------------------------------------
+
+void InitView(SurfaceView* view) {
+  if (!view) return;
+  view->Surface = nullptr;
+  view->X = view->Y = view->W = view->H = 0;
+  view->SrcX = view->SrcY = view->FullW = view->FullH = 0;
+  view->Borrowed = 1;
+}
+
+void ViewOfSurface(SDL_Surface* surface, SurfaceView* view) {
+  if (!view) return;
+  view->Surface = surface;
+  view->X = view->Y = view->SrcX = view->SrcY = 0;
+  view->W = view->FullW = surface ? surface->w : 0;
+  view->H = view->FullH = surface ? surface->h : 0;
+}
+
+void ResetView(SurfaceView* view) {
+  if (view) ViewOfSurface(view->Surface, view);
+}
+
+void ShallowCopy(const SurfaceView& src, SurfaceView* dst) {
+  if (!dst) return;
+  dst->Surface = src.Surface;
+  dst->X = src.X;
+  dst->Y = src.Y;
+  dst->W = src.W;
+  dst->H = src.H;
+  dst->SrcX = src.SrcX;
+  dst->SrcY = src.SrcY;
+  dst->FullW = src.FullW;
+  dst->FullH = src.FullH;
+  dst->Borrowed = 1;
+}
+
+void SharedCopy(const SurfaceView& src, SurfaceView* dst) {
+  if (!dst) return;
+  SDL_Surface* s = src.Surface;
+  if (s) ++s->refcount;  // taken first: src may be dst itself
+  FreeSurface(dst);
+  ShallowCopy(src, dst);
+  dst->Surface = s;
+  dst->Borrowed = s ? 0 : 1;
+}
+
+SDL_Surface* ToDisplayFormat(SDL_Surface* surface, bool alpha) {
+  if (!surface) return nullptr;
+  if (SDL_GetVideoSurface()) {
+    SDL_Surface* out = alpha ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
+    if (out) return out;
+  }
+  return SDL_ConvertSurface(surface, surface->format,
+                            SDL_SWSURFACE | (surface->flags & SDL_SRCALPHA));
+}
+
+void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
+  if (!dst) return;
+  SDL_Surface* copy = nullptr;
+  if (src.Surface) {
+    // The conversion must not blend: copy the pixels as they are, alpha included.
+    SDL_Surface* s = src.Surface;
+    Uint32 savedFlags = s->flags & SDL_SRCALPHA;
+    Uint8 savedAlpha = s->format->alpha;
+    bool alpha = s->format->Amask != 0;
+    copy = ToDisplayFormat(s, alpha);
+    if (copy && alpha && (savedFlags & SDL_SRCALPHA)) SDL_SetAlpha(copy, SDL_SRCALPHA, savedAlpha);
+  }
+  FreeSurface(dst);
+  dst->X = src.X;
+  dst->Y = src.Y;
+  dst->W = src.W;
+  dst->H = src.H;
+  dst->SrcX = src.SrcX;
+  dst->SrcY = src.SrcY;
+  dst->FullW = src.FullW;
+  dst->FullH = src.FullH;
+  dst->Surface = copy;
+  dst->Borrowed = copy ? 0 : 1;
+}
+
+void CreateSurface(SurfaceView* view, int w, int h, int alpha) {
+  if (!view) return;
+  FreeSurface(view);
+  InitView(view);
+  if (w <= 0 || h <= 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide ||
+      int64_t{w} * h > kMaxSurfacePixels)
+    return;
+  int bpp = ScreenBpp > 0 ? ScreenBpp : 32;
+  SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0, 0, 0, 0);
+  if (!raw) return;
+  SDL_Surface* s = nullptr;
+  if (SDL_GetVideoSurface()) {
+    s = alpha ? SDL_DisplayFormatAlpha(raw) : SDL_DisplayFormat(raw);
+  } else {
+    // Without a display there is no display format; keep a 32-bit layout with alpha on top.
+    s = SDL_CreateRGBSurface(SDL_SWSURFACE | (alpha ? SDL_SRCALPHA : 0), w, h, 32, 0x00FF0000,
+                             0x0000FF00, 0x000000FF, alpha ? 0xFF000000 : 0);
+  }
+  SDL_FreeSurface(raw);
+  if (!s) return;
+  ViewOfSurface(s, view);
+  view->Borrowed = 0;
+}
+
+void FreeSurface(SurfaceView* view) {
+  if (!view) return;
+  if (view->Surface && !view->Borrowed) SDL_FreeSurface(view->Surface);
+  view->Surface = nullptr;
+  view->Borrowed = 1;
+}
+
+ImageLoad LoadImage(SurfaceView* view, const char* path) {
+  if (!view) return ImageLoad::kMissing;
+  FreeSurface(view);
+  InitView(view);
+  if (!path) return ImageLoad::kMissing;
+  size_t size = 0;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size);
+  if (!bytes) return ImageLoad::kMissing;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
+  // Checked bytes are decoded from memory, so the library sees exactly what was checked.
+  if (const char* why = CheckImageData(data, size)) {
+    Warn("LoadImage: %s: %s", path, why);
+    return ImageLoad::kDamaged;
+  }
+  // SDL_image recognises most formats by their content; the extension only names the
+  // formats that have no signature.
+  const char* dot = std::strrchr(path, '.');
+  std::string type = dot && !std::strchr(dot, '/') ? dot + 1 : "";
+  SDL_Surface* loaded = IMG_LoadTyped_RW(
+      SDL_RWFromConstMem(data, static_cast<int>(std::min<size_t>(size, INT_MAX))), 1, type.data());
+  if (!loaded) {
+    Warn("LoadImage: %s: %s", path, IMG_GetError());
+    return ImageLoad::kDamaged;
+  }
+  SDL_Surface* s = ToDisplayFormat(loaded, loaded->format->Amask != 0);
+  SDL_FreeSurface(loaded);
+  if (!s) {
+    Warn("LoadImage: %s: no surface for the picture", path);
+    return ImageLoad::kDamaged;
+  }
+  ViewOfSurface(s, view);
+  view->Borrowed = 0;
+  return ImageLoad::kLoaded;
+}
+
+SurfaceView CopyRegion(int w, int h, SDL_Surface* surface) {
+  SurfaceView out;
+  CreateSurface(&out, w, h, 1);
+  if (out.Surface && surface) {
+    // Whatever the source does not cover stays transparent.
+    SDL_FillRect(out.Surface, nullptr, 0);
+    CopyBox(surface, 0, 0, out.Surface, 0, 0, w, h);
+  }
+  return out;
+}
+
+bool HasAlpha(const SurfaceView* view) {
+  return view && view->Surface && view->Surface->format->Amask != 0;
+}
+
+void SetColorKey(SurfaceView* view, int r, int g, int b) {
+  if (!view || !view->Surface) return;
+  SDL_SetColorKey(view->Surface, SDL_SRCCOLORKEY,
+                  SDL_MapRGB(view->Surface->format, static_cast<Uint8>(r), static_cast<Uint8>(g),
+                             static_cast<Uint8>(b)));
+}
+
+void SetAlpha(SurfaceView* view, int alpha) {
+  if (!view || !view->Surface ||
+      SDL_SetAlpha(view->Surface, SDL_SRCALPHA, static_cast<Uint8>(Clamp255(alpha))) != 0) {
+    EngineMessage("\nGraphAPI::SetAlpha error");
+  }
+}
+
+SDL_Surface* Convert(const SurfaceView* view, const SurfaceView* target) {
+  if (!view || !target || !view->Surface || !target->Surface) return nullptr;
+  return SDL_ConvertSurface(view->Surface, target->Surface->format, target->Surface->flags);
+}
+
+namespace {
+
+// A growing memory stream for SDL's writers, which seek back to fill in sizes.
+struct MemoryOut {
+  std::vector<char> Bytes;
+  size_t Pos = 0;
+};
+
+int MemorySeek(SDL_RWops* rw, int offset, int whence) {
+  auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
+  const int64_t base = whence == RW_SEEK_SET   ? 0
+                       : whence == RW_SEEK_CUR ? static_cast<int64_t>(m->Pos)
+                                               : static_cast<int64_t>(m->Bytes.size());
+  const int64_t to = base + offset;
+  if (to < 0 || to > INT_MAX) return -1;
+  m->Pos = static_cast<size_t>(to);
+  return static_cast<int>(to);
+}
+
+int MemoryRead(SDL_RWops*, void*, int, int) {
+  return -1;
+}
+
+int MemoryWrite(SDL_RWops* rw, const void* data, int size, int num) {
+  auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
+  if (size <= 0 || num <= 0) return 0;
+  const size_t n = static_cast<size_t>(size) * static_cast<size_t>(num);
+  if (m->Bytes.size() < m->Pos + n) m->Bytes.resize(m->Pos + n);
+  std::memcpy(m->Bytes.data() + m->Pos, data, n);
+  m->Pos += n;
+  return num;
+}
+
+int MemoryClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+}  // namespace
+
+bool SaveBmp(SDL_Surface* surface, const char* path) {
+  if (!surface || !path) return false;
+  MemoryOut out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    Warn("SaveBmp: %s: %s", path, SDL_GetError());
+    return false;
+  }
+  rw->seek = MemorySeek;
+  rw->read = MemoryRead;
+  rw->write = MemoryWrite;
+  rw->close = MemoryClose;
+  rw->hidden.unknown.data1 = &out;
+  if (SDL_SaveBMP_RW(surface, rw, 1) != 0) {
+    Warn("SaveBmp: %s: %s", path, SDL_GetError());
+    return false;
+  }
+  if (!WriteWholeFile(path, out.Bytes.data(), out.Bytes.size())) {
+    Warn("SaveBmp: cannot write %s: %s", path, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace adv
