@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -25,13 +27,6 @@ struct Outcome {
   int Status = -1;  // exit status, or -signal
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Engine() {
   return std::string(ADV_BINARY_DIR) + "/advengine";
 }
@@ -39,14 +34,10 @@ std::string Engine() {
 class EngineRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/advengine-options-XXXXXX";
-    Folder = mkdtemp(pattern);
     mkdir((Folder + "/configs").c_str(), 0755);
     mkdir((Folder + "/scripts").c_str(), 0755);
     Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen></config>");
   }
-  void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
-
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << text;
   }
@@ -115,7 +106,8 @@ class EngineRun : public ::testing::Test {
     return o;
   }
 
-  std::string Folder;
+  TempDir Dir;
+  const std::string Folder = Dir.Dir();
 };
 
 TEST_F(EngineRun, HelpVersionAndWrongOptions) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -19,12 +21,9 @@ struct Outcome {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/advengine-game-XXXXXX";
-    Folder = mkdtemp(pattern);
     mkdir((Folder + "/configs").c_str(), 0755);
     mkdir((Folder + "/scripts").c_str(), 0755);
   }
-  void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
 
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << text;
@@ -34,7 +33,7 @@ class ProgramTest : public ::testing::Test {
     Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen>" + extra + "</config>");
   }
   Outcome Run() {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
                       std::string(ADV_BINARY_DIR) + "/advengine' '" + Folder + "' 2>/dev/null";
     Outcome o;
     FILE* p = popen(cmd.c_str(), "r");
@@ -45,7 +44,8 @@ class ProgramTest : public ::testing::Test {
     o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
   }
-  std::string Folder;
+  TempDir Dir;
+  const std::string Folder = Dir.Dir();
 };
 
 TEST_F(ProgramTest, UnknownActiveGameEndsAtOnceWithStatusZero) {
@@ -113,7 +113,7 @@ namespace {
 TEST(DemoGame, StartsAndKeepsRunning) {
   const std::string game = std::string(ADV_SOURCE_DIR) + "/games/demo";
   std::string cmd = "cd '" + game +
-                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                     "timeout 3 '" +
                     std::string(ADV_BINARY_DIR) + "/advengine' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");

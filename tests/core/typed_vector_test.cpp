@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -364,7 +364,7 @@ TEST(TypedVectorFile, WritesTheSpecifiedText) {
   for (const Case& c : cases) {
     std::string path = dir.File("v.txt");
     ASSERT_TRUE(c.write(path.c_str()));
-    EXPECT_EQ(ReadAll(path), c.text);
+    EXPECT_EQ(ReadFile(path), c.text);
   }
 }
 
@@ -486,7 +486,7 @@ TEST(TypedVectorFile, FloatLinesReadAsAtof) {
 TEST(TypedVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   TempDir dir;
   std::string path = dir.File("v.txt");
-  WriteAll(path, "1\nold\n");
+  WriteFile(path, "1\nold\n");
   TypedVector<int> v = Make<int>({1});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(dir.File("missing/v.txt").c_str()));
@@ -499,7 +499,7 @@ TEST(TypedVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   EXPECT_FALSE(v.WriteFile(folder.c_str()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file " + folder + ": "),
             std::string::npos);
-  EXPECT_EQ(ReadAll(path), "1\nold\n");
+  EXPECT_EQ(ReadFile(path), "1\nold\n");
 }
 
 TEST(TypedVectorFile, MillionElementsGrowInAmortisedTime) {
