@@ -1,13 +1,16 @@
-# The two set-up commands: `make run` and `make test`. Both install what is missing from
-# Debian's archive first.
+# The two set-up commands: `make run` and `make test`. Both install what they use and is
+# missing from Debian's archive first.
 JOBS ?= $(shell nproc)
 GAME ?= games/demo
 VERA := /usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf
 
-.PHONY: run test deps build build-test assets bench fuzz docs clean
+.PHONY: run test deps deps-test build build-test assets bench fuzz docs clean
 
 deps:
 	@bash cmake/install-deps.sh
+
+deps-test:
+	@bash cmake/install-deps.sh --test
 
 assets: deps
 	@for g in games/*/; do \
@@ -22,7 +25,7 @@ build: deps
 run: build assets
 	./build/advengine $(GAME)
 
-build-test: deps assets
+build-test: deps-test assets
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DADV_SANITIZE=ON -DADV_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 

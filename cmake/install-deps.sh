@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs what the engine needs from Debian's archive, when something is missing.
+# Installs what a make target needs from Debian's archive, when something is missing: without an
+# argument what building and running the engine needs (`make run`); --test adds the test build's
+# tools, --bench the benchmarks' references, --fuzz clang's libFuzzer.
 # Run as root on Debian 12; does nothing when everything is present.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config zlib1g-dev ttf-bitstream-vera
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl-gfx1.2-dev
-  ttf-bitstream-vera libgtest-dev clang-format git zlib1g-dev
-  xvfb xauth xdotool
 )
+if [ "${1:-}" = "--test" ]; then
+  # GoogleTest; the format check (clang-format over `git ls-files`); the real-input tests run
+  # the engine under Xvfb and drive it with xdotool.
+  packages+=(libgtest-dev clang-format git xvfb xdotool)
+fi
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev lua5.4 python3 libboost-graph-dev)
+  # The references the benchmarks measure against.
+  packages+=(lua5.4 python3 libboost-graph-dev)
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

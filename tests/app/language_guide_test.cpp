@@ -30,6 +30,7 @@
 #include "app/entry.h"
 #include "core/log.h"
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,6 @@ struct Block {
   std::string Text;
   int Line = 0;  // of the opening fence
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Every fenced block of the guide, in order.
 std::vector<Block> ReadBlocks() {
@@ -278,11 +272,9 @@ Outcome PlayFolder(const std::string& folder, const std::string& events) {
 }
 
 // A fresh copy of the tutorial game, with the default font where the set-up has not put it.
-class GameFolder {
+class GameFolder : public TempDir {
  public:
   GameFolder() {
-    char pattern[] = "/tmp/advengine-guide-XXXXXX";
-    Path = mkdtemp(pattern);
     fs::copy(kTutorial, Path, fs::copy_options::recursive);
     const fs::path font = fs::path(Path) / "configs/fonts/Vera.ttf";
     if (!fs::exists(font) && fs::exists(kSystemFont)) {
@@ -290,13 +282,7 @@ class GameFolder {
       fs::copy_file(kSystemFont, font);
     }
   }
-  ~GameFolder() { fs::remove_all(Path); }
-  void Write(const std::string& name, const std::string& text) const {
-    fs::path p = fs::path(Path) / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  std::string Path;
+  const std::string Path = Dir();
 };
 
 // Messages begin with a line feed; the guide shows them as lines.
@@ -421,7 +407,7 @@ TEST(TutorialGame, EscapeLeavesTheGame) {
 TEST(TutorialGame, StartsAndKeepsRunning) {
   GameFolder game;
   std::string cmd =
-      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
       "timeout 3 '" +
       std::string(ADV_BINARY_DIR) + "/advengine' '" + game.Path + "' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -26,13 +28,6 @@ struct Outcome {
   int Status = -1;  // exit status, or -signal
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Engine() {
   return std::string(ADV_BINARY_DIR) + "/advengine";
 }
@@ -40,8 +35,6 @@ std::string Engine() {
 class EngineRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/advengine-options-XXXXXX";
-    Folder = mkdtemp(pattern);
     mkdir((Folder + "/configs").c_str(), 0755);
     mkdir((Folder + "/scripts").c_str(), 0755);
     Write("configs/ruq_config", "<config><screen>320 240 32 0 0</screen></config>");
@@ -50,8 +43,6 @@ class EngineRun : public ::testing::Test {
     std::filesystem::copy_file(std::string(ADV_SOURCE_DIR) + "/games/demo/configs/fonts/Vera.ttf",
                                Folder + "/configs/fonts/Vera.ttf");
   }
-  void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
-
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << text;
   }
@@ -120,7 +111,8 @@ class EngineRun : public ::testing::Test {
     return o;
   }
 
-  std::string Folder;
+  TempDir Dir;
+  const std::string Folder = Dir.Dir();
 };
 
 TEST_F(EngineRun, HelpVersionAndWrongOptions) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/registry.h"
-#include "core/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/video_fixture.h"
 #include "scene/scene.h"
 #include "support/script_harness.h"

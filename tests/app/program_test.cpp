@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -22,12 +24,9 @@ struct Outcome {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/advengine-game-XXXXXX";
-    Folder = mkdtemp(pattern);
     mkdir((Folder + "/configs").c_str(), 0755);
     mkdir((Folder + "/scripts").c_str(), 0755);
   }
-  void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
 
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(Folder + "/" + name, std::ios::binary) << text;
@@ -39,7 +38,7 @@ class ProgramTest : public ::testing::Test {
   // `before` goes before the program's path (more variables, or a command that starts it),
   // `options` after it.
   Outcome Run(const std::string& before = "", const std::string& options = "") {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                       before + " '" + std::string(ADV_BINARY_DIR) + "/advengine' " + options +
                       " '" + Folder + "' 2>'" + Folder + "/stderr.txt'";
     Outcome o;
@@ -53,7 +52,8 @@ class ProgramTest : public ::testing::Test {
     o.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return o;
   }
-  std::string Folder;
+  TempDir Dir;
+  const std::string Folder = Dir.Dir();
 };
 
 TEST_F(ProgramTest, UnknownActiveGameEndsAtOnceWithStatusZero) {
@@ -157,7 +157,7 @@ namespace {
 TEST(DemoGame, StartsAndKeepsRunning) {
   const std::string game = std::string(ADV_SOURCE_DIR) + "/games/demo";
   std::string cmd = "cd '" + game +
-                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                     "timeout 3 '" +
                     std::string(ADV_BINARY_DIR) + "/advengine' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");

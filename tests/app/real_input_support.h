@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace realinput {
 
 inline bool Have(const char* tool) {
@@ -23,13 +25,6 @@ inline std::string FontPath() {
   const std::string demo = std::string(ADV_SOURCE_DIR) + "/games/demo/configs/fonts/Vera.ttf";
   if (access(demo.c_str(), R_OK) == 0) return demo;
   return "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";  // ttf-bitstream-vera
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The start of every driver: starts the engine in the background and waits for its window,
@@ -75,8 +70,6 @@ inline const char* const kDriverEnd =
 class GameFolder {
  public:
   GameFolder(const std::string& caption, const std::string& activegame) {
-    char pattern[] = "/tmp/advengine-real-XXXXXX";
-    Dir = mkdtemp(pattern);
     mkdir((Dir + "/configs").c_str(), 0755);
     mkdir((Dir + "/configs/progs").c_str(), 0755);
     mkdir((Dir + "/scripts").c_str(), 0755);
@@ -85,7 +78,6 @@ class GameFolder {
                                     FontPath() + " 14 250 250 250</font><activegame>" + activegame +
                                     "</activegame></config>");
   }
-  ~GameFolder() { std::system(("rm -rf '" + Dir + "'").c_str()); }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(Dir + "/" + name, std::ios::binary) << text;
   }
@@ -108,15 +100,15 @@ class GameFolder {
           "kill $xpid; wait $xpid 2>/dev/null\n"
           "exit $status\n");
     const char* shots = std::getenv("ADV_SHOTS");
-    const std::string cmd =
-        "cd '" + Dir +
-        "' && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ENGINE='" +
-        std::string(ADV_BINARY_DIR) + "/advengine' GAME='" + Dir + "' SHOTS='" +
-        (shots ? shots : "") + "' timeout 120 bash xserver.sh";
+    const std::string cmd = "cd '" + Dir +
+                            "' && env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ENGINE='" +
+                            std::string(ADV_BINARY_DIR) + "/advengine' GAME='" + Dir + "' SHOTS='" +
+                            (shots ? shots : "") + "' timeout 120 bash xserver.sh";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Dir;
+  TempDir Folder;
+  const std::string Dir = Folder.Dir();
 };
 
 }  // namespace realinput

@@ -12,18 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "tools/layer_export.h"
 
 namespace {
 
 const std::string kData = std::string(ADV_SOURCE_DIR) + "/tests/tools/data/xcf/";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Any surface SDL_image gives, as 0xAARRGGBB.
 uint32_t Pixel(SDL_Surface* s, int x, int y) {
@@ -38,11 +32,6 @@ uint32_t Pixel(SDL_Surface* s, int x, int y) {
 
 class XcfLayersRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/advengine-xcf-XXXXXX";
-    Folder = mkdtemp(pattern);
-  }
-  void TearDown() override { std::system(("rm -rf '" + Folder + "'").c_str()); }
   int Run(const std::string& xcf, const std::string& out) {
     const std::string cmd = "cd '" + Folder + "' && '" + std::string(ADV_BINARY_DIR) +
                             "/advengine' --xcf-layers '" + xcf + "' '" + out + "' >out 2>err";
@@ -51,7 +40,9 @@ class XcfLayersRun : public ::testing::Test {
     Err = ReadFile(Folder + "/err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Folder, Out, Err;
+  TempDir Dir;
+  const std::string Folder = Dir.Dir();
+  std::string Out, Err;
 };
 
 TEST_F(XcfLayersRun, EveryLayerBecomesAPngWithItsPlaceAndSize) {

@@ -10,12 +10,12 @@
 
 #include "bindings/anima.h"
 #include "bindings/timer.h"
-#include "core/temp_dir.h"
 #include "platform/clock.h"
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
 #include "script/interpreter.h"
 #include "support/script_harness.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 using namespace testscene;
@@ -66,7 +66,7 @@ class AnimaScriptTest : public SceneTest {
       SurfaceView v = MakeView(6 + i, 4, false, Argb(0, 60 * (i + 1), 0, 0));
       SDL_SaveBMP(v.Surface, Dir.File("p" + std::to_string(i) + ".bmp").c_str());
     }
-    WriteAll(Dir.File("walk.pyz"), Folder(kWalk));
+    WriteFile(Dir.File("walk.pyz"), Folder(kWalk));
     testing::internal::CaptureStdout();
   }
   void TearDown() override {

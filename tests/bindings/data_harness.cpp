@@ -11,6 +11,7 @@
 #include "bindings/vector.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -30,12 +31,8 @@ std::string Substitute(const std::string& source) {
 }  // namespace
 
 const std::string& DataDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/advdata_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
+  static const TempDir dir;
+  return dir.Dir();
 }
 
 void RegisterDataTypes() {

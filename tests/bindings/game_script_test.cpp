@@ -24,6 +24,7 @@
 #include "scene/sound.h"
 #include "script/interpreter.h"
 #include "support/script_harness.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -333,9 +334,8 @@ TEST_F(GameScriptTest, MouseMethodsDriveTheCursor) {
 }
 
 TEST_F(GameScriptTest, EngineMethodsQueryTheSceneAndFiles) {
-  char folder[] = "/tmp/advengine-engine-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string dir = folder;
+  const TempDir folder;
+  const std::string& dir = folder.Dir();
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   std::string out = Play(GameSource(
@@ -395,7 +395,6 @@ TEST_F(GameScriptTest, EngineMethodsQueryTheSceneAndFiles) {
   EXPECT_NE(out.find("call: engine::getstack"), std::string::npos) << out;
   EXPECT_NE(out.find("\nimg\n"), std::string::npos) << out;  // printtypes
   EXPECT_NE(out.find("\nvector\n"), std::string::npos) << out;
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(GameScriptTest, KeyboardCharactersRepeatAndPause) {

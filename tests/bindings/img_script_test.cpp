@@ -10,7 +10,7 @@
 #include "platform/video_fixture.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
-#include "support/script_harness.h"
+#include "support/script_case.h"
 
 using namespace adv;
 
@@ -46,19 +46,9 @@ bool Exists(const std::string& path) {
   return f != nullptr;
 }
 
-struct Case {
-  const char* Name;
-  std::string Source;
-  std::string Out;
-};
-
-void RunCases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ScriptRun r = RunImg(c.Source);
-    EXPECT_EQ(r.Out, c.Out);
-    EXPECT_EQ(r.Status, 0);
-  }
+void RunCases(std::initializer_list<ScriptCase> cases) {
+  RegisterImgType();
+  RunScriptCases(cases, {.Prelude = "new int, v\n", .Setup = SceneSetup});
 }
 
 const std::string kRed4x4 =
@@ -236,23 +226,13 @@ TEST(ImgScript, NamesOfOtherKindsAreRefused) {
 }
 
 TEST(ImgScript, FatalErrors) {
-  static const struct {
-    const char* Name;
-    const char* Source;
-    const char* Out;
-  } kCases[] = {
-      {"missing name", "new img, p\npush \"ghost\"\ncall p, copy\n", "\nno such var: ghost"},
+  RunCases({
+      {"missing name", "new img, p\npush \"ghost\"\ncall p, copy\n", "\nno such var: ghost", 1},
       {"missing name of equal", "new img, p\npush \"ghost\"\ncall p, equal\n",
-       "\nno such var: ghost"},
-      {"too few arguments", "new img, p\npush 1\ncall p, setpos\n",
-       "\nPopArg  : stack pointer < 0"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.Name);
-    ScriptRun r = RunImg(c.Source);
-    EXPECT_EQ(r.Out, c.Out);
-    EXPECT_EQ(r.Status, 1);
-  }
+       "\nno such var: ghost", 1},
+      {"too few arguments", "new img, p\npush 1\ncall p, setpos\n", "\nPopArg  : stack pointer < 0",
+       1},
+  });
   for (int number : {26, 27, 37, -1}) {
     SCOPED_TRACE(number);
     ScriptRun r =

@@ -14,9 +14,9 @@
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
-#include "support/script_harness.h"
+#include "support/script_case.h"
+#include "support/temp_dir.h"
 #include "walk/walk_graph.h"
-#include "walk/walk_test_support.h"
 
 using namespace adv;
 
@@ -38,7 +38,7 @@ class Files {
       pyz += std::string("<action> go") + d + "\n\t<f> 0 a 0 0\n";
       pyz += std::string("<action> stand") + d + "\n\t<f> 0 a 0 0\n";
     }
-    walktest::WriteFile(Dir.File("hero.pyz"), pyz);
+    WriteFile(Dir.File("hero.pyz"), pyz);
     WalkGraph g;
     g.Add(0, 0, 0.0f, 1);
     g.Add(30, 40, 0.0f, 1);
@@ -51,12 +51,8 @@ class Files {
     g.SaveGraph(Dir.File("g.ptf").c_str());
   }
   // `text` with every "@" replaced by the folder.
-  std::string In(const std::string& text) const {
-    std::string out;
-    for (char c : text) out += c == '@' ? Dir.Dir() : std::string(1, c);
-    return out;
-  }
-  walktest::ScratchFolder Dir;
+  std::string In(const std::string& text) const { return Dir.In(text); }
+  TempDir Dir;
 };
 
 // The files live as long as one test: a static object would be destroyed (and its folder
@@ -79,11 +75,12 @@ void SceneSetup() {
   TheScene = new Scene();
 }
 
+const std::string kPrelude = "new int, v\nnew real, r\nnew string, s\nnew path, p\n";
+
 ScriptRun RunPath(const std::string& body, const std::function<void()>& after = {}) {
   RegisterAnimaType();  // before the interpreter exists: it reads the types when built
   RegisterPathType();
-  return RunScript(TheFiles().In("new int, v\nnew real, r\nnew string, s\nnew path, p\n" + body),
-                   SceneSetup, after);
+  return RunScript(TheFiles().In(kPrelude + body), SceneSetup, after);
 }
 
 std::string Ints(int n) {
@@ -104,19 +101,10 @@ const char kBuild[] = "push \"@/g.ptf\"\npush 10\npush 10\npush 10.0\npush 0\nca
 const char kWalker[] =
     "new anima, a\npush \"@/hero.pyz\"\ncall a, load\npush \"a\"\ncall p, linkanima\n";
 
-struct Case {
-  const char* Name;
-  std::string Source;
-  std::string Out;
-};
-
-void RunCases(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ScriptRun r = RunPath(c.Source);
-    EXPECT_EQ(r.Out, TheFiles().In(c.Out));
-    EXPECT_EQ(r.Status, 0);
-  }
+void RunCases(std::initializer_list<ScriptCase> cases) {
+  RegisterAnimaType();  // before the interpreter exists: it reads the types when built
+  RegisterPathType();
+  RunScriptCases(cases, {.Prelude = kPrelude, .Data = &TheFiles().Dir, .Setup = SceneSetup});
 }
 
 TEST_F(PathScript, SettersAndQueries) {

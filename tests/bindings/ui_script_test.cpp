@@ -17,7 +17,7 @@
 #include "platform/video_fixture.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
-#include "support/script_harness.h"
+#include "support/script_case.h"
 
 using namespace adv;
 
@@ -47,21 +47,9 @@ std::string Out(std::initializer_list<const char*> values) {
   return s;
 }
 
-struct Case {
-  const char* Name;
-  std::string Source;
-  std::string Out;
-  int Status = 0;
-};
-
-void RunCases(std::initializer_list<Case> cases) {
+void RunCases(std::initializer_list<ScriptCase> cases) {
   RegisterScriptTypes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ScriptRun r = RunScript("new string, s\n" + c.Source, SceneSetup);
-    EXPECT_EQ(r.Out, c.Out);
-    EXPECT_EQ(r.Status, c.Status);
-  }
+  RunScriptCases(cases, {.Prelude = "new string, s\n", .Setup = SceneSetup});
 }
 
 const std::string kImage100x50 =

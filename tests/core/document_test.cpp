@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -37,7 +37,7 @@ std::string Parse(const std::string& text) {
   return Dump(&doc);
 }
 
-TEST(DdBase, ParsesTableOfDocuments) {
+TEST(Document, ParsesTableOfDocuments) {
   struct Case {
     std::string text;
     std::string tree;
@@ -60,7 +60,7 @@ TEST(DdBase, ParsesTableOfDocuments) {
   for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.tree) << c.text;
 }
 
-TEST(DdBase, ParsesMalformedDocumentsToDefinedTrees) {
+TEST(Document, ParsesMalformedDocumentsToDefinedTrees) {
   struct Case {
     std::string text;
     std::string tree;
@@ -85,7 +85,7 @@ TEST(DdBase, ParsesMalformedDocumentsToDefinedTrees) {
   for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.tree) << c.text;
 }
 
-TEST(DdBase, LongKeysAndValuesAreKeptWhole) {
+TEST(Document, LongKeysAndValuesAreKeptWhole) {
   // Keys and values keep every character, however long.
   std::string key(500, 'k');
   std::string value(100000, 'v');
@@ -98,7 +98,7 @@ TEST(DdBase, LongKeysAndValuesAreKeptWhole) {
   EXPECT_STREQ(doc.ChildAt(0)->OwnValue().CStr(), "c");
 }
 
-TEST(DdBase, DeepNestingDoesNotExhaustTheStack) {
+TEST(Document, DeepNestingDoesNotExhaustTheStack) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "<a>";
   {
@@ -115,7 +115,7 @@ TEST(DdBase, DeepNestingDoesNotExhaustTheStack) {
   }  // destruction of a 200,000-level tree
 }
 
-TEST(DdBase, FindAndWalk) {
+TEST(Document, FindAndWalk) {
   std::string text = "<root>r<a>1<b>2</b></a><c>3<d>4</d><e>5</e></c><f>6</f></root>";
   Document doc;
   doc.LoadFromMemory(text.data(), text.size());
@@ -168,7 +168,7 @@ TEST(DdBase, FindAndWalk) {
   EXPECT_EQ(doc.ChildCount(), 3);
 }
 
-TEST(DdBase, EmptyDocumentWalk) {
+TEST(Document, EmptyDocumentWalk) {
   Document doc("cfg", nullptr);
   doc.Rewind();
   EXPECT_TRUE(doc.AtRoot());
@@ -181,7 +181,7 @@ TEST(DdBase, EmptyDocumentWalk) {
   EXPECT_EQ(doc.Value(), nullptr);
 }
 
-TEST(DdBase, AddChildSetValueTrimValueClear) {
+TEST(Document, AddChildSetValueTrimValueClear) {
   Document doc("menu", "");
   doc.AddChild("item", "one");
   doc.AddChild(String("item"), String("two"));
@@ -203,7 +203,7 @@ TEST(DdBase, AddChildSetValueTrimValueClear) {
   EXPECT_TRUE(doc.AtRoot());
 }
 
-TEST(DdBase, SaveWritesTheSpecifiedText) {
+TEST(Document, SaveWritesTheSpecifiedText) {
   struct Case {
     std::string input;
     std::string saved;
@@ -229,7 +229,7 @@ TEST(DdBase, SaveWritesTheSpecifiedText) {
   EXPECT_EQ(doc.SaveToString(), "<root>\n\t<> v\n\t</>\n</root>\n");
 }
 
-TEST(DdBase, SaveAndLoadRoundTrip) {
+TEST(Document, SaveAndLoadRoundTrip) {
   TempDir dir;
   std::string path = dir.File("doc.txt");
   Document doc("config", "");
@@ -240,7 +240,7 @@ TEST(DdBase, SaveAndLoadRoundTrip) {
   doc.AddChild("inner", "deep");
   doc.AddChild("high", "caf\xc3\xa9");
   ASSERT_TRUE(doc.Save(path.c_str()));
-  std::string first = ReadAll(path);
+  std::string first = ReadFile(path);
 
   Document back;
   ASSERT_TRUE(back.Load(path.c_str()));
@@ -264,34 +264,34 @@ TEST(DdBase, SaveAndLoadRoundTrip) {
   EXPECT_STREQ(back.Value(), "caf\xc3\xa9");
 }
 
-TEST(DdBase, LoadOfMissingFileKeepsTheTree) {
+TEST(Document, LoadOfMissingFileKeepsTheTree) {
   TempDir dir;
   std::string path = dir.File("doc.txt");
-  WriteAll(path, "<a>1<b>2</b></a>");
+  WriteFile(path, "<a>1<b>2</b></a>");
   Document doc;
   ASSERT_TRUE(doc.Load(path.c_str()));
   EXPECT_FALSE(doc.Load(dir.File("missing.txt").c_str()));
   EXPECT_FALSE(doc.Load(dir.Dir().c_str()));  // a folder cannot be read
   EXPECT_EQ(Dump(&doc), "a=1{b=2}");
   // An empty file deletes the children; the root keeps its key and value.
-  WriteAll(path, "");
+  WriteFile(path, "");
   ASSERT_TRUE(doc.Load(path.c_str()));
   EXPECT_EQ(Dump(&doc), "a=1");
 }
 
-TEST(DdBase, FailedSaveKeepsTheOldFile) {
+TEST(Document, FailedSaveKeepsTheOldFile) {
   TempDir dir;
   std::string path = dir.File("doc.txt");
-  WriteAll(path, "old contents");
+  WriteFile(path, "old contents");
   Document doc("a", "b");
   // A folder in the way of the rename: the save fails and reports it.
   std::string folder = dir.File("sub");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   EXPECT_FALSE(doc.Save(folder.c_str()));
   EXPECT_FALSE(doc.Save(dir.File("no/such/folder/doc.txt").c_str()));
-  EXPECT_EQ(ReadAll(path), "old contents");
+  EXPECT_EQ(ReadFile(path), "old contents");
   ASSERT_TRUE(doc.Save(path.c_str()));
-  EXPECT_EQ(ReadAll(path), "<a> b\n</a>\n");
+  EXPECT_EQ(ReadFile(path), "<a> b\n</a>\n");
   // No temporary file stays behind.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) {
@@ -307,7 +307,7 @@ namespace {
 
 // Texts that live in the loaded block, texts given later and elements used again after a Clear
 // all read back as what was put there, through reloads and saves.
-TEST(DdBase, EditsReloadsAndReusedElements) {
+TEST(Document, EditsReloadsAndReusedElements) {
   Document doc("keep", "me");
   std::string first = "<a>1<b>two</b><c>3<d>\\<4</d></c></a>";
   doc.LoadFromMemory(first.data(), first.size());

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -59,13 +59,13 @@ TEST(FileIo, WholeFilesRoundTrip) {
   EXPECT_FALSE(ReadTextFile(buffer, dir.File("missing").c_str()));
   EXPECT_EQ(buffer, nullptr);
   ASSERT_TRUE(WriteTextFile(nullptr, path.c_str()));  // null writes an empty file
-  EXPECT_EQ(ReadAll(path), "");
+  EXPECT_EQ(ReadFile(path), "");
 }
 
 TEST(FileIo, SavesReplaceAtomicallyAndReportFailure) {
   TempDir dir;
   std::string path = dir.File("keep.txt");
-  WriteAll(path, "old");
+  WriteFile(path, "old");
   chmod(path.c_str(), 0640);
   std::string folder = dir.File("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -74,9 +74,9 @@ TEST(FileIo, SavesReplaceAtomicallyAndReportFailure) {
   EXPECT_FALSE(WriteIntFile(1, folder.c_str()));
   EXPECT_FALSE(WriteFloatFile(1.0f, folder.c_str()));
   EXPECT_FALSE(WriteWholeFile(nullptr, "x", 1));
-  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(ReadFile(path), "old");
   ASSERT_TRUE(WriteTextFile("new", path.c_str()));
-  EXPECT_EQ(ReadAll(path), "new");
+  EXPECT_EQ(ReadFile(path), "new");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);    // the replaced file keeps its mode
@@ -87,19 +87,19 @@ TEST(FileIo, SavesReplaceAtomicallyAndReportFailure) {
 TEST(FileIo, PieceWriterCommitsOrLeavesTheOldFile) {
   TempDir dir;
   const std::string path = dir.File("table.txt");
-  WriteAll(path, "old");
+  WriteFile(path, "old");
   {
     SafeFileWriter file(path.c_str());
     ASSERT_TRUE(file.Ok());
     EXPECT_TRUE(file.Write("ab", 2));
     EXPECT_TRUE(file.Write("", 0));
-    EXPECT_EQ(ReadAll(path), "old");  // nothing shows before Commit
+    EXPECT_EQ(ReadFile(path), "old");  // nothing shows before Commit
   }
-  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(ReadFile(path), "old");
   SafeFileWriter file(path.c_str());
   EXPECT_TRUE(file.Write("ab", 2) && file.Write("cd", 2));
   EXPECT_TRUE(file.Commit());
-  EXPECT_EQ(ReadAll(path), "abcd");
+  EXPECT_EQ(ReadFile(path), "abcd");
   SafeFileWriter nowhere(dir.File("no/such/file").c_str());
   EXPECT_FALSE(nowhere.Ok());
   EXPECT_FALSE(nowhere.Write("x", 1));
@@ -179,14 +179,14 @@ TEST(SafeSave, KilledSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
     SCOPED_TRACE(c.Name);
     TempDir dir;
     const std::string path = dir.File("save.txt");
-    WriteAll(path, "old");
+    WriteFile(path, "old");
     KillSaveAt(path, c.Stage, c.Unnamed);
-    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(CountEntries(dir.Dir()), 1 + c.LeftUntilNextSave);
     AllowUnnamedTempFiles(c.Unnamed);
     EXPECT_TRUE(WriteTextFile("next", path.c_str()));
     AllowUnnamedTempFiles(true);
-    EXPECT_EQ(ReadAll(path), "next");
+    EXPECT_EQ(ReadFile(path), "next");
     EXPECT_EQ(CountEntries(dir.Dir()), 1);
   }
 }
@@ -196,16 +196,16 @@ TEST(SafeSave, KilledSavesKeepTheOldFileAndLeaveNoTemporaryFile) {
 TEST(SafeSave, ALivingWriterKeepsItsTemporaryFile) {
   TempDir dir;
   const std::string path = dir.File("save.txt");
-  WriteAll(dir.File("other.txt.tmpAbC123"), "x");
-  WriteAll(dir.File("save.txt.tmp12345"), "x");
+  WriteFile(dir.File("other.txt.tmpAbC123"), "x");
+  WriteFile(dir.File("save.txt.tmp12345"), "x");
   AllowUnnamedTempFiles(false);
   SafeFileWriter first(path.c_str());
   ASSERT_TRUE(first.Write("first", 5));
   EXPECT_TRUE(WriteTextFile("second", path.c_str()));
-  EXPECT_EQ(ReadAll(path), "second");
+  EXPECT_EQ(ReadFile(path), "second");
   EXPECT_TRUE(first.Commit());
   AllowUnnamedTempFiles(true);
-  EXPECT_EQ(ReadAll(path), "first");
+  EXPECT_EQ(ReadFile(path), "first");
   EXPECT_EQ(CountEntries(dir.Dir()), 3);
 }
 
@@ -216,12 +216,12 @@ TEST(FileIo, NumberFiles) {
   EXPECT_FALSE(ReadIntFile(n, path.c_str()));
   EXPECT_EQ(n, 0);
   ASSERT_TRUE(WriteIntFile(-42, path.c_str()));
-  EXPECT_EQ(ReadAll(path), "-42");
+  EXPECT_EQ(ReadFile(path), "-42");
   EXPECT_TRUE(ReadIntFile(n, path.c_str()));
   EXPECT_EQ(n, -42);
   float x = -1.0f;
   ASSERT_TRUE(WriteFloatFile(2.5f, path.c_str()));
-  EXPECT_EQ(ReadAll(path), "2.500000");
+  EXPECT_EQ(ReadFile(path), "2.500000");
   EXPECT_TRUE(ReadFloatFile(x, path.c_str()));
   EXPECT_EQ(x, 2.5f);
   EXPECT_FALSE(ReadFloatFile(x, dir.File("missing").c_str()));
@@ -236,7 +236,7 @@ TEST(FileIo, NumberFiles) {
       {"+5x", 5},     {"\xff", 0},
   };
   for (const Case& c : cases) {
-    WriteAll(path, c.text);
+    WriteFile(path, c.text);
     ReadIntFile(n, path.c_str());
     EXPECT_EQ(n, c.n) << c.text;
   }
@@ -245,14 +245,14 @@ TEST(FileIo, NumberFiles) {
   n = 0;
   ASSERT_TRUE(ReadOrCreateInt(n, created.c_str(), 5));
   EXPECT_EQ(n, 5);
-  EXPECT_EQ(ReadAll(created), "5");
-  WriteAll(created, "8");
+  EXPECT_EQ(ReadFile(created), "5");
+  WriteFile(created, "8");
   ASSERT_TRUE(ReadOrCreateInt(n, created.c_str(), 5));
   EXPECT_EQ(n, 8);
   std::string createdF = dir.File("createdf.txt");
   ASSERT_TRUE(ReadOrCreateFloat(x, createdF.c_str(), 0.5f));
   EXPECT_EQ(x, 0.5f);
-  EXPECT_EQ(ReadAll(createdF), "0.500000");
+  EXPECT_EQ(ReadFile(createdF), "0.500000");
   EXPECT_FALSE(ReadOrCreateInt(n, dir.File("no/such/n").c_str(), 3));
   EXPECT_EQ(n, 3);
 }
@@ -266,8 +266,8 @@ TEST(FileIo, TextFilesExistAndCreate) {
   ASSERT_TRUE(ReadOrCreateText(s, path.c_str(), "default text"));
   EXPECT_STREQ(s.CStr(), "default text");
   EXPECT_TRUE(FileExists(path.c_str()));
-  EXPECT_EQ(ReadAll(path), "default text");
-  WriteAll(path, "changed\n");
+  EXPECT_EQ(ReadFile(path), "default text");
+  WriteFile(path, "changed\n");
   ASSERT_TRUE(ReadOrCreateText(s, path.c_str(), "default text"));
   EXPECT_STREQ(s.CStr(), "changed\n");
 }

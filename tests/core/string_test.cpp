@@ -17,7 +17,7 @@ std::string Text(const String& s) {
   return s.CStr() ? std::string(s.CStr(), s.Length()) : "<unassigned>";
 }
 
-TEST(DdString, UnassignedAndAssignedEmptyDiffer) {
+TEST(String, UnassignedAndAssignedEmptyDiffer) {
   String s;
   EXPECT_EQ(s.CStr(), nullptr);
   EXPECT_EQ(s.Length(), 0);
@@ -35,7 +35,7 @@ TEST(DdString, UnassignedAndAssignedEmptyDiffer) {
   EXPECT_EQ(s.Capacity(), 0);
 }
 
-TEST(DdString, CapacityGrowsInSteps) {
+TEST(String, CapacityGrowsInSteps) {
   String s;
   s.Assign("");
   struct Case {
@@ -63,7 +63,7 @@ TEST(DdString, CapacityGrowsInSteps) {
   EXPECT_STREQ(t.CStr(), "0123456789012345678901234567890123456789");
 }
 
-TEST(DdString, CopiesAreDeep) {
+TEST(String, CopiesAreDeep) {
   String a("abc");
   String b(a);
   b.Append("d");
@@ -79,7 +79,7 @@ TEST(DdString, CopiesAreDeep) {
   EXPECT_STREQ(a.CStr(), "abc");
 }
 
-TEST(DdString, AppendVariants) {
+TEST(String, AppendVariants) {
   String s("n=");
   s.AppendInt(-42);
   s.Append(' ');
@@ -94,7 +94,7 @@ TEST(DdString, AppendVariants) {
   EXPECT_GT(big.Length(), 39);
 }
 
-TEST(DdString, SelfAppendAndSelfAssignStayInBounds) {
+TEST(String, SelfAppendAndSelfAssignStayInBounds) {
   String s("0123456789012345678901234567890");  // 31 characters, capacity 32
   s.Append(s.CStr());                           // grows while reading itself
   EXPECT_EQ(Text(s), "01234567890123456789012345678900123456789012345678901234567890");
@@ -110,7 +110,7 @@ TEST(DdString, SelfAppendAndSelfAssignStayInBounds) {
   EXPECT_STREQ(u.CStr(), "worldwor");
 }
 
-TEST(DdString, WriteAtOutOfRange) {
+TEST(String, WriteAtOutOfRange) {
   String s("abc");
   s.WriteAt(10, "x");  // past the end: taken as the end, no gap of undefined bytes
   EXPECT_STREQ(s.CStr(), "abcx");
@@ -120,7 +120,7 @@ TEST(DdString, WriteAtOutOfRange) {
   EXPECT_STREQ(s.CStr(), "aZ");
 }
 
-TEST(DdString, Replace) {
+TEST(String, Replace) {
   struct Case {
     const char* text;
     const char* from;
@@ -147,7 +147,7 @@ TEST(DdString, Replace) {
   EXPECT_STREQ(s.CStr(), "aBc");
 }
 
-TEST(DdString, ResultsAreAssignedIntoTheOwnBuffer) {
+TEST(String, ResultsAreAssignedIntoTheOwnBuffer) {
   // Replace, SetBetween and Trim assign their result: the capacity is the string's own.
   String s("abcab");
   s.Shrink();
@@ -169,7 +169,7 @@ TEST(DdString, ResultsAreAssignedIntoTheOwnBuffer) {
   EXPECT_EQ(t.Capacity(), 6);
 }
 
-TEST(DdString, Trim) {
+TEST(String, Trim) {
   struct Case {
     const char* text;
     const char* expected;
@@ -189,7 +189,7 @@ TEST(DdString, Trim) {
   EXPECT_EQ(u.CStr(), nullptr);
 }
 
-TEST(DdString, SetBetween) {
+TEST(String, SetBetween) {
   struct Case {
     const char* left;
     const char* right;
@@ -231,7 +231,7 @@ TEST(DdString, SetBetween) {
   EXPECT_STREQ(longer.CStr(), "ab");
 }
 
-TEST(DdString, OverwriteAndCutEnd) {
+TEST(String, OverwriteAndCutEnd) {
   String s("walk_0");
   s.CutEnd("0");
   EXPECT_STREQ(s.CStr(), "walk_");
@@ -253,7 +253,7 @@ TEST(DdString, OverwriteAndCutEnd) {
   EXPECT_EQ(u.CStr(), nullptr);
 }
 
-TEST(DdString, Compare) {
+TEST(String, Compare) {
   struct Case {
     const char* a;  // null: unassigned
     const char* b;
@@ -281,7 +281,7 @@ TEST(DdString, Compare) {
   EXPECT_EQ(String("abd").Compare("abc"), 1);  // the byte difference
 }
 
-TEST(DdString, Queries) {
+TEST(String, Queries) {
   String s("image.bmp");
   EXPECT_STREQ(s.Right(3), "bmp");
   EXPECT_STREQ(s.Right(20), "image.bmp");
@@ -325,7 +325,7 @@ TEST(DdString, Queries) {
   EXPECT_FALSE(String("a").Differs(String("a")));
 }
 
-TEST(DdString, SubAndSubFromEnd) {
+TEST(String, SubAndSubFromEnd) {
   String s("abcdef");
   struct Case {
     int a;
@@ -357,7 +357,7 @@ TEST(DdString, SubAndSubFromEnd) {
   EXPECT_EQ(String().Sub(0, 1), nullptr);
 }
 
-TEST(DdString, HighBytesAreJustBytes) {
+TEST(String, HighBytesAreJustBytes) {
   String s("\xff\xfe caf\xc3\xa9 ");
   s.Trim();
   EXPECT_STREQ(s.CStr(), "\xff\xfe caf\xc3\xa9");

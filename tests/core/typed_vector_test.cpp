@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/temp_dir.h"
 #include "support/fatal_stop.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -334,7 +334,7 @@ TEST(TypedVectorFile, WritesTheSpecifiedText) {
   for (const Case& c : cases) {
     std::string path = dir.File("v.txt");
     ASSERT_TRUE(c.write(path.c_str()));
-    EXPECT_EQ(ReadAll(path), c.text);
+    EXPECT_EQ(ReadFile(path), c.text);
   }
 }
 
@@ -456,7 +456,7 @@ TEST(TypedVectorFile, FloatLinesReadAsAtof) {
 TEST(TypedVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   TempDir dir;
   std::string path = dir.File("v.txt");
-  WriteAll(path, "1\nold\n");
+  WriteFile(path, "1\nold\n");
   TypedVector<int> v = Make<int>({1});
   testing::internal::CaptureStderr();
   EXPECT_FALSE(v.WriteFile(dir.File("missing/v.txt").c_str()));
@@ -469,7 +469,7 @@ TEST(TypedVectorFile, FailedWriteReportsAndKeepsTheOldFile) {
   EXPECT_FALSE(v.WriteFile(folder.c_str()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening file " + folder + ": "),
             std::string::npos);
-  EXPECT_EQ(ReadAll(path), "1\nold\n");
+  EXPECT_EQ(ReadFile(path), "1\nold\n");
 }
 
 TEST(TypedVectorFile, MillionElementsGrowInAmortisedTime) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "scene/canvas.h"
 #include "scene/music.h"
 #include "scene/scene.h"
 #include "scene/scene_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -328,8 +328,8 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
   EXPECT_TRUE(TheScene->HasImage(menu));
 
   TempDir dir;
-  WriteAll(dir.File("walk.pyz"),
-           "<delay> 4 <action> walk <f> -1 x 3 5 <action> stand <f> -1 y 0 0");
+  WriteFile(dir.File("walk.pyz"),
+            "<delay> 4 <action> walk <f> -1 x 3 5 <action> stand <f> -1 y 0 0");
   Animation** set = nullptr;
   game.NewAnimationSet(&owner, set, dir.File("walk.pyz").c_str(), 3);
   ASSERT_NE(set, nullptr);

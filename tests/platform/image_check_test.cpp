@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/temp_dir.h"
 #include "platform/media_fixture.h"
 #include "platform/video_fixture.h"
+#include "support/temp_dir.h"
 #include "support/warning_capture.h"
 
 using namespace adv;
@@ -128,7 +128,7 @@ TEST_F(PngLoadTest, DamagedFilesGiveOneMessageAndAnEmptyView) {
   for (const DamageCase& c : DamageCases()) {
     if (!c.Why) continue;
     const std::string path = Dir.File("damaged.png");
-    WriteAll(path, c.Png);
+    WriteFile(path, c.Png);
     SurfaceView v = testvideo::MakeView(2, 2, true, 0);
     CaptureWarnings();
     EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged) << c.Name;
@@ -142,7 +142,7 @@ TEST_F(PngLoadTest, DamagedFilesGiveOneMessageAndAnEmptyView) {
 
 TEST_F(PngLoadTest, GoodFilesLoadFromTheCheckedBytes) {
   const std::string path = Dir.File("good.png");
-  WriteAll(path, PngOf(GoodPngChunks(3, 2, 0x11223380)) + "trailing");
+  WriteFile(path, PngOf(GoodPngChunks(3, 2, 0x11223380)) + "trailing");
   SurfaceView v;
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kLoaded);
@@ -161,7 +161,7 @@ TEST_F(PngLoadTest, GoodFilesLoadFromTheCheckedBytes) {
 TEST_F(PngLoadTest, UndecodableDataIsNamedToo) {
   // Passes the structure check (it is no PNG), but no reader takes it.
   const std::string path = Dir.File("text.png");
-  WriteAll(path, "just some words");
+  WriteFile(path, "just some words");
   SurfaceView v;
   CaptureWarnings();
   EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged);

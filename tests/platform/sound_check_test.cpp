@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_dir.h"
 #include "platform/media_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 using namespace testmedia;
@@ -147,7 +147,7 @@ TEST(SoundCheck, FilesAreCheckedLikeMemory) {
   std::vector<Case> cases = WavCases();
   for (const Case& c : AiffCases()) cases.push_back(c);
   for (const Case& c : cases) {
-    WriteAll(path, c.Data);
+    WriteFile(path, c.Data);
     const char* why = CheckSoundFile(path.c_str());
     if (!c.Why)
       EXPECT_EQ(why, nullptr) << c.Name << ": " << why;
@@ -156,7 +156,7 @@ TEST(SoundCheck, FilesAreCheckedLikeMemory) {
   }
   EXPECT_STREQ(CheckSoundFile(dir.File("none.wav").c_str()), "cannot open the file");
   // Other formats are the libraries' own business.
-  WriteAll(path, "OggS and more");
+  WriteFile(path, "OggS and more");
   EXPECT_EQ(CheckSoundFile(path.c_str()), nullptr);
 }
 

@@ -19,7 +19,7 @@ using namespace testvideo;
 
 namespace {
 
-class GraphApiTest : public VideoTest {};
+class Video : public VideoTest {};
 
 SurfaceView Corners(int x1, int y1, int x2, int y2) {
   SurfaceView c;
@@ -39,7 +39,7 @@ SurfaceView Placed(int x, int y, int w, int h) {
   return v;
 }
 
-TEST_F(GraphApiTest, InitVideoSetsTheModeAndScreenRect) {
+TEST_F(Video, InitVideoSetsTheModeAndScreenRect) {
   ASSERT_NE(Screen, nullptr);
   EXPECT_EQ(Screen->w, kScreenW);
   EXPECT_EQ(Screen->format->BitsPerPixel, 32);
@@ -125,7 +125,7 @@ TEST(Intersect, Cases) {
   }
 }
 
-TEST_F(GraphApiTest, InPlaceIntersectKeepsTheOtherFields) {
+TEST_F(Video, InPlaceIntersectKeepsTheOtherFields) {
   SurfaceView v = MakeView(100, 50, true, 0);
   v.X = -20;
   v.Y = 10;
@@ -136,7 +136,7 @@ TEST_F(GraphApiTest, InPlaceIntersectKeepsTheOtherFields) {
   EXPECT_EQ(alias.Borrowed, 1);
 }
 
-TEST_F(GraphApiTest, SharedPixelsOutliveTheirFirstOwner) {
+TEST_F(Video, SharedPixelsOutliveTheirFirstOwner) {
   SurfaceView owner = MakeView(4, 4, true, Argb(255, 1, 2, 3));
   SDL_Surface* s = owner.Surface;
   SurfaceView alias;
@@ -156,7 +156,7 @@ TEST_F(GraphApiTest, SharedPixelsOutliveTheirFirstOwner) {
   EXPECT_EQ(At(shared, 3, 3), Argb(255, 1, 2, 3));
 }
 
-TEST_F(GraphApiTest, DeepCopyOwnsItsOwnPixels) {
+TEST_F(Video, DeepCopyOwnsItsOwnPixels) {
   SurfaceView src = MakeView(3, 2, true, Argb(128, 10, 20, 30));
   src.X = 5;
   src.SrcX = 1;
@@ -173,7 +173,7 @@ TEST_F(GraphApiTest, DeepCopyOwnsItsOwnPixels) {
   EXPECT_EQ(At(dst, 0, 0), Argb(128, 10, 20, 30));
 }
 
-TEST_F(GraphApiTest, CreateSurfaceRefusesImpossibleSizes) {
+TEST_F(Video, CreateSurfaceRefusesImpossibleSizes) {
   for (auto [w, h] : {std::pair{0, 5},
                       {-3, 5},
                       {5, -1},
@@ -193,7 +193,7 @@ TEST_F(GraphApiTest, CreateSurfaceRefusesImpossibleSizes) {
   EXPECT_EQ(ok.Borrowed, 0);
 }
 
-TEST_F(GraphApiTest, LoadImageOfAMissingFileIsSilentAndEmpty) {
+TEST_F(Video, LoadImageOfAMissingFileIsSilentAndEmpty) {
   SurfaceView v = MakeView(2, 2, true, 0);
   v.X = 4;
   ::testing::internal::CaptureStdout();
@@ -208,7 +208,7 @@ TEST_F(GraphApiTest, LoadImageOfAMissingFileIsSilentAndEmpty) {
   EXPECT_EQ(v.FullH, 0);
 }
 
-TEST_F(GraphApiTest, LoadImageConvertsToTheDisplayFormat) {
+TEST_F(Video, LoadImageConvertsToTheDisplayFormat) {
   SDL_Surface* bmp = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 2, 24, 0xFF, 0xFF00, 0xFF0000, 0);
   SDL_FillRect(bmp, nullptr, SDL_MapRGB(bmp->format, 10, 20, 30));
   const char* path = "graphapi_load.bmp";
@@ -229,7 +229,7 @@ TEST_F(GraphApiTest, LoadImageConvertsToTheDisplayFormat) {
   std::remove(path);
 }
 
-TEST_F(GraphApiTest, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
+TEST_F(Video, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
   SurfaceView v = MakeView(3, 2, true, Argb(255, 1, 2, 3));
   CaptureWarnings();
   EXPECT_FALSE(SaveBmp(v.Surface, "no/such/folder/shot.bmp"));
@@ -250,7 +250,7 @@ TEST_F(GraphApiTest, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
   std::remove(path);
 }
 
-TEST_F(GraphApiTest, PixelAccessStaysInsideTheSurface) {
+TEST_F(Video, PixelAccessStaysInsideTheSurface) {
   SurfaceView v = MakeView(4, 3, true, Argb(255, 9, 9, 9));
   v.X = 100;
   v.Y = 50;
@@ -271,7 +271,7 @@ TEST_F(GraphApiTest, PixelAccessStaysInsideTheSurface) {
   EXPECT_EQ(At(v, 1, 0), Argb(255, 1, 2, 3));
 }
 
-TEST_F(GraphApiTest, FillRGBAFillsTheWholeSurfaceAndEqualComparesRawPixels) {
+TEST_F(Video, FillRGBAFillsTheWholeSurfaceAndEqualComparesRawPixels) {
   SurfaceView a = MakeView(5, 4, true, 0);
   a.W = 2;  // the fill ignores the view's rectangle
   FillRGBA(&a, 255, 0, 0, 128);
@@ -290,7 +290,7 @@ TEST_F(GraphApiTest, FillRGBAFillsTheWholeSurfaceAndEqualComparesRawPixels) {
   EXPECT_FALSE(Equal(&a, &none));
 }
 
-TEST_F(GraphApiTest, SetAlphaReportsAViewWithoutPixels) {
+TEST_F(Video, SetAlphaReportsAViewWithoutPixels) {
   SurfaceView none;
   ::testing::internal::CaptureStdout();
   SetAlpha(&none, 10);
@@ -303,7 +303,7 @@ TEST_F(GraphApiTest, SetAlphaReportsAViewWithoutPixels) {
   EXPECT_EQ(v.Surface->format->alpha, 100);
 }
 
-TEST_F(GraphApiTest, ColorKeyAndConvert) {
+TEST_F(Video, ColorKeyAndConvert) {
   SurfaceView v = MakeView(2, 1, false, 0);
   SetColorKey(&v, 255, 0, 255);
   EXPECT_TRUE(v.Surface->flags & SDL_SRCCOLORKEY);
@@ -317,7 +317,7 @@ TEST_F(GraphApiTest, ColorKeyAndConvert) {
   EXPECT_EQ(Convert(&none, &target), nullptr);
 }
 
-TEST_F(GraphApiTest, CopyRegionCopiesTheTopLeftBox) {
+TEST_F(Video, CopyRegionCopiesTheTopLeftBox) {
   SurfaceView src = MakeView(4, 4, false, Argb(0, 1, 2, 3));
   Set(src, 1, 1, Argb(0, 50, 60, 70));
   SurfaceView out = CopyRegion(2, 2, src.Surface);
@@ -332,7 +332,7 @@ TEST_F(GraphApiTest, CopyRegionCopiesTheTopLeftBox) {
 
 // ---- composition --------------------------------------------------------------------------
 
-TEST_F(GraphApiTest, BlitAlphaArithmetic) {
+TEST_F(Video, BlitAlphaArithmetic) {
   struct Case {
     bool DstAlpha;
     Uint32 Dst, Src;
@@ -362,7 +362,7 @@ TEST_F(GraphApiTest, BlitAlphaArithmetic) {
   }
 }
 
-TEST_F(GraphApiTest, BlitAlphaUsesPlacementsAndStaysInBounds) {
+TEST_F(Video, BlitAlphaUsesPlacementsAndStaysInBounds) {
   SurfaceView dst = MakeView(4, 4, true, Argb(255, 0, 0, 0));
   dst.X = 10;
   dst.Y = 20;
@@ -392,7 +392,7 @@ TEST_F(GraphApiTest, BlitAlphaUsesPlacementsAndStaysInBounds) {
   BlitAlpha(none, src, 255);
 }
 
-TEST_F(GraphApiTest, AlphaOverMixesColoursAndKeepsDestinationAlpha) {
+TEST_F(Video, AlphaOverMixesColoursAndKeepsDestinationAlpha) {
   SurfaceView dst = MakeView(3, 1, true, Argb(100, 0, 0, 200));
   Set(dst, 2, 0, Argb(0, 5, 5, 5));
   SurfaceView src = MakeView(3, 1, true, Argb(51, 255, 100, 0));
@@ -404,7 +404,7 @@ TEST_F(GraphApiTest, AlphaOverMixesColoursAndKeepsDestinationAlpha) {
   EXPECT_EQ(At(dst, 2, 0), Argb(0, 5, 5, 5));      // transparent destination pixel
 }
 
-TEST_F(GraphApiTest, MaskClearsWhatTheMaskDoesNotCover) {
+TEST_F(Video, MaskClearsWhatTheMaskDoesNotCover) {
   SurfaceView dst = MakeView(4, 1, true, Argb(255, 1, 2, 3));
   SurfaceView mask = MakeView(2, 1, true, Argb(255, 0, 0, 0));
   Set(mask, 1, 0, Argb(0, 0, 0, 0));
@@ -420,7 +420,7 @@ TEST_F(GraphApiTest, MaskClearsWhatTheMaskDoesNotCover) {
   EXPECT_EQ(dst.W, 0);
 }
 
-TEST_F(GraphApiTest, EraseDependsOnTheDestinationsAlpha) {
+TEST_F(Video, EraseDependsOnTheDestinationsAlpha) {
   SurfaceView src = MakeView(2, 1, true, Argb(255, 9, 9, 9));
   Set(src, 1, 0, Argb(0, 9, 9, 9));
   SurfaceView withAlpha = MakeView(3, 1, true, Argb(255, 5, 5, 5));
@@ -435,7 +435,7 @@ TEST_F(GraphApiTest, EraseDependsOnTheDestinationsAlpha) {
   EXPECT_EQ(At(noAlpha, 2, 0), Argb(0, 5, 5, 5));
 }
 
-TEST_F(GraphApiTest, BlendToScreenCutsTheViewAndBlends) {
+TEST_F(Video, BlendToScreenCutsTheViewAndBlends) {
   ClearScreen(Argb(0, 100, 100, 100));
   SurfaceView v = MakeView(4, 2, true, Argb(255, 200, 0, 50));
   Set(v, 3, 0, Argb(128, 200, 0, 50));
@@ -455,7 +455,7 @@ TEST_F(GraphApiTest, BlendToScreenCutsTheViewAndBlends) {
   BlendToScreen(nullptr, 255);
 }
 
-TEST_F(GraphApiTest, BlitToScreenClipsInsteadOfWrapping) {
+TEST_F(Video, BlitToScreenClipsInsteadOfWrapping) {
   ClearScreen(0);
   SurfaceView v = MakeView(4, 4, false, Argb(0, 1, 2, 3));
   Set(v, 3, 3, Argb(0, 9, 9, 9));
@@ -475,7 +475,7 @@ TEST_F(GraphApiTest, BlitToScreenClipsInsteadOfWrapping) {
   EXPECT_EQ(ScreenAt(10, 10) & 0xFFFFFF, 0u);
 }
 
-TEST_F(GraphApiTest, PaintModes) {
+TEST_F(Video, PaintModes) {
   SurfaceView v = MakeView(2, 1, true, Argb(200, 100, 50, 20));
   Set(v, 1, 0, Argb(0, 100, 50, 20));
   Paint(&v, 255, 255, 255, 128, 1);  // halves alpha, keeps colours
@@ -492,7 +492,7 @@ TEST_F(GraphApiTest, PaintModes) {
   EXPECT_EQ(At(v, 0, 0), Argb(40, 10, 20, 30));
 }
 
-TEST_F(GraphApiTest, ThresholdTurnsVisiblePixelsBlackOrWhite) {
+TEST_F(Video, ThresholdTurnsVisiblePixelsBlackOrWhite) {
   SurfaceView v = MakeView(3, 1, true, 0);
   Set(v, 0, 0, Argb(77, 128, 128, 128));
   Set(v, 1, 0, Argb(255, 100, 100, 100));
@@ -510,7 +510,7 @@ TEST_F(GraphApiTest, ThresholdTurnsVisiblePixelsBlackOrWhite) {
   EXPECT_EQ(At(red, 0, 0), Argb(255, 0, 0, 0));
 }
 
-TEST_F(GraphApiTest, MirrorReversesColumnsThenRows) {
+TEST_F(Video, MirrorReversesColumnsThenRows) {
   SurfaceView v = MakeView(4, 2, true, 0);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) Set(v, x, y, Argb(255, x, y, 0));
@@ -526,7 +526,7 @@ TEST_F(GraphApiTest, MirrorReversesColumnsThenRows) {
   Mirror(&big, 1, 1);
 }
 
-TEST_F(GraphApiTest, CutAlphaCropsToTheOpaqueBox) {
+TEST_F(Video, CutAlphaCropsToTheOpaqueBox) {
   SurfaceView v = MakeView(6, 5, true, 0);
   v.X = 100;
   v.Y = 100;
@@ -544,7 +544,7 @@ TEST_F(GraphApiTest, CutAlphaCropsToTheOpaqueBox) {
   EXPECT_TRUE(HasAlpha(&v));
 }
 
-TEST_F(GraphApiTest, CutAlphaReports) {
+TEST_F(Video, CutAlphaReports) {
   struct Case {
     SurfaceView* View;
     const char* Expected;
@@ -562,7 +562,7 @@ TEST_F(GraphApiTest, CutAlphaReports) {
   EXPECT_EQ(empty.W, 3);
 }
 
-TEST_F(GraphApiTest, UpdateRectPresentsOnlyTheOnScreenPart) {
+TEST_F(Video, UpdateRectPresentsOnlyTheOnScreenPart) {
   UpdateRect(Placed(-5, 10, 20, 5));
   UpdateRect(Placed(kScreenW - 2, kScreenH - 1, 10, 10));
   UpdateRect(Placed(kScreenW, 0, 10, 10));
@@ -573,7 +573,7 @@ TEST_F(GraphApiTest, UpdateRectPresentsOnlyTheOnScreenPart) {
   EXPECT_EQ(Presented()[2], (Rect{0, 0, 0, 0}));
 }
 
-TEST_F(GraphApiTest, ShutdownClosesTheRegisteredFontBeforeTrueType) {
+TEST_F(Video, ShutdownClosesTheRegisteredFontBeforeTrueType) {
   EXPECT_EXIT(
       {
         static int closed = 0;

@@ -22,8 +22,8 @@ class AnimationBankTest : public SoundTest {
   // Wav 0 restarts on frame 2 of action 1, wav 1 on frame 0 of action 1.
   std::string BankFile() {
     const std::string path = Dir.File("walk.snd");
-    WriteAll(path, "<bank><wav><a>0 " + LongWav + "</a><b>1 " + LongWav +
-                       "</b></wav><anima><x>1 2 c 0</x><x>1 0 c 1</x></anima></bank>");
+    WriteFile(path, "<bank><wav><a>0 " + LongWav + "</a><b>1 " + LongWav +
+                        "</b></wav><anima><x>1 2 c 0</x><x>1 0 c 1</x></anima></bank>");
     return path;
   }
   static void CountStarts(Sound* s, int* counter) {

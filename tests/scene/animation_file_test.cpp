@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/temp_dir.h"
 #include "platform/frame_files.h"
 #include "scene/animation.h"
 #include "scene/animation_fixture.h"
+#include "support/temp_dir.h"
 #include "support/warning_capture.h"
 
 using namespace adv;
@@ -306,14 +306,14 @@ TEST_F(AnimationFileTest, FilesOnDiskSaveAllAndLoadImageFile) {
   EXPECT_EQ(byFrames.FrameImages[2].X, 0);  // the image itself goes to (0, 0)
   EXPECT_EQ(byFrames.Delay, 1);
 
-  WriteAll(dir.File("walk.pyz"),
-           "<delay> 2 <files> 0 walk.ruq <action> go <f> 2 a 1 1 <f> 0 b 2 2 <snd> go 1 thud");
+  WriteFile(dir.File("walk.pyz"),
+            "<delay> 2 <files> 0 walk.ruq <action> go <f> 2 a 1 1 <f> 0 b 2 2 <snd> go 1 thud");
   Animation anim(dir.File("walk.pyz").c_str());
   ASSERT_EQ(anim.ImageCount(), 3);
   EXPECT_EQ(anim.GetW(), 7);
   TempDir other;
   ASSERT_TRUE(anim.SaveAll(other.File("copy.pyz").c_str()));
-  EXPECT_EQ(ReadAll(other.File("copy.pyz")), anim.DescriptionText());
+  EXPECT_EQ(ReadFile(other.File("copy.pyz")), anim.DescriptionText());
   Animation back(other.File("copy.pyz").c_str());
   EXPECT_EQ(Shape(back), Shape(anim));
   ASSERT_EQ(back.ImageCount(), 3);

@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstdio>
 
-#include "core/temp_dir.h"
 #include "platform/frame_files.h"
 #include "platform/media_fixture.h"
 #include "scene/filter.h"
 #include "scene/scene_fixture.h"
+#include "support/temp_dir.h"
 #include "support/warning_capture.h"
 
 using namespace adv;
@@ -197,9 +197,9 @@ TEST_F(ImageTest, LoadOfAPackedFileShowsTheFirstFrame) {
 // A failed load of any kind leaves an image that hits nothing. A packed file used to keep the
 // screen-sized rectangle a new image starts with, so it was found at every point.
 TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
-  WriteAll("obraz_bad.ruq", std::string("\1\0\0\0 too short", 14));
-  WriteAll("obraz_empty.ruq", "");
-  WriteAll("obraz_bad.png", testmedia::WithBadCrc(testmedia::GoodPng(), 0));
+  WriteFile("obraz_bad.ruq", std::string("\1\0\0\0 too short", 14));
+  WriteFile("obraz_empty.ruq", "");
+  WriteFile("obraz_bad.png", testmedia::WithBadCrc(testmedia::GoodPng(), 0));
   struct Case {
     const char* Path;
     ImageLoad Result;

@@ -83,7 +83,7 @@ std::vector<std::pair<const char*, std::string>> DamagedWavs() {
 TEST_F(MusicTest, DamagedWavMusicIsRefusedWithItsName) {
   const std::string path = Dir.File("damaged.wav");
   for (const auto& [why, bytes] : DamagedWavs()) {
-    WriteAll(path, bytes);
+    WriteFile(path, bytes);
     MusicPlayer music;
     CaptureWarnings();
     music.Load(path.c_str());
@@ -97,7 +97,7 @@ TEST_F(MusicTest, DamagedWavMusicIsRefusedWithItsName) {
 TEST_F(MusicTest, DamagedWavSamplesAreRefusedWithTheirName) {
   const std::string path = Dir.File("damaged.wav");
   for (const auto& [why, bytes] : DamagedWavs()) {
-    WriteAll(path, bytes);
+    WriteFile(path, bytes);
     CountingSound s;
     CaptureWarnings();
     s.Load(path.c_str());
@@ -112,7 +112,7 @@ TEST_F(MusicTest, DamagedWavSamplesAreRefusedWithTheirName) {
 
 TEST_F(MusicTest, CheckedAiffStillLoads) {
   const std::string path = Dir.File("good.aiff");
-  WriteAll(path, GoodAiff(2000));
+  WriteFile(path, GoodAiff(2000));
   CountingSound s;
   s.Load(path.c_str());
   EXPECT_NE(s.Chunk, nullptr);
@@ -123,9 +123,9 @@ TEST_F(MusicTest, CheckedAiffStillLoads) {
 
 TEST_F(MusicTest, SoundBankWavsAreCheckedToo) {
   const std::string bad = Dir.File("bad.wav");
-  WriteAll(bad, WavOf(FmtChunk({})));
+  WriteFile(bad, WavOf(FmtChunk({})));
   const std::string bankFile = Dir.File("bank.snd");
-  WriteAll(bankFile, "<bank><wav><a>0 " + ShortWav + "</a><b>1 " + bad + "</b></wav></bank>");
+  WriteFile(bankFile, "<bank><wav><a>0 " + ShortWav + "</a><b>1 " + bad + "</b></wav></bank>");
   AnimationSoundBank bank;
   CaptureWarnings();
   EXPECT_TRUE(bank.LoadFile(bankFile.c_str()));

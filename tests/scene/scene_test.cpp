@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/temp_dir.h"
 #include "platform/media_fixture.h"
 #include "scene/button.h"
 #include "scene/canvas.h"
 #include "scene/scene_fixture.h"
 #include "scene/sound.h"
 #include "scene/timer.h"
+#include "support/temp_dir.h"
 #include "support/warning_capture.h"
 
 using namespace adv;
@@ -389,8 +389,8 @@ TEST_F(SceneTest, DamagedStandardArrowIsRefusedAtStartUp) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("configs"));
   const std::string png = testmedia::GoodPng();
-  WriteAll(dir.File("configs/stdarrow.png"),
-           png.substr(0, testmedia::ChunkOffset(png, 2) + 15));  // cut inside the image data
+  WriteFile(dir.File("configs/stdarrow.png"),
+            png.substr(0, testmedia::ChunkOffset(png, 2) + 15));  // cut inside the image data
   const std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(dir.Dir());
   CaptureWarnings();

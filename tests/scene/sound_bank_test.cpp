@@ -32,7 +32,7 @@ class SndBankTest : public SoundTest {
     std::string out;
     for (char c : text) out += c == '@' ? Dir.Dir() : std::string(1, c);
     const std::string path = Dir.File("bank.snd");
-    WriteAll(path, out);
+    WriteFile(path, out);
     return path;
   }
   // Counts the starts of a bank's sound through its start callback.

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bindings/script_game.h"
-#include "core/temp_dir.h"
 #include "scene/scene_fixture.h"
 #include "scene/sound.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -64,8 +64,8 @@ class SoundTest : public testscene::SceneTest {
     SoundVolume = 100;
     ShortWav = Dir.File("short.wav");
     LongWav = Dir.File("long.wav");
-    WriteAll(ShortWav, WavBytes(10));
-    WriteAll(LongWav, WavBytes(3000));
+    WriteFile(ShortWav, WavBytes(10));
+    WriteFile(LongWav, WavBytes(3000));
   }
   void TearDown() override {
     SoundVolume = 100;

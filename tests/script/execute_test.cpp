@@ -7,7 +7,7 @@
 
 #include "core/string.h"
 #include "script/run_frames.h"
-#include "support/script_harness.h"
+#include "support/script_case.h"
 
 using namespace adv;
 

@@ -1,7 +1,7 @@
 // Whole scripts: exact standard output and exit status.
 #include <gtest/gtest.h>
 
-#include "support/script_harness.h"
+#include "support/script_case.h"
 
 namespace {
 using Case = ScriptCase;

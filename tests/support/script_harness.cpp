@@ -49,12 +49,3 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
   SetWarningsQuiet(quiet);
   return run;
 }
-
-void RunScriptCases(const ScriptCase* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE(cases[i].Name);
-    ScriptRun r = RunScript(cases[i].Source);
-    EXPECT_EQ(r.Out, cases[i].Out);
-    EXPECT_EQ(r.Status, cases[i].Status);
-  }
-}

@@ -17,15 +17,3 @@ struct ScriptRun {
 // runs after a successful load and play.
 ScriptRun RunScript(const std::string& source, const std::function<void()>& setup = {},
                     const std::function<void()>& after = {});
-
-// One whole-script case: its name (shown when it fails), the script, the exact standard output
-// and the exit status.
-struct ScriptCase {
-  const char* Name;
-  const char* Source;
-  const char* Out;
-  int Status;
-};
-
-// Runs each case with RunScript and checks its output and status.
-void RunScriptCases(const ScriptCase* cases, size_t n);

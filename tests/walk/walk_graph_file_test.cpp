@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "walk/walk_graph.h"
 #include "walk/walk_test_support.h"
 
@@ -73,12 +74,12 @@ const char* const kSampleText =
     "</>\n";
 
 TEST(WalkGraphFile, SavesTheSpecifiedTextAndLoadsItBack) {
-  walktest::ScratchFolder dir;
+  TempDir dir;
   const std::string path = dir.File("room.ptf");
   WalkGraph g;
   MakeSample(g);
   ASSERT_TRUE(g.SaveGraph(path.c_str()));
-  EXPECT_EQ(walktest::ReadFile(path), kSampleText);
+  EXPECT_EQ(ReadFile(path), kSampleText);
 
   WalkGraph back;
   back.Add(9, 9);  // loading replaces what was there
@@ -109,7 +110,7 @@ TEST(WalkGraphFile, SavesTheSpecifiedTextAndLoadsItBack) {
   // A second save replaces the file.
   back.Remove(0);
   ASSERT_TRUE(back.SaveGraph(path.c_str()));
-  EXPECT_EQ(walktest::ReadFile(path), back.GraphText());
+  EXPECT_EQ(ReadFile(path), back.GraphText());
 }
 
 TEST(WalkGraphFile, EmptyGraphRoundTrip) {
@@ -171,7 +172,7 @@ TEST(WalkGraphFile, UnreadableFileLeavesAnEmptyGraphSilently) {
 }
 
 TEST(WalkGraphFile, FailedSaveReportsAndLeavesNothingBehind) {
-  walktest::ScratchFolder dir;
+  TempDir dir;
   WalkGraph g;
   MakeSample(g);
   std::string messages =
@@ -180,10 +181,10 @@ TEST(WalkGraphFile, FailedSaveReportsAndLeavesNothingBehind) {
   // A folder standing where the file should go cannot be replaced: it stays as it was.
   const std::string blocked = dir.File("blocked");
   std::filesystem::create_directory(blocked);
-  walktest::WriteFile(blocked + "/inside", "keep");
+  WriteFile(blocked + "/inside", "keep");
   messages = MessagesOf([&] { EXPECT_FALSE(g.SaveGraph(blocked.c_str())); });
   EXPECT_NE(messages.find("cannot write"), std::string::npos);
-  EXPECT_EQ(walktest::ReadFile(blocked + "/inside"), "keep");
+  EXPECT_EQ(ReadFile(blocked + "/inside"), "keep");
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Dir())) ++entries;
   EXPECT_EQ(entries, 1);  // no temporary file left

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/animation.h"
+#include "support/temp_dir.h"
 #include "walk/path_walker.h"
 #include "walk/walk_test_support.h"
 #include "walk/walker_fixture.h"
@@ -49,7 +50,7 @@ std::string EdgesOf(const Vertex& v) {
 
 class BuildTest : public WalkerTest {
  public:
-  ScratchFolder Dir;
+  TempDir Dir;
 };
 
 TEST_F(BuildTest, FromAMaskPicture) {
