@@ -69,8 +69,8 @@ void img_copy(ImgObject& self) {
 void img_load(ImgObject& self) {
   const String path(PopString());
   const char* file = path.CStr() ? path.CStr() : "";
-  // A damaged file has had its message from the loader.
-  if (self.Load(file) == ImageLoad::kMissing) Warn("img load: cannot open %s", file);
+  // A damaged file has had its message from the loader; a missing one gets its warning here.
+  self.Load(file);
   if (!self.GetView().Surface) ScriptWarning("picture %s failed to load", file);
 }
 

@@ -205,7 +205,7 @@ TEST(ImgScript, SaveAndLoad) {
              PrintTop(6));
   std::remove(path.c_str());
   EXPECT_EQ(r.Out, Vals({0, 30, 20, 10, 4, 4}));
-  EXPECT_NE(r.Err.find("warning: img load: cannot open no_such_picture.png\n"), std::string::npos)
+  EXPECT_NE(r.Err.find("warning: picture no_such_picture.png failed to load\n"), std::string::npos)
       << r.Err;
   EXPECT_EQ(r.Status, 0);
 
