@@ -13,11 +13,6 @@ ScriptClass* AnimaObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kAnimaRows[] = {ANIMA_METHODS(METHOD_ROWS)};
-static_assert(sizeof kAnimaRows / sizeof kAnimaRows[0] == 50);
-static_assert(kAnimaNofActions == 0 && kAnimaCopy == 26 && kAnimaGetPos == 40 &&
-              kAnimaSubLoad == 49);
-
 std::unique_ptr<ScriptClass> AnimaTable;
 
 // An "int or text" argument: the value's own type decides.
@@ -49,9 +44,160 @@ void PushName(const char* name) {
   PushString(name ? name : "null");
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void anima_nofactions(AnimaObject& self) {
+  PushInt(self.NofActions());
+}
+
+void anima_actionname(AnimaObject& self) {
+  PushString(self.ActionName());
+}
+
+void anima_actionnr(AnimaObject& self) {
+  const ActionArg arg = PopActionArg();
+  PushInt(arg.IsNumber ? self.ActionNr() : self.ActionNr(arg.Name.CStr()));
+}
+
+void anima_nofframes(AnimaObject& self) {
+  const ActionArg arg = PopActionArg();
+  if (!arg.IsNumber)
+    PushInt(self.NofFrames(arg.Name.CStr()));
+  else
+    PushInt(arg.Number == -1 ? self.NofFrames() : self.NofFrames(arg.Number));
+}
+
+void anima_framename(AnimaObject& self) {
+  PushString(self.FrameName());
+}
+
+void anima_framenr(AnimaObject& self) {
+  PushInt(self.FrameNr());
+}
+
+void anima_isplaying(AnimaObject& self) {
+  const ActionArg arg = PopActionArg();
+  if (!arg.IsNumber)
+    PushInt(self.IsPlaying(arg.Name.CStr()));
+  else
+    PushInt(arg.Number == -1 ? self.IsPlaying() : self.IsPlaying(arg.Number));
+}
+
+void anima_play(AnimaObject& self) {
+  const ActionArg arg = PopActionArg();
+  if (arg.IsNumber)
+    self.Play(arg.Number);
+  else
+    self.Play(arg.Name.CStr());
+}
+
+void anima_setdelay(AnimaObject& self) {
+  self.SetDelay(PopInt());
+}
+
+void anima_setframe(AnimaObject& self) {
+  const int frame = PopInt();
+  const ActionArg arg = PopActionArg();
+  if (!arg.IsNumber)
+    self.SetFrame(arg.Name.CStr(), frame);
+  else if (arg.Number == -1)
+    self.SetFrame(frame);
+  else
+    self.SetFrame(arg.Number, frame);
+}
+
+void anima_stop(AnimaObject& self) {
+  self.Stop(PopInt() != 0);
+}
+
+void anima_getposx(AnimaObject& self) {
+  PushInt(self.GetRawX());
+}
+
+void anima_getposy(AnimaObject& self) {
+  PushInt(self.GetRawY());
+}
+
+void anima_getdelay(AnimaObject& self) {
+  PushInt(self.Delay);
+}
+
+void anima_copy(AnimaObject& self) {
+  const String name = PopText();
+  ScriptObject* obj = GetVar(name.CStr());
+  if (auto* src = dynamic_cast<Animation*>(obj))
+    self.Copy(src);
+  else
+    Warn("animation copy: %s is not an animation", name.CStr());
+}
+
+void anima_pause(AnimaObject& self) {
+  self.Pause();
+}
+
+void anima_resume(AnimaObject& self) {
+  self.Resume();
+}
+
+void anima_nameofaction(AnimaObject& self) {
+  PushName(self.NameOfAction(PopInt()));
+}
+
+void anima_withincut(AnimaObject& self) {
+  const int y = PopInt(), x = PopInt();
+  PushInt(self.IsInClip(x, y) ? 1 : 0);
+}
+
+void anima_load(AnimaObject& self) {
+  const String path = PopText();
+  self.Load(path.CStr());
+}
+
+void anima_loadbank(AnimaObject& self) {
+  const String path = PopText();
+  self.LoadBank(path.CStr());
+}
+
+void anima_getpos(AnimaObject& self) {
+  PushInt(self.GetRawX());
+  PushInt(self.GetRawY());
+}
+
+void anima_nameofframe(AnimaObject& self) {
+  const int frame = PopInt();
+  const ActionArg arg = PopActionArg();
+  PushName(arg.IsNumber ? self.NameOfFrame(arg.Number, frame)
+                        : self.NameOfFrame(arg.Name.CStr(), frame));
+}
+
+void anima_nrofframe(AnimaObject& self) {
+  const String frame = PopText();
+  const ActionArg arg = PopActionArg();
+  PushInt(arg.IsNumber ? self.NrOfFrame(arg.Number, frame.CStr())
+                       : self.NrOfFrame(arg.Name.CStr(), frame.CStr()));
+}
+
+void anima_subload(AnimaObject& self) {
+  const String path = PopText();
+  self.SubLoad(path.CStr());
+}
+
+// An unknown number is written and the script goes on.
+void anima_unknown(int number) {
+  EngineMessage("\nanimation unknown built in method %d", number);
+}
+
+constexpr MethodRow kAnimaRows[] = {ANIMA_METHODS(METHOD_ROWS, ANIMA_IMAGE_ROW)};
+// Scripts store method numbers: every row keeps its place.
+static_assert(sizeof kAnimaRows / sizeof kAnimaRows[0] == 50);
+static_assert(kAnimaNofActions == 0 && kAnimaCopy == 26 && kAnimaGetPos == 40 &&
+              kAnimaSubLoad == 49);
+constexpr MethodSet kAnimaMethods = MakeMethodSet(kAnimaRows, anima_unknown);
+
 }  // namespace
 
 AnimaObject::AnimaObject(ScriptClass* methods, const char* name) : Animation(methods) {
+  Builtins = &kAnimaMethods;
   if (TheScene) TheScene->AddImage(this);
   SetName(name);
 }
@@ -85,246 +231,14 @@ void AnimaObject::OnEndFrame() {
 
 void AnimaObject::OnSetFrame() {
   if (!IsAlive()) return;
-  if (AnimationAction* action = GetAction()) action->PlayFrameSound(&LookupVar);
-  if (IsAlive() && IsEventEnabled(kEventOnSetFrame)) CallMethod("onsetframe");
-}
-
-void AnimaObject::CallBuiltin(int index) {
-  switch (index) {
-    case kAnimaNofActions:
-      PushInt(NofActions());
-      break;
-    case kAnimaActionName:
-      PushString(ActionName());
-      break;
-    case kAnimaActionNr: {
-      const ActionArg arg = PopActionArg();
-      PushInt(arg.IsNumber ? ActionNr() : ActionNr(arg.Name.CStr()));
-      break;
+  if (AnimationAction* action = GetAction()) {
+    if (const char* name = action->CurrentSound()) {
+      // The name is copied: the handler may change this action's sounds.
+      const String sound(name);
+      if (ScriptObject* obj = LookupVar(sound.CStr())) obj->CallMethod("play");
     }
-    case kAnimaNofFrames: {
-      const ActionArg arg = PopActionArg();
-      if (!arg.IsNumber)
-        PushInt(NofFrames(arg.Name.CStr()));
-      else
-        PushInt(arg.Number == -1 ? NofFrames() : NofFrames(arg.Number));
-      break;
-    }
-    case kAnimaFrameName:
-      PushString(FrameName());
-      break;
-    case kAnimaFrameNr:
-      PushInt(FrameNr());
-      break;
-    case kAnimaIsPlaying: {
-      const ActionArg arg = PopActionArg();
-      if (!arg.IsNumber)
-        PushInt(IsPlaying(arg.Name.CStr()));
-      else
-        PushInt(arg.Number == -1 ? IsPlaying() : IsPlaying(arg.Number));
-      break;
-    }
-    case kAnimaLodX:
-      PushInt(GetLodX());
-      break;
-    case kAnimaLodY:
-      PushInt(GetLodY());
-      break;
-    case kAnimaPlay: {
-      const ActionArg arg = PopActionArg();
-      if (arg.IsNumber)
-        Play(arg.Number);
-      else
-        Play(arg.Name.CStr());
-      break;
-    }
-    case kAnimaSetDelay:
-      SetDelay(PopInt());
-      break;
-    case kAnimaSetFrame: {
-      const int frame = PopInt();
-      const ActionArg arg = PopActionArg();
-      if (!arg.IsNumber)
-        SetFrame(arg.Name.CStr(), frame);
-      else if (arg.Number == -1)
-        SetFrame(frame);
-      else
-        SetFrame(arg.Number, frame);
-      break;
-    }
-    case kAnimaStop:
-      Stop(PopInt() != 0);
-      break;
-    case kAnimaSetPos: {
-      const int y = PopInt(), x = PopInt();
-      SetPos(x, y);
-      break;
-    }
-    case kAnimaGetPx:
-      PushInt(GetPx());
-      break;
-    case kAnimaGetPy:
-      PushInt(GetPy());
-      break;
-    case kAnimaGetCx:
-      PushInt(GetCx());
-      break;
-    case kAnimaGetCy:
-      PushInt(GetCy());
-      break;
-    case kAnimaGetEx:
-      PushInt(GetEx());
-      break;
-    case kAnimaGetEy:
-      PushInt(GetEy());
-      break;
-    case kAnimaGetPosX:
-      PushInt(GetRawX());
-      break;
-    case kAnimaGetPosY:
-      PushInt(GetRawY());
-      break;
-    case kAnimaSetZ:
-      SetZ(PopInt());
-      break;
-    case kAnimaGetZ:
-      PushInt(GetZ());
-      break;
-    case kAnimaGetDelay:
-      PushInt(Delay);
-      break;
-    case kAnimaIsIn: {
-      const int opaque = PopInt(), visible = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PushInt(IsIn(x, y, visible != 0, opaque != 0) ? 1 : 0);
-      break;
-    }
-    case kAnimaCopy: {
-      const String name = PopText();
-      ScriptObject* obj = GetVar(name.CStr());
-      if (auto* src = dynamic_cast<Animation*>(obj))
-        Copy(src);
-      else
-        EngineMessage("\nanimation copy: %s is not an animation", name.CStr());
-      break;
-    }
-    case kAnimaMove: {
-      const int dy = PopInt(), dx = PopInt();
-      Move(dx, dy);
-      break;
-    }
-    case kAnimaGetW:
-      PushInt(GetW());
-      break;
-    case kAnimaGetH:
-      PushInt(GetH());
-      break;
-    case kAnimaHide:
-      Hide();
-      break;
-    case kAnimaShow:
-      Show();
-      break;
-    case kAnimaClip: {
-      const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
-      SetClip(x1, y1, x2, y2);
-      break;
-    }
-    case kAnimaPause:
-      Pause();
-      break;
-    case kAnimaResume:
-      Resume();
-      break;
-    case kAnimaNameOfAction:
-      PushName(NameOfAction(PopInt()));
-      break;
-    case kAnimaIsVisible:
-      PushInt(IsVisible());
-      break;
-    case kAnimaWithinCut: {
-      const int y = PopInt(), x = PopInt();
-      PushInt(IsInClip(x, y) ? 1 : 0);
-      break;
-    }
-    case kAnimaLoad: {
-      const String path = PopText();
-      Load(path.CStr());
-      break;
-    }
-    case kAnimaLoadBank: {
-      const String path = PopText();
-      LoadBank(path.CStr());
-      break;
-    }
-    case kAnimaGetPos:
-      PushInt(GetRawX());
-      PushInt(GetRawY());
-      break;
-    case kAnimaPaint: {
-      const int mode = PopInt(), a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      Paint(r, g, b, a, mode);
-      break;
-    }
-    case kAnimaGetRGBA: {
-      const int y = PopInt(), x = PopInt();
-      int r = 0, g = 0, b = 0, a = 0;
-      GetRGBA(x, y, &r, &g, &b, &a);
-      PushInt(r);
-      PushInt(g);
-      PushInt(b);
-      PushInt(a);
-      break;
-    }
-    case kAnimaGetRGB: {
-      const int y = PopInt(), x = PopInt();
-      int r = 0, g = 0, b = 0;
-      GetRGB(x, y, &r, &g, &b);
-      PushInt(r);
-      PushInt(g);
-      PushInt(b);
-      break;
-    }
-    case kAnimaNameOfFrame: {
-      const int frame = PopInt();
-      const ActionArg arg = PopActionArg();
-      PushName(arg.IsNumber ? NameOfFrame(arg.Number, frame) : NameOfFrame(arg.Name.CStr(), frame));
-      break;
-    }
-    case kAnimaNrOfFrame: {
-      const String frame = PopText();
-      const ActionArg arg = PopActionArg();
-      PushInt(arg.IsNumber ? NrOfFrame(arg.Number, frame.CStr())
-                           : NrOfFrame(arg.Name.CStr(), frame.CStr()));
-      break;
-    }
-    case kAnimaPutRGBA: {
-      const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PutRGBA(x, y, r, g, b, a);
-      break;
-    }
-    case kAnimaPutRGB: {
-      const int b = PopInt(), g = PopInt(), r = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PutRGB(x, y, r, g, b);
-      break;
-    }
-    case kAnimaEqual: {
-      const String name = PopText();
-      auto* other = dynamic_cast<Image*>(GetVar(name.CStr()));
-      if (!other) EngineMessage("\nanimation equal: %s is not an image", name.CStr());
-      PushInt(other && Equal(other) ? 1 : 0);
-      break;
-    }
-    case kAnimaSubLoad: {
-      const String path = PopText();
-      SubLoad(path.CStr());
-      break;
-    }
-    default:
-      EngineMessage("\nanimation unknown built in method %d", index);
   }
+  if (IsAlive() && IsEventEnabled(kEventOnSetFrame)) CallMethod("onsetframe");
 }
 
 void RegisterAnimaType() {

@@ -5,83 +5,91 @@
 // frame is set.
 #pragma once
 
+#include "bindings/image_methods.h"
 #include "object/method_table.h"
 #include "scene/animation.h"
 
 namespace adv {
 
-// The method table: constant, name, second name, what it does (arguments in push order).
+// The method table: constant, name, second name, handler, what it does (arguments in push
+// order); I(constant, shared) rows take a shared image method (bindings/image_methods.h).
 // "int or text" arguments take the pushed value's own type: an int is a number, anything else
 // a name.
-#define ANIMA_METHODS(X)                                                                        \
-  X(kAnimaNofActions, "nofactions", "", "push the number of actions")                           \
-  X(kAnimaActionName, "actionname", "", "push the current action's name")                       \
-  X(kAnimaActionNr, "actionnr", "",                                                             \
+#define ANIMA_METHODS(X, I)                                                                     \
+  X(kAnimaNofActions, "nofactions", "", anima_nofactions, "push the number of actions")         \
+  X(kAnimaActionName, "actionname", "", anima_actionname, "push the current action's name")     \
+  X(kAnimaActionNr, "actionnr", "", anima_actionnr,                                             \
     "int or name: an int pushes the current action's number; a name pushes that action's "      \
     "number (nofactions when none)")                                                            \
-  X(kAnimaNofFrames, "nofframes", "",                                                           \
+  X(kAnimaNofFrames, "nofframes", "", anima_nofframes,                                          \
     "int or name: push the frame count of the current action (-1), of that action, or of the "  \
     "action of that name (0 when none)")                                                        \
-  X(kAnimaFrameName, "framename", "", "push the current frame's name")                          \
-  X(kAnimaFrameNr, "framenr", "", "push the current frame's number")                            \
-  X(kAnimaIsPlaying, "isplaying", "",                                                           \
+  X(kAnimaFrameName, "framename", "", anima_framename, "push the current frame's name")         \
+  X(kAnimaFrameNr, "framenr", "", anima_framenr, "push the current frame's number")             \
+  X(kAnimaIsPlaying, "isplaying", "", anima_isplaying,                                          \
     "int or name: push current action + 1 while playing (-1: any action; else only that "       \
     "action), else 0")                                                                          \
-  X(kAnimaLodX, "lodx", "", "push the current frame's x offset (0 while a filter is linked)")   \
-  X(kAnimaLodY, "lody", "", "push the current frame's y offset (0 while a filter is linked)")   \
-  X(kAnimaPlay, "play", "",                                                                     \
+  I(kAnimaLodX, kImageLodX)                                                                     \
+  I(kAnimaLodY, kImageLodY)                                                                     \
+  X(kAnimaPlay, "play", "", anima_play,                                                         \
     "int or name: play that action from frame 0 (out of range, -1 included: the current one); " \
     "onsetframe, then onstart")                                                                 \
-  X(kAnimaSetDelay, "setdelay", "", "n: a frame lasts n scene updates (below 1: one update)")   \
-  X(kAnimaSetFrame, "setframe", "",                                                             \
+  X(kAnimaSetDelay, "setdelay", "", anima_setdelay,                                             \
+    "n: a frame lasts n scene updates (below 1: one update)")                                   \
+  X(kAnimaSetFrame, "setframe", "", anima_setframe,                                             \
     "int or name, frame: show that frame of the current action (-1), of that action or of the " \
     "action of that name (frame 0 when out of range)")                                          \
-  X(kAnimaStop, "stop", "", "notify: stop playing; non-zero fires onfinish")                    \
-  X(kAnimaSetPos, "setpos", "", "x, y: place the animation")                                    \
-  X(kAnimaGetPx, "getpx", "", "push the x of the shown frame")                                  \
-  X(kAnimaGetPy, "getpy", "", "push the y of the shown frame")                                  \
-  X(kAnimaGetCx, "getcx", "", "push the x of the shown frame's centre")                         \
-  X(kAnimaGetCy, "getcy", "", "push the y of the shown frame's centre")                         \
-  X(kAnimaGetEx, "getex", "", "push the x just right of the shown frame")                       \
-  X(kAnimaGetEy, "getey", "", "push the y just below the shown frame")                          \
-  X(kAnimaGetPosX, "getposx", "", "push the animation's own x (without the frame's offset)")    \
-  X(kAnimaGetPosY, "getposy", "", "push the animation's own y (without the frame's offset)")    \
-  X(kAnimaSetZ, "setz", "", "z: set the depth")                                                 \
-  X(kAnimaGetZ, "getz", "", "push the depth")                                                   \
-  X(kAnimaGetDelay, "getdelay", "", "push the delay")                                           \
-  X(kAnimaIsIn, "isin", "",                                                                     \
-    "x, y, mustBeVisible, mustBeOpaque: push 1 when the point hits the shown frame, else 0")    \
-  X(kAnimaCopy, "copy", "", "name: become a copy of that animation (frames share pixels)")      \
-  X(kAnimaMove, "move", "", "dx, dy: move the animation")                                       \
-  X(kAnimaGetW, "getw", "", "push the shown frame's width")                                     \
-  X(kAnimaGetH, "geth", "", "push the shown frame's height")                                    \
-  X(kAnimaHide, "hide", "", "hide the animation")                                               \
-  X(kAnimaShow, "show", "", "show the animation")                                               \
-  X(kAnimaClip, "clip", "", "x1, y1, x2, y2: draw only inside these corners")                   \
-  X(kAnimaPause, "pause", "", "frames stop stepping")                                           \
-  X(kAnimaResume, "resume", "", "frames step again")                                            \
-  X(kAnimaNameOfAction, "nameofaction", "", "i: push action i's name, \"null\" when none")      \
-  X(kAnimaIsVisible, "isvisible", "", "push 1 when shown, 0 when hidden")                       \
-  X(kAnimaWithinCut, "withincut", "", "x, y: push 1 when the point lies inside the clip")       \
-  X(kAnimaLoad, "load", "", "path: read an animation description file")                         \
-  X(kAnimaLoadBank, "loadbank", "", "path: load a sound bank file (the path as given)")         \
-  X(kAnimaGetPos, "getpos", "", "push the animation's own x, then y (y on top)")                \
-  X(kAnimaPaint, "paint", "",                                                                   \
-    "r, g, b, a, mode: recolour (0) or tint (1) the shown frame's non-clear pixels")            \
-  X(kAnimaGetRGBA, "getrgba", "", "x, y: push r, g, b, a of the shown frame (zeros outside)")   \
-  X(kAnimaGetRGB, "getrgb", "", "x, y: push r, g, b of the shown frame (zeros outside)")        \
-  X(kAnimaNameOfFrame, "nameofframe", "",                                                       \
+  X(kAnimaStop, "stop", "", anima_stop, "notify: stop playing; non-zero fires onfinish")        \
+  I(kAnimaSetPos, kImageSetPos)                                                                 \
+  I(kAnimaGetPx, kImageGetPx)                                                                   \
+  I(kAnimaGetPy, kImageGetPy)                                                                   \
+  I(kAnimaGetCx, kImageGetCx)                                                                   \
+  I(kAnimaGetCy, kImageGetCy)                                                                   \
+  I(kAnimaGetEx, kImageGetEx)                                                                   \
+  I(kAnimaGetEy, kImageGetEy)                                                                   \
+  X(kAnimaGetPosX, "getposx", "", anima_getposx,                                                \
+    "push the animation's own x (without the frame's offset)")                                  \
+  X(kAnimaGetPosY, "getposy", "", anima_getposy,                                                \
+    "push the animation's own y (without the frame's offset)")                                  \
+  I(kAnimaSetZ, kImageSetZ)                                                                     \
+  I(kAnimaGetZ, kImageGetZ)                                                                     \
+  X(kAnimaGetDelay, "getdelay", "", anima_getdelay, "push the delay")                           \
+  I(kAnimaIsIn, kImageIsIn)                                                                     \
+  X(kAnimaCopy, "copy", "", anima_copy,                                                         \
+    "name: become a copy of that animation (frames share pixels)")                              \
+  I(kAnimaMove, kImageMove)                                                                     \
+  I(kAnimaGetW, kImageGetW)                                                                     \
+  I(kAnimaGetH, kImageGetH)                                                                     \
+  I(kAnimaHide, kImageHide)                                                                     \
+  I(kAnimaShow, kImageShow)                                                                     \
+  I(kAnimaClip, kImageClip)                                                                     \
+  X(kAnimaPause, "pause", "", anima_pause, "frames stop stepping")                              \
+  X(kAnimaResume, "resume", "", anima_resume, "frames step again")                              \
+  X(kAnimaNameOfAction, "nameofaction", "", anima_nameofaction,                                 \
+    "i: push action i's name, \"null\" when none")                                              \
+  I(kAnimaIsVisible, kImageIsVisible)                                                           \
+  X(kAnimaWithinCut, "withincut", "", anima_withincut,                                          \
+    "x, y: push 1 when the point lies inside the clip")                                         \
+  X(kAnimaLoad, "load", "", anima_load, "path: read an animation description file")             \
+  X(kAnimaLoadBank, "loadbank", "", anima_loadbank,                                             \
+    "path: load a sound bank file (the path as given)")                                         \
+  X(kAnimaGetPos, "getpos", "", anima_getpos, "push the animation's own x, then y (y on top)")  \
+  I(kAnimaPaint, kImagePaint)                                                                   \
+  I(kAnimaGetRGBA, kImageGetRGBA)                                                               \
+  I(kAnimaGetRGB, kImageGetRGB)                                                                 \
+  X(kAnimaNameOfFrame, "nameofframe", "", anima_nameofframe,                                    \
     "int or name, frame: push the frame's name in the current action (-1), that action or the " \
     "action of that name; \"null\" when none")                                                  \
-  X(kAnimaNrOfFrame, "nrofframe", "",                                                           \
+  X(kAnimaNrOfFrame, "nrofframe", "", anima_nrofframe,                                          \
     "int or name, frame name: push the number of the first frame of that name in the current "  \
     "action (-1), that action or the action of that name; -1 when none")                        \
-  X(kAnimaPutRGBA, "putrgba", "", "x, y, r, g, b, a: write the shown frame's pixel")            \
-  X(kAnimaPutRGB, "putrgb", "", "x, y, r, g, b: write the shown frame's pixel colour")          \
-  X(kAnimaEqual, "equal", "", "name: push 1 when that image shows the same size and pixels")    \
-  X(kAnimaSubLoad, "subload", "", "path: add the actions and images of another description")
+  I(kAnimaPutRGBA, kImagePutRGBA)                                                               \
+  I(kAnimaPutRGB, kImagePutRGB)                                                                 \
+  I(kAnimaEqual, kImageEqual)                                                                   \
+  X(kAnimaSubLoad, "subload", "", anima_subload,                                                \
+    "path: add the actions and images of another description")
 
-enum AnimaMethod { ANIMA_METHODS(METHOD_ENUM) kAnimaMethodCount };
+enum AnimaMethod { ANIMA_METHODS(METHOD_ENUM, METHOD_ENUM) kAnimaMethodCount };
 
 class AnimaObject : public Animation {
  public:
@@ -92,7 +100,6 @@ class AnimaObject : public Animation {
   static void FreeMethods();
   static ScriptClass* Methods;
 
-  void CallBuiltin(int index) override;
   void OnStart() override;
   void OnFinish() override;
   void OnEndFrame() override;

@@ -12,19 +12,15 @@ ScriptClass* ImgObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kImgRows[] = {IMG_METHODS(METHOD_ROWS)};
-static_assert(sizeof kImgRows / sizeof kImgRows[0] == kImgMethodCount);
-static_assert(kImgUnused26 == 26 && kImgGetRGBA == 28 && kImgPaint == 36);
-
 std::unique_ptr<ScriptClass> ImgTable;
 
 // The image a name argument stands for. A missing name is the lookup's fatal error; a script
-// object that is not an image gets one message line and null, so the method does nothing.
+// object that is not an image gets a warning and null, so the method does nothing.
 Image* PopImage(const char* method) {
   const String name(PopString());
   const char* text = name.CStr() ? name.CStr() : "";
   auto* image = dynamic_cast<Image*>(GetVar(text));
-  if (!image) EngineMessage("\nimage %s: %s is not an image", method, text);
+  if (!image) Warn("image %s: %s is not an image", method, text);
   return image;
 }
 
@@ -58,9 +54,70 @@ bool IsPlainDisplayFormat(const SDL_Surface* s) {
          f->Bmask == d->Bmask;
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void img_create(ImgObject& self) {
+  const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
+  const int h = PopInt(), w = PopInt();
+  self.Create(w, h, r, g, b, a);
+}
+
+void img_copy(ImgObject& self) {
+  if (Image* src = PopImage("copy")) self.Copy(src);
+}
+
+void img_load(ImgObject& self) {
+  const String path(PopString());
+  const char* file = path.CStr() ? path.CStr() : "";
+  // A damaged file has had its message from the loader; a missing one gets its warning here.
+  self.Load(file);
+  if (!self.GetView().Surface) ScriptWarning("picture %s failed to load", file);
+}
+
+void img_transparency(ImgObject& self) {
+  self.Transparency(PopInt());
+}
+
+void img_save(ImgObject& self) {
+  const String path(PopString());
+  self.Save(path.CStr() ? path.CStr() : "");
+}
+
+void img_blit(ImgObject& self) {
+  if (Image* src = PopImage("blit")) self.Blit(src);
+}
+
+void img_getpos(ImgObject& self) {
+  PushInt(self.GetPx());
+  PushInt(self.GetPy());
+}
+
+void img_clone(ImgObject& self) {
+  if (Image* src = PopImage("clone")) self.Clone(src);
+}
+
+void img_convert(ImgObject& self) {
+  if (Image* other = PopImage("convert")) self.ConvertTo(other);
+}
+
+void img_erase(ImgObject& self) {
+  if (Image* other = PopImage("erase")) self.EraseBy(other);
+}
+
+void img_unknown(int number) {
+  ScriptFatal("image unknown built in method %d", number);
+}
+
+constexpr MethodRow kImgRows[] = {IMG_METHODS(METHOD_ROWS, IMG_IMAGE_ROW)};
+// Scripts store method numbers: every row keeps its place.
+static_assert(sizeof kImgRows / sizeof kImgRows[0] == kImgMethodCount);
+static_assert(kImgUnused26 == 26 && kImgGetRGBA == 28 && kImgPaint == 36);
+constexpr MethodSet kImgMethods = MakeMethodSet(kImgRows, img_unknown);
+
 }  // namespace
 
 ImgObject::ImgObject(ScriptClass* methods, const char* name) : Image(methods) {
+  Builtins = &kImgMethods;
   if (TheScene) TheScene->AddImage(this);
   SetName(name);
 }
@@ -125,161 +182,6 @@ void ImgObject::EraseBy(Image* other) {
   const SurfaceView dst = GetPlacedView();
   const SurfaceView src = other->GetPlacedDrawView();
   Erase(dst, src);
-}
-
-void ImgObject::CallBuiltin(int index) {
-  switch (index) {
-    case kImgCreate: {
-      const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      const int h = PopInt(), w = PopInt();
-      Create(w, h, r, g, b, a);
-      break;
-    }
-    case kImgCopy:
-      if (Image* src = PopImage("copy")) Copy(src);
-      break;
-    case kImgLoad: {
-      const String path(PopString());
-      const char* file = path.CStr() ? path.CStr() : "";
-      // A damaged file has had its message from the loader.
-      if (Load(file) == ImageLoad::kMissing) EngineMessage("\nimg load: cannot open %s", file);
-      if (!GetView().Surface) ScriptWarning("picture %s failed to load", file);
-      break;
-    }
-    case kImgLodX:
-      PushInt(GetLodX());
-      break;
-    case kImgLodY:
-      PushInt(GetLodY());
-      break;
-    case kImgSetPos: {
-      const int y = PopInt(), x = PopInt();
-      SetPos(x, y);
-      break;
-    }
-    case kImgGetPx:
-      PushInt(GetPx());
-      break;
-    case kImgGetPy:
-      PushInt(GetPy());
-      break;
-    case kImgGetCx:
-      PushInt(GetCx());
-      break;
-    case kImgGetCy:
-      PushInt(GetCy());
-      break;
-    case kImgGetEx:
-      PushInt(GetEx());
-      break;
-    case kImgGetEy:
-      PushInt(GetEy());
-      break;
-    case kImgSetZ:
-      SetZ(PopInt());
-      break;
-    case kImgGetZ:
-      PushInt(GetZ());
-      break;
-    case kImgIsIn: {
-      const int opaque = PopInt(), visible = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PushInt(IsIn(x, y, visible != 0, opaque != 0) ? 1 : 0);
-      break;
-    }
-    case kImgMove: {
-      const int dy = PopInt(), dx = PopInt();
-      Move(dx, dy);
-      break;
-    }
-    case kImgShow:
-      Show();
-      break;
-    case kImgHide:
-      Hide();
-      break;
-    case kImgTransparency:
-      Transparency(PopInt());
-      break;
-    case kImgSave: {
-      const String path(PopString());
-      Save(path.CStr() ? path.CStr() : "");
-      break;
-    }
-    case kImgBlit:
-      if (Image* src = PopImage("blit")) Blit(src);
-      break;
-    case kImgClip: {
-      const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
-      SetClip(x1, y1, x2, y2);
-      break;
-    }
-    case kImgGetH:
-      PushInt(GetH());
-      break;
-    case kImgGetW:
-      PushInt(GetW());
-      break;
-    case kImgIsVisible:
-      PushInt(IsVisible());
-      break;
-    case kImgGetPos:
-      PushInt(GetPx());
-      PushInt(GetPy());
-      break;
-    case kImgGetRGBA: {
-      const int y = PopInt(), x = PopInt();
-      int r = 0, g = 0, b = 0, a = 0;
-      GetRGBA(x, y, &r, &g, &b, &a);
-      PushInt(r);
-      PushInt(g);
-      PushInt(b);
-      PushInt(a);
-      break;
-    }
-    case kImgGetRGB: {
-      const int y = PopInt(), x = PopInt();
-      int r = 0, g = 0, b = 0;
-      GetRGB(x, y, &r, &g, &b);
-      PushInt(r);
-      PushInt(g);
-      PushInt(b);
-      break;
-    }
-    case kImgClone:
-      if (Image* src = PopImage("clone")) Clone(src);
-      break;
-    case kImgPutRGBA: {
-      const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PutRGBA(x, y, r, g, b, a);
-      break;
-    }
-    case kImgPutRGB: {
-      const int b = PopInt(), g = PopInt(), r = PopInt();
-      const int y = PopInt(), x = PopInt();
-      PutRGB(x, y, r, g, b);
-      break;
-    }
-    case kImgEqual: {
-      Image* other = PopImage("equal");
-      PushInt(other && Equal(other) ? 1 : 0);
-      break;
-    }
-    case kImgConvert:
-      if (Image* other = PopImage("convert")) ConvertTo(other);
-      break;
-    case kImgErase:
-      if (Image* other = PopImage("erase")) EraseBy(other);
-      break;
-    case kImgPaint: {
-      const int mode = PopInt(), a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      Paint(r, g, b, a, mode);
-      break;
-    }
-    default:
-      ScriptFatal("image unknown built in method %d", index);
-  }
 }
 
 void RegisterImgType() {

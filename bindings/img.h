@@ -7,54 +7,61 @@
 
 #include <memory>
 
+#include "bindings/image_methods.h"
 #include "object/method_table.h"
 #include "scene/image.h"
 
 namespace adv {
 
-// The method table: constant, name, second name, what it does (arguments in push order).
+// The method table: constant, name, second name, handler, what it does (arguments in push
+// order); I(constant, shared) rows take a shared image method (bindings/image_methods.h).
 // Numbers 26 and 27 are unused; their rows keep the numbering and register no name.
-#define IMG_METHODS(X)                                                                             \
-  X(kImgCreate, "create", "", "w, h, r, g, b, a: new w x h pixels of one colour, same position")   \
-  X(kImgCopy, "copy", "",                                                                          \
+#define IMG_METHODS(X, I)                                                                          \
+  X(kImgCreate, "create", "", img_create,                                                          \
+    "w, h, r, g, b, a: new w x h pixels of one colour, same position")                             \
+  X(kImgCopy, "copy", "", img_copy,                                                                \
     "name: share the other image's pixels, offsets, clip, depth, visibility")                      \
-  X(kImgLoad, "load", "", "path: pixels from a picture or the first frame of a .ruq file")         \
-  X(kImgLodX, "lodx", "", "push the x offset")                                                     \
-  X(kImgLodY, "lody", "", "push the y offset")                                                     \
-  X(kImgSetPos, "setpos", "", "x, y: place the image")                                             \
-  X(kImgGetPx, "getpx", "getposx", "push the x of the placed image")                               \
-  X(kImgGetPy, "getpy", "getposy", "push the y of the placed image")                               \
-  X(kImgGetCx, "getcx", "", "push the x of the centre")                                            \
-  X(kImgGetCy, "getcy", "", "push the y of the centre")                                            \
-  X(kImgGetEx, "getex", "", "push the x just right of the image")                                  \
-  X(kImgGetEy, "getey", "", "push the y just below the image")                                     \
-  X(kImgSetZ, "setz", "", "z: set the depth")                                                      \
-  X(kImgGetZ, "getz", "", "push the depth")                                                        \
-  X(kImgIsIn, "isin", "", "x, y, mustBeVisible, mustBeOpaque: push 1 when the point hits, else 0") \
-  X(kImgMove, "move", "", "dx, dy: move the image")                                                \
-  X(kImgShow, "show", "", "show the image")                                                        \
-  X(kImgHide, "hide", "", "hide the image")                                                        \
-  X(kImgTransparency, "transparency", "", "alpha: drop per-pixel alpha, draw with opacity alpha")  \
-  X(kImgSave, "save", "", "path: write a .ruq or .bmp file by the path's ending")                  \
-  X(kImgBlit, "blit", "", "name: draw the other image into this one's pixels")                     \
-  X(kImgClip, "clip", "", "x1, y1, x2, y2: draw only inside these corners")                        \
-  X(kImgGetH, "geth", "", "push the height")                                                       \
-  X(kImgGetW, "getw", "", "push the width")                                                        \
-  X(kImgIsVisible, "isvisible", "", "push 1 when shown, 0 when hidden")                            \
-  X(kImgGetPos, "getpos", "", "push x, then y (y on top)")                                         \
-  X(kImgUnused26, "", "", "unused")                                                                \
-  X(kImgUnused27, "", "", "unused")                                                                \
-  X(kImgGetRGBA, "getrgba", "", "x, y: push r, g, b, a of the screen point (zeros outside)")       \
-  X(kImgGetRGB, "getrgb", "", "x, y: push r, g, b of the screen point (zeros outside)")            \
-  X(kImgClone, "clone", "", "name: own deep copy of the other image's pixels and look")            \
-  X(kImgPutRGBA, "putrgba", "", "x, y, r, g, b, a: write the pixel at the screen point")           \
-  X(kImgPutRGB, "putrgb", "", "x, y, r, g, b: write the pixel's colour at the screen point")       \
-  X(kImgEqual, "equal", "", "name: push 1 when both have the same size and pixels, else 0")        \
-  X(kImgConvert, "convert", "", "name: take the pixel format and flags of the other image")        \
-  X(kImgErase, "erase", "", "name: clear this image's pixels under the other's opaque pixels")     \
-  X(kImgPaint, "paint", "", "r, g, b, a, mode: recolour (0) or tint (1) every non-clear pixel")
+  X(kImgLoad, "load", "", img_load,                                                                \
+    "path: pixels from a picture or the first frame of a .ruq file")                               \
+  I(kImgLodX, kImageLodX)                                                                          \
+  I(kImgLodY, kImageLodY)                                                                          \
+  I(kImgSetPos, kImageSetPos)                                                                      \
+  I(kImgGetPx, kImageGetPx)                                                                        \
+  I(kImgGetPy, kImageGetPy)                                                                        \
+  I(kImgGetCx, kImageGetCx)                                                                        \
+  I(kImgGetCy, kImageGetCy)                                                                        \
+  I(kImgGetEx, kImageGetEx)                                                                        \
+  I(kImgGetEy, kImageGetEy)                                                                        \
+  I(kImgSetZ, kImageSetZ)                                                                          \
+  I(kImgGetZ, kImageGetZ)                                                                          \
+  I(kImgIsIn, kImageIsIn)                                                                          \
+  I(kImgMove, kImageMove)                                                                          \
+  I(kImgShow, kImageShow)                                                                          \
+  I(kImgHide, kImageHide)                                                                          \
+  X(kImgTransparency, "transparency", "", img_transparency,                                        \
+    "alpha: drop per-pixel alpha, draw with opacity alpha")                                        \
+  X(kImgSave, "save", "", img_save, "path: write a .ruq or .bmp file by the path's ending")        \
+  X(kImgBlit, "blit", "", img_blit, "name: draw the other image into this one's pixels")           \
+  I(kImgClip, kImageClip)                                                                          \
+  I(kImgGetH, kImageGetH)                                                                          \
+  I(kImgGetW, kImageGetW)                                                                          \
+  I(kImgIsVisible, kImageIsVisible)                                                                \
+  X(kImgGetPos, "getpos", "", img_getpos, "push x, then y (y on top)")                             \
+  X(kImgUnused26, "", "", nullptr, "unused")                                                       \
+  X(kImgUnused27, "", "", nullptr, "unused")                                                       \
+  I(kImgGetRGBA, kImageGetRGBA)                                                                    \
+  I(kImgGetRGB, kImageGetRGB)                                                                      \
+  X(kImgClone, "clone", "", img_clone, "name: own deep copy of the other image's pixels and look") \
+  I(kImgPutRGBA, kImagePutRGBA)                                                                    \
+  I(kImgPutRGB, kImagePutRGB)                                                                      \
+  I(kImgEqual, kImageEqual)                                                                        \
+  X(kImgConvert, "convert", "", img_convert,                                                       \
+    "name: take the pixel format and flags of the other image")                                    \
+  X(kImgErase, "erase", "", img_erase,                                                             \
+    "name: clear this image's pixels under the other's opaque pixels")                             \
+  I(kImgPaint, kImagePaint)
 
-enum ImgMethod { IMG_METHODS(METHOD_ENUM) kImgMethodCount };
+enum ImgMethod { IMG_METHODS(METHOD_ENUM, METHOD_ENUM) kImgMethodCount };
 
 class ImgObject : public Image {
  public:
@@ -64,8 +71,6 @@ class ImgObject : public Image {
   static void RegisterMethods();
   static void FreeMethods();
   static ScriptClass* Methods;
-
-  void CallBuiltin(int index) override;
 
   // The four pixel-level methods.
   // New pixels of w x h in the display format with alpha, filled with one colour (each

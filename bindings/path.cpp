@@ -51,7 +51,17 @@ void SetPathEnabled(WalkGraph& g, int id, bool enabled) {
 
 }  // namespace
 
-PathObject::PathObject(ScriptClass* methods, const char* name) : PathWalker(methods, name) {}
+PathObject::PathObject(ScriptClass* methods, const char* name) : PathWalker(methods, name) {
+  Listener = this;
+}
+
+void PathObject::OnVertexReached() {
+  if (IsEventEnabled(kEventOnVisit)) CallMethod("onvisit");
+}
+
+void PathObject::OnWalkFinished() {
+  if (IsEventEnabled(kEventOnFinish)) CallMethod("onfinish");
+}
 
 PathObject::~PathObject() = default;
 

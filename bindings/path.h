@@ -87,10 +87,14 @@ namespace adv {
 
 enum PathMethod { PATH_METHODS(METHOD_ENUM) kPathMethodCount };
 
-class PathObject : public PathWalker {
+class PathObject : public PathWalker, public WalkListener {
  public:
   PathObject(ScriptClass* methods, const char* name);
   ~PathObject() override;
+
+  // Raise "onvisit" and "onfinish" (each once the script enabled it).
+  void OnVertexReached() override;
+  void OnWalkFinished() override;
 
   static void RegisterMethods();
   static void FreeMethods();

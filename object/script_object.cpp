@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "object/method_table.h"
+
 namespace adv {
 
 const char* const kEventNames[kEventCount] = {"onstart",  "onsetframe", "onendframe", "ontick",
@@ -100,7 +102,9 @@ int ScriptObject::CallMethodAt(const char* name, CallSite* site) {
   return TheScriptHost->Dispatch(this, name, site);
 }
 
-void ScriptObject::CallBuiltin(int) {}
+void ScriptObject::CallBuiltin(int index) {
+  if (Builtins) Builtins->Call(*this, index);
+}
 
 void ScriptObject::EnableEvent(int index) {
   if (index < 0 || index >= kEventCount) return;

@@ -25,8 +25,8 @@
 // Built-in classes
 // ----------------
 // A built-in class owns one ScriptClass (its method table), built by its RegisterMethods() from
-// one table of names and numbers (see object/method_table.h), and answers CallBuiltin(number)
-// with a switch over named constants from the same table. Arguments come from PopInt /
+// one table of rows (see object/method_table.h), and points Builtins at the same rows:
+// CallBuiltin(number) calls the handler of row `number`. Arguments come from PopInt /
 // PopReal / PopString / PopToReg and results go back with PushInt / PushReal / PushString
 // (script/stack.h).
 #pragma once
@@ -40,6 +40,7 @@ namespace adv {
 
 class ScriptObject;
 class Var;
+struct MethodSet;
 struct CallSite;
 
 // The code of one script method. The script machine derives its code lists from it, so that
@@ -171,7 +172,8 @@ class ScriptObject {
   // Calls the method `name` on this object; arguments are on the value stack, results are
   // left there. The returned int carries no meaning.
   virtual int CallMethod(const char* name);
-  // Runs built-in method number `index` of the object's type; the base does nothing.
+  // Runs built-in method number `index` of the object's type: the handler of that row of
+  // Builtins (nothing without a table).
   virtual void CallBuiltin(int index);
   virtual ~ScriptObject();
 
@@ -204,6 +206,9 @@ class ScriptObject {
   bool RemoveVar(const char* name);
 
   ScriptClass* Class = nullptr;
+  // The handlers of the object's built-in type, set by its constructor; null for script
+  // objects.
+  const MethodSet* Builtins = nullptr;
   std::unique_ptr<ScriptClass> AddedMethods;
   Weak<ScriptObject> Builder;
   String Name;

@@ -136,14 +136,9 @@ const char* AnimationAction::SoundOf(int frame) const {
   return s.Length() > 0 ? s.CStr() : nullptr;
 }
 
-void AnimationAction::PlayFrameSound(ScriptObject* (*lookup)(const char* name)) {
-  if (!lookup || Frames.empty()) return;
-  const int frame = FrameAt(CurrentFrame) ? CurrentFrame : 0;
-  const char* name = SoundOf(frame);
-  if (!name) return;
-  // The name is copied: the handler may change this action's sounds.
-  const String sound(name);
-  if (ScriptObject* obj = lookup(sound.CStr())) obj->CallMethod("play");
+const char* AnimationAction::CurrentSound() const {
+  if (Frames.empty()) return nullptr;
+  return SoundOf(FrameAt(CurrentFrame) ? CurrentFrame : 0);
 }
 
 void AnimationAction::Clear() {

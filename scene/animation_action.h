@@ -18,8 +18,6 @@
 
 namespace adv {
 
-class ScriptObject;
-
 class AnimationAction : public Image {
  public:
   explicit AnimationAction(ScriptClass* cls = nullptr);
@@ -69,9 +67,9 @@ class AnimationAction : public Image {
   void SetSound(int frame, const char* name);
   // The sound name of a frame; null when it has none (or is out of range).
   const char* SoundOf(int frame) const;
-  // Calls "play" on the script object named by the current frame's sound, found with
-  // `lookup`; a name that finds nothing does nothing.
-  void PlayFrameSound(ScriptObject* (*lookup)(const char* name));
+  // The sound name of the current frame (frame 0 when the current one is out of range); null
+  // when it has none. The script binding plays it when the frame is set.
+  const char* CurrentSound() const;
   // Deletes every frame and sound; the current frame and Playing stay.
   void Clear();
 

@@ -114,11 +114,11 @@ bool PathWalker::IsIn(int, int, int, int) {
 }
 
 void PathWalker::OnFinish() {
-  if (IsEventEnabled(kEventOnFinish)) CallMethod("onfinish");
+  if (Listener) Listener->OnWalkFinished();
 }
 
 void PathWalker::OnVisit() {
-  if (IsEventEnabled(kEventOnVisit)) CallMethod("onvisit");
+  if (Listener) Listener->OnVertexReached();
 }
 
 void PathWalker::LoopWalkAction() {

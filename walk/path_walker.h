@@ -5,9 +5,9 @@
 // WalkStep through its walker link). On the way it turns the character through the eight
 // compass directions, one direction per frame, switching between the walking actions
 // (Base + direction, "gorr") and the standing ones ("stand" + direction) by name, and it can
-// scale the character by the depth of the vertices through a zoom filter. It raises "onvisit"
-// at every vertex reached and "onfinish" when a walk or a turn ends (each once the script
-// enabled it).
+// scale the character by the depth of the vertices through a zoom filter. It reports every
+// vertex reached and the end of a walk or a turn to its WalkListener (the script binding
+// raises "onvisit" and "onfinish" from them).
 //
 // The path object is an image in the scene (it draws the graph's vertices as dots while shown)
 // that never catches the mouse. A vertex (X, Y) of the graph lies on screen at
@@ -35,6 +35,19 @@ namespace adv {
 // The walking speed before a build, a copy or "setanstep" sets one: pixels per frame.
 constexpr float kDefaultAnStep = 4.0f;
 
+// What a walk reports to whoever drives it; the script binding turns these into the script
+// events "onvisit" and "onfinish".
+class WalkListener {
+ public:
+  // A vertex of the way was reached (the walker's From is that vertex).
+  virtual void OnVertexReached() = 0;
+  // A walk or a turn ended.
+  virtual void OnWalkFinished() = 0;
+
+ protected:
+  ~WalkListener() = default;
+};
+
 class PathWalker : public Image, public AnimationWalker {
  public:
   // Registers the object in the scene under `name`; hidden, no graph, nothing linked.
@@ -49,7 +62,7 @@ class PathWalker : public Image, public AnimationWalker {
   void SetPos(int x, int y) override;
   // A path object never catches the mouse.
   bool IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) override;
-  // Raises "onfinish" (when enabled) instead of the signal's callback.
+  // Tells the listener (if any) instead of the signal's callback.
   void OnFinish() override;
   void OnRetire() override;
 
@@ -57,8 +70,10 @@ class PathWalker : public Image, public AnimationWalker {
   void WalkStep() override;
   void LoopWalkAction() override;
 
-  // Raises "onvisit" (when enabled).
+  // Tells the listener (if any).
   virtual void OnVisit();
+  // Receives the walk's reports; null: nobody listens.
+  WalkListener* Listener = nullptr;
 
   // --- the graph ---
   // Empties the graph and forgets the animation and the walk; the build figures go back to a

@@ -212,7 +212,7 @@ TEST_F(AnimaScriptTest, MethodsAndTheirResults) {
       {"push 50\npush 10\ncall a, withincut", "0"},
       {"push -10\npush 5\ncall a, move\ncall a, getposx", "90"},
       {"push 3\ncall a, setdelay\ncall a, getdelay", "3"},
-      {"push \"n\"\ncall b, copy\ncall b, nofactions", "animation copy: n is not an animation 2"},
+      {"push \"n\"\ncall b, copy\ncall b, nofactions", "2"},
       {"push \"a\"\ncall b, copy\ncall b, nofactions", "2"},
       {"call b, getposx", "90"},
       {"push \"@/walk.pyz\"\ncall b, subload\ncall b, nofactions", "4"},
@@ -243,6 +243,16 @@ TEST_F(AnimaScriptTest, MethodsAndTheirResults) {
     // repeat it, escaped, in every later report.
     if (HasFailure()) return;
   }
+}
+
+TEST_F(AnimaScriptTest, CopyOfAnotherKindWarnsAndChangesNothing) {
+  Load("new anima, b\nnew int, n\nmethod q\npush \"n\"\ncall b, copy\nend method\n");
+  Printed();
+  testing::internal::CaptureStderr();
+  Step("q");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("warning: animation copy: n is not an animation\n"), std::string::npos) << err;
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(AnimaScriptTest, UnknownMethodNumbersGoOn) {

@@ -190,7 +190,9 @@ TEST(ImgScript, SaveAndLoad) {
              "push \"no_such_picture.png\"\ncall q, load\ncall q, getw\n" +
              PrintTop(6));
   std::remove(path.c_str());
-  EXPECT_EQ(r.Out, "\nimg load: cannot open no_such_picture.png" + Vals({0, 30, 20, 10, 4, 4}));
+  EXPECT_EQ(r.Out, Vals({0, 30, 20, 10, 4, 4}));
+  EXPECT_NE(r.Err.find("warning: picture no_such_picture.png failed to load\n"), std::string::npos)
+      << r.Err;
   EXPECT_EQ(r.Status, 0);
 
   // Other endings, and an image without pixels, write nothing and say so.
@@ -212,16 +214,18 @@ TEST(ImgScript, SaveAndLoad) {
 TEST(ImgScript, NamesOfOtherKindsAreRefused) {
   const std::string body = kRed4x4 + "new int, n\n";
   RunCases({
-      {"copy", body + "push \"n\"\ncall p, copy\ncall p, getw\n" + PrintTop(1),
-       "\nimage copy: n is not an image" + Vals({4})},
-      {"blit", body + "push \"n\"\ncall p, blit\n", "\nimage blit: n is not an image"},
-      {"clone", body + "push \"n\"\ncall p, clone\ncall p, getw\n" + PrintTop(1),
-       "\nimage clone: n is not an image" + Vals({4})},
-      {"equal pushes 0", body + "push \"n\"\ncall p, equal\n" + PrintTop(1),
-       "\nimage equal: n is not an image" + Vals({0})},
-      {"convert", body + "push \"n\"\ncall p, convert\n", "\nimage convert: n is not an image"},
+      {"copy", body + "push \"n\"\ncall p, copy\ncall p, getw\n" + PrintTop(1), Vals({4}),
+       0, "scripts/test:12: warning: image copy: n is not an image"},
+      {"blit", body + "push \"n\"\ncall p, blit\n", "",
+       0, "scripts/test:12: warning: image blit: n is not an image"},
+      {"clone", body + "push \"n\"\ncall p, clone\ncall p, getw\n" + PrintTop(1), Vals({4}),
+       0, "scripts/test:12: warning: image clone: n is not an image"},
+      {"equal pushes 0", body + "push \"n\"\ncall p, equal\n" + PrintTop(1), Vals({0}),
+       0, "scripts/test:12: warning: image equal: n is not an image"},
+      {"convert", body + "push \"n\"\ncall p, convert\n", "",
+       0, "scripts/test:12: warning: image convert: n is not an image"},
       {"erase", body + "push \"n\"\ncall p, erase\npush 0\npush 0\ncall p, getrgba\n" + PrintTop(1),
-       "\nimage erase: n is not an image" + Vals({255})},
+       Vals({255}), 0, "scripts/test:12: warning: image erase: n is not an image"},
   });
 }
 

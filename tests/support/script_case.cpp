@@ -19,6 +19,9 @@ void RunScriptCases(const ScriptCase* cases, size_t n, const ScriptCaseSetup& sh
     ScriptRun r = RunScript(source, shared.Setup);
     EXPECT_EQ(r.Out, Expand(shared, c.Out));
     EXPECT_EQ(r.Status, c.Status);
+    if (!c.Warning.empty()) {
+      EXPECT_NE(r.Err.find(c.Warning + "\n"), std::string::npos) << r.Err;
+    }
   }
 }
 

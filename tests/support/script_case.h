@@ -18,13 +18,15 @@
 #include "support/script_harness.h"
 #include "support/temp_dir.h"
 
-// One case: its name (shown when it fails), the script, the exact standard output and the exit
-// status.
+// One case: its name (shown when it fails), the script, the exact standard output, the exit
+// status and, when not empty, a warning line that standard error must hold (with its script
+// position).
 struct ScriptCase {
   const char* Name;
   std::string Source;
   std::string Out;
   int Status = 0;
+  std::string Warning = "";
 };
 
 // What every case of a table shares.
