@@ -74,8 +74,8 @@ TEST_F(MissingFilesTest, MissingFileGivesAMessageAndTheToolKeepsRunning) {
        [&](std::unique_ptr<Game>& g) {
          Names = {Write("txtpath", Dir + "/"), Write("txtfile", "backdrop.png")};
          FrameFactory::Files files;
-         files.PathFile = Names[0].c_str();
-         files.FileFile = Names[1].c_str();
+         files.PathTextFile = Names[0].c_str();
+         files.FileTextFile = Names[1].c_str();
          auto factory = std::make_unique<FrameFactory>(files);
          FrameFactory* f = factory.get();
          g = std::move(factory);
@@ -89,9 +89,12 @@ TEST_F(MissingFilesTest, MissingFileGivesAMessageAndTheToolKeepsRunning) {
     SCOPED_TRACE(c.what);
     missing = Dir + "/" + c.file;
     std::unique_ptr<Game> tool;
+    // The tools warn on standard error; a lower layer may write its own line on standard output.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const bool kept = c.run(tool);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_TRUE(kept);
     EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
     EXPECT_NE(out.find(missing), std::string::npos) << out;
