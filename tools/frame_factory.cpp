@@ -1295,17 +1295,17 @@ void FrameFactory::Note(const char* format, ...) {
 std::string FrameFactory::StatusLine() {
   std::string line = std::string("mode: ") +
                      (Mode >= 0 && Mode <= kFactorySound ? kFactoryModeNames[Mode] : "?") +
-                     "  keys: " + WindowName(Window);
-  if (FrameView) line += "  frame view";
+                     " | keys: " + WindowName(Window);
+  if (FrameView) line += " | frame view";
   if (TreeGroupLine* action = ActionsList.CurrentGroup()) {
-    line += std::string("  action: ") + action->Name();
+    line += std::string(" | action: ") + action->Name();
     if (action->Count() > 0) {
       const int frame = ActionsList.CurLine >= 0 ? ActionsList.CurLine : 0;
-      line += "  frame " + std::to_string(frame + 1) + "/" + std::to_string(action->Count());
+      line += ", frame " + std::to_string(frame + 1) + "/" + std::to_string(action->Count());
       if (TreeItemLine* f = action->At(frame)) line += std::string(" ") + f->Name();
     }
   }
-  if (!LastMessage.empty()) line += "  | " + LastMessage;
+  if (!LastMessage.empty()) line += " | " + LastMessage;
   return line;
 }
 

@@ -1003,18 +1003,18 @@ void PathEditor::Note(const char* format, ...) {
 
 std::string PathEditor::StatusLine() {
   std::string line = std::string("mode: ") + EditorModeName(Mode) +
-                     "  vertices: " + std::to_string(Path->Graph.Count()) +
-                     "  selected: " + std::to_string(Selection.size());
+                     " | vertices: " + std::to_string(Path->Graph.Count()) +
+                     " | selected: " + std::to_string(Selection.size());
   const int shown = Current >= 0 ? Current : (Selection.empty() ? -1 : Selection.back());
   if (const Vertex* v = Path->Graph.At(shown)) {
     char depth[32];
     std::snprintf(depth, sizeof depth, "%.2f", static_cast<double>(v->Z));
-    line += "  vertex " + std::to_string(shown) + " at " +
+    line += " | vertex " + std::to_string(shown) + " at " +
             std::to_string(v->X - Background->GetPx()) + "," +
             std::to_string(v->Y - Background->GetPy()) + " depth " + depth + " path id " +
             std::to_string(v->PathId);
   }
-  if (!LastMessage.empty()) line += "  | " + LastMessage;
+  if (!LastMessage.empty()) line += " | " + LastMessage;
   return line;
 }
 

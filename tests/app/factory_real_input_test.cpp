@@ -102,8 +102,8 @@ const char* kFactorySteps =
     "click() { step mousemove --window \"$win\" $1 $2; step click 1; }\n"
     "ctrlclick() { step mousemove --window \"$win\" $1 $2; x keydown ctrl; sleep 0.2;"
     " step click 1; x keyup ctrl; sleep 0.2; }\n"
-    "file() { step key ctrl+$1; step key Return; for i in $(seq 14); do step key BackSpace;"
-    " done; step type --delay 60 \"$2\"; step key Return; }\n"
+    "file() { step key ctrl+$1; step key Return; step key Delete;"
+    " step type --delay 60 \"$2\"; step key Return; }\n"
     "step mousemove --window \"$win\" 500 400\n";
 
 // Image list row r, action list row r (lines every 18 pixels from y 4 and y 304).
@@ -180,7 +180,12 @@ TEST_F(FactoryFaults, RepeatedSpaceAddsFramesInTheOrderTheyAreTaken) {
       "click " +
       ImageRow(1) + "; step key Return\n" + "click " + ActionRow(0) + "; step key Right; click " +
       ActionRow(1) + "\n" + "click " + ImageRow(3) + "; step key space\n" + "click " + ImageRow(5) +
-      "; step key space\n" + "file s hero.pyz\n");
+      "; step key space\n" + "file s hero.pyz\n" +
+      // The frame view: the second frame over a faint first one.
+      "step key F2; click " + ActionRow(2) +
+      "\nstep mousemove --window \"$win\" 510 310; step mousedown 1\n"
+      "step mousemove --window \"$win\" 540 310; step mousemove --window \"$win\" 570 310\n"
+      "step mouseup 1; shot factory-frame-view\n");
   EXPECT_EQ(Saved("hero.pyz"), (Names{{"new", "p1.bmp", "p2.bmp", "p3.bmp"}}));
 }
 

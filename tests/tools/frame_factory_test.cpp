@@ -855,7 +855,7 @@ TEST_F(FrameFactoryTest, FrameViewShowsOneFrameOverTheOnePreviousAndADragSetsIts
   // The onion skin is faint: its pixels keep a third of their opacity.
   const Uint32 pixel = *static_cast<Uint32*>(f->Onion->GetView().Surface->pixels);
   EXPECT_EQ(pixel >> 24, 255u * 35 / 100);
-  EXPECT_NE(f->StatusLine().find("frame 2/2 b.bmp"), std::string::npos) << f->StatusLine();
+  EXPECT_NE(f->StatusLine().find(", frame 2/2 b.bmp"), std::string::npos) << f->StatusLine();
   // A drag on the stage moves that frame alone: its offset against the anchor.
   const int ax = f->Anchor->GetPx(), ay = f->Anchor->GetPy();
   Drag(*f, ax + 2, ay + 2, ax + 12, ay + 7);
@@ -875,7 +875,7 @@ TEST_F(FrameFactoryTest, StatusBarShowsModeKeysActionAndTheLastProblem) {
   EXPECT_TRUE(f->StatusBar->IsVisible());
   Key(*f, SDLK_TAB);
   EXPECT_STREQ(f->StatusBar->GetText(),
-               "mode: normal  keys: actions  action: act  frame 1/1 a.bmp");
+               "mode: normal | keys: actions | action: act, frame 1/1 a.bmp");
   testing::internal::CaptureStderr();
   f->Load((Dir + "/gone.png").c_str());
   const std::string err = testing::internal::GetCapturedStderr();

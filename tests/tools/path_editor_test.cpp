@@ -584,11 +584,15 @@ TEST_F(PathEditorTest, EveryKindOfChangeIsUndoneAndRedone) {
 TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
   auto e = Make();
   Key(*e, SDLK_v);
-  // The handler directly: a hundred and ten frames of drawing would only cost time.
+  // The handlers directly: a hundred and ten frames of drawing would only cost time. Each
+  // vertex stands alone (Escape after each), as drawing the edges would too.
+  CurrentEvent.type = SDL_KEYDOWN;
+  CurrentEvent.key.keysym.sym = SDLK_ESCAPE;
   for (int i = 0; i < 110; ++i) {
     MouseX = 20 + (i % 20) * 30;
     MouseY = 20 + (i / 20) * 30;
     e->OnMouseLClick();
+    e->OnKeyDown();
   }
   Key(*e, SDLK_ESCAPE);
   EXPECT_EQ(e->Path->Graph.Count(), 110);
@@ -608,7 +612,7 @@ TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
   Click(*e, 20, 20, SDL_BUTTON_RIGHT);
   EXPECT_STREQ(
       e->StatusBar->GetText(),
-      "mode: set vertex  vertices: 11  selected: 1  vertex 0 at 20,20 depth 0.00 path id 0  | "
+      "mode: set vertex | vertices: 11 | selected: 1 | vertex 0 at 20,20 depth 0.00 path id 0 | "
       "redone");
   Key(*e, SDLK_F1);
   EXPECT_FALSE(e->StatusBar->IsVisible());
