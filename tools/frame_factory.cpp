@@ -602,6 +602,7 @@ int FrameFactory::ExportFrames(const char* name) {
 void FrameFactory::PlayPreview() {
   if (!BuildAnimation(kFactoryPreviewName, false)) return;
   Stage.Hide();
+  HideOnion();
   Preview->SetZ(kPreviewDepth);
   Preview->SetPos(Anchor->GetPx(), Anchor->GetPy());
   Preview->SetOwner(this);
@@ -762,10 +763,19 @@ void FrameFactory::NormalKey(int key) {
   // The images go back to their kept positions while the key works on them (copies and
   // built actions take those), and the stage shows them again afterwards.
   TreeGroupLine* shown = StageGroup;
+  int shownAction = -1;
+  for (int i = 0; i < ActionsList.GroupCount(); ++i)
+    if (ActionsList.GroupAt(i) == shown) shownAction = i;
   ClearStage();
   TableKey(key);
   // Delete clears the stage; other keys leave it showing what it showed unless they chose.
-  if (!StageGroup && key != SDLK_DELETE && HasGroup(shown)) ShowOnStage(shown);
+  // Undo and redo make the actions anew: the stage shows the one at the same place.
+  if (!StageGroup && key != SDLK_DELETE) {
+    if (HasGroup(shown))
+      ShowOnStage(shown);
+    else if (shownAction >= 0 && CtrlHeld() && (key == SDLK_z || key == SDLK_y))
+      ShowOnStage(ActionsList.GroupAt(shownAction));
+  }
 }
 
 TreeItemLine* FrameFactory::MarkedFrame() {

@@ -806,6 +806,8 @@ TEST_F(FrameFactoryTest, EveryKindOfChangeIsUndoneAndRedone) {
     EXPECT_EQ(f->UndoDepth(), depth + 1);
     WithKey(*f, SDLK_LCTRL, SDLK_z);
     EXPECT_EQ(Actions(*f), before);
+    // The stage shows the action it showed, made anew.
+    if (f->Window == kStageWindow) EXPECT_EQ(f->StageGroup, f->ActionsList.GroupAt(0));
     WithKey(*f, SDLK_LCTRL, SDLK_y);
     EXPECT_EQ(Actions(*f), after);
   }
