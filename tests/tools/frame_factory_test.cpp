@@ -807,7 +807,9 @@ TEST_F(FrameFactoryTest, EveryKindOfChangeIsUndoneAndRedone) {
     WithKey(*f, SDLK_LCTRL, SDLK_z);
     EXPECT_EQ(Actions(*f), before);
     // The stage shows the action it showed, made anew.
-    if (f->Window == kStageWindow) EXPECT_EQ(f->StageGroup, f->ActionsList.GroupAt(0));
+    if (f->Window == kStageWindow) {
+      EXPECT_EQ(f->StageGroup, f->ActionsList.GroupAt(0));
+    }
     WithKey(*f, SDLK_LCTRL, SDLK_y);
     EXPECT_EQ(Actions(*f), after);
   }
