@@ -8,6 +8,10 @@
 
 namespace adv {
 
+namespace {
+constexpr int kCaretHeight = 15;
+}  // namespace
+
 // --- the factory's image ---
 
 FactoryImage::FactoryImage(const SurfaceView* view) : Image(view) {}
@@ -52,7 +56,23 @@ TreeLine::~TreeLine() = default;
 void TreeLine::Draw() {
   if (!IsVisible()) return;
   if (Marked || IsCursor) Box->Draw();
+  if (Renaming && SelectAll && GetW() > 0) {
+    if (!Highlight || Highlight->GetW() != GetW() || Highlight->GetH() != GetH()) {
+      Highlight = std::make_unique<Canvas>(0, 0, GetW(), std::max(GetH(), 1));
+      Highlight->FillRGBA(40, 90, 200, 255);
+    }
+    Highlight->SetPos(GetPx(), GetPy());
+    Highlight->Draw();
+  }
   Text::Draw();
+  if (Renaming) {
+    if (!Caret) {
+      Caret = std::make_unique<Canvas>(0, 0, 2, kCaretHeight);
+      Caret->FillRGBA(255, 255, 255, 255);
+    }
+    Caret->SetPos(GetPx() + GetW() + 1, GetPy() + 1);
+    Caret->Draw();
+  }
   const char* after = After->GetText();
   if (after && *after) After->Draw();
 }
@@ -61,6 +81,32 @@ void TreeLine::Place(int x, int y) {
   SetPos(x, y);
   Box->SetPos(x - 11, y + 5);
   RefreshDecoration();
+}
+
+void TreeLine::BeginRenaming() {
+  Renaming = true;
+  SelectAll = true;
+  RequestRedraw();
+}
+
+void TreeLine::EndRenaming() {
+  Renaming = false;
+  SelectAll = false;
+  RequestRedraw();
+}
+
+void TreeLine::OnKey() {
+  if (Renaming && SelectAll && IsUnlocked()) {
+    const int key = CurrentEvent.key.keysym.sym;
+    const int c = GetLastChar();
+    const bool typed = key != kKeyBackspace && key != kKeyEnter && key != SDLK_KP_ENTER &&
+                       key != SDLK_ESCAPE && key != kKeyTab && c >= 32 && c < 127;
+    // The first typed character replaces the selected name; anything else keeps it.
+    if (typed) SetText("");
+    if (typed || key == kKeyBackspace || key == kKeyDelete) SelectAll = false;
+  }
+  Text::OnKey();
+  RequestRedraw();
 }
 
 void TreeLine::RefreshDecoration() {
@@ -247,7 +293,7 @@ void TreeList::MissingLine() const {
   FatalError(1, "\nddSpreadTxtList::ServOnKeyDown() error : sptel = NULL");
 }
 
-bool TreeList::ServOnKeyDown(int key, bool ctrl) {
+bool TreeList::HandleListKey(int key, bool ctrl) {
   if (Groups.empty()) return false;
   if (ctrl) {
     if (key == SDLK_c) {
@@ -328,6 +374,7 @@ void TreeList::StartWriting(Game& game) {
   Writing = target;
   SavedName = target->Name();
   target->LetAll();
+  target->BeginRenaming();
   game.SetTextInput(target);
   RequestRedraw();
 }
@@ -341,6 +388,7 @@ bool TreeList::WritingKey(Game& game, int key) {
   const char* typed = Writing->GetText();
   if (key == SDLK_ESCAPE || !typed || !*typed) Writing->SetText(SavedName.CStr());
   if (auto* item = dynamic_cast<TreeItemLine*>(Writing)) item->Item->SetFileName(item->Name());
+  Writing->EndRenaming();
   game.ClearTextInput();
   Writing = nullptr;
   Layout();

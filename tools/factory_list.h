@@ -48,6 +48,13 @@ class TreeLine : public Text {
   // Puts the line's text at (x, y) with its box to the left and its decoration to the right.
   void Place(int x, int y);
   void SetMarks(bool marked, bool cursor);
+  // The name editor: the old name shows selected, so that the first typed character replaces
+  // it while Backspace edits it; a cursor follows the text while the editor runs.
+  void BeginRenaming();
+  void EndRenaming();
+  bool IsRenaming() const { return Renaming; }
+  bool NameSelected() const { return SelectAll; }
+  void OnKey() override;
   // What is drawn after the text.
   virtual std::string Decoration() { return ""; }
   void RefreshDecoration();
@@ -57,6 +64,12 @@ class TreeLine : public Text {
   bool IsCursor = false;
   std::unique_ptr<Canvas> Box;
   std::unique_ptr<Text> After;
+
+ private:
+  bool Renaming = false;
+  bool SelectAll = false;
+  std::unique_ptr<Canvas> Highlight;
+  std::unique_ptr<Canvas> Caret;
 };
 
 // A line carrying one image (owned).
@@ -141,13 +154,14 @@ class TreeList : public Image {
   void CloseAll();
 
   // The list keys; true when they did something. Ctrl held is given by the caller.
-  bool ServOnKeyDown(int key, bool ctrl);
+  bool HandleListKey(int key, bool ctrl);
   // A left press: the line under (x, y) becomes current and marked (alone, or added to the
   // marks when `add`). False when no line is there.
   bool PressAt(int x, int y, bool add);
   // The name editor on the marked line; ends the program when nothing is marked.
   void StartWriting(Game& game);
   bool IsWriting() const { return Writing != nullptr; }
+  TreeLine* WritingLine() const { return Writing; }
   // A key while the editor runs: Return and Escape end it (true).
   bool WritingKey(Game& game, int key);
   // Copies of the marked lines into the clipboard.

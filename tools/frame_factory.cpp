@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "core/log.h"
 #include "platform/input.h"
 #include "scene/scene.h"
+#include "tools/status_line.h"
 #include "tools/xcf_reader.h"
 
 namespace adv {
@@ -67,6 +70,58 @@ constexpr int kGhostDepth = 50;
 constexpr int kPreviewDepth = 777;
 constexpr int kPanelDepth = 1000;
 constexpr int kDialogDepth = 1100;
+constexpr int kOnionDepth = kStageDepth - 1;
+constexpr int kStatusHeight = 18;
+// How much of a pixel's opacity the onion skin keeps, in percent.
+constexpr int kOnionOpacity = 35;
+
+const char* const kFactoryModeNames[] = {
+    "normal",         "loading",        "background", "saving", "renaming",
+    "dragging stage", "dragging image", "spreading",  "path",   "dragging backdrop",
+    "playing",        "delay",          "sound name"};
+
+const char* WindowName(FactoryWindow window) {
+  switch (window) {
+    case kImageListWindow:
+      return "images";
+    case kActionListWindow:
+      return "actions";
+    default:
+      return "stage";
+  }
+}
+
+// A copy of `src` whose every pixel keeps `percent` of its opacity (pictures without an alpha
+// channel count as opaque).
+SDL_Surface* FaintCopy(SDL_Surface* src, int percent) {
+  if (!src) return nullptr;
+  SDL_PixelFormat format{};
+  format.BitsPerPixel = 32;
+  format.BytesPerPixel = 4;
+  format.Rmask = 0x00FF0000;
+  format.Gmask = 0x0000FF00;
+  format.Bmask = 0x000000FF;
+  format.Amask = 0xFF000000;
+  format.Rshift = 16;
+  format.Gshift = 8;
+  format.Bshift = 0;
+  format.Ashift = 24;
+  format.alpha = 255;
+  const bool hasAlpha = src->format->Amask != 0 && (src->flags & SDL_SRCALPHA);
+  SDL_Surface* copy = SDL_ConvertSurface(src, &format, SDL_SWSURFACE | SDL_SRCALPHA);
+  if (!copy) return nullptr;
+  SDL_LockSurface(copy);
+  for (int y = 0; y < copy->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+    for (int x = 0; x < copy->w; ++x) {
+      const Uint32 a = hasAlpha ? row[x] >> 24 : 255;
+      row[x] = (row[x] & 0x00FFFFFF) | ((a * static_cast<Uint32>(percent) / 100) << 24);
+    }
+  }
+  SDL_UnlockSurface(copy);
+  SDL_SetAlpha(copy, SDL_SRCALPHA, 255);
+  return copy;
+}
 
 }  // namespace
 
@@ -119,8 +174,8 @@ void FrameFactory::Build(const Files& files) {
     return t;
   };
   String path(""), file("");
-  ReadOrCreateText(path, files.PathFile, "");
-  ReadOrCreateText(file, files.FileFile, "");
+  ReadOrCreateText(path, files.PathTextFile, "");
+  ReadOrCreateText(file, files.FileTextFile, "");
   const int dx = PanelW + 60;
   PathLabel = makeText("path:", dx - 50, 20, 48, 0);
   PathText = makeText(path.CStr(), dx, 20, 420, 1);
@@ -138,17 +193,30 @@ void FrameFactory::Build(const Files& files) {
   DelayGroup.Hide();
   ImagesList.SetZ(kPanelDepth);
   ActionsList.SetZ(kPanelDepth);
+  StatusPanel =
+      std::make_unique<Canvas>(0, ScreenHeight() - kStatusHeight, ScreenWidth(), kStatusHeight);
+  StatusPanel->FillRGBA(20, 20, 20, 255);
+  StatusPanel->SetZ(kDialogDepth + 1);
+  StatusBar = std::make_unique<Text>("");
+  StatusBar->SetPos(4, ScreenHeight() - kStatusHeight + 1);
+  StatusBar->SetZ(kDialogDepth + 2);
+  Onion = std::make_unique<Image>();
+  Onion->Hide();
   if (TheScene) {
     for (Image* image : std::initializer_list<Image*>{
-             Backdrop.get(), Decoration.get(), Anchor.get(), FloorMark.get(), &GhostGroup, &Stage,
-             &ImagesList, &ActionsList, &Dialog, &DelayGroup})
+             Backdrop.get(), Decoration.get(), Anchor.get(), FloorMark.get(), &GhostGroup,
+             Onion.get(), &Stage, &ImagesList, &ActionsList, &Dialog, &DelayGroup,
+             StatusPanel.get(), StatusBar.get()})
       TheScene->AddImage(image);
   }
+  Committed = CaptureActions();
+  RefreshStatus();
 }
 
 FrameFactory::~FrameFactory() {
   ClearTextInput();
   ClearStage();
+  Onion.reset();
   GhostGroup.Clear();
   Dialog.Clear();
   DelayGroup.Clear();
@@ -158,15 +226,15 @@ FrameFactory::~FrameFactory() {
 void FrameFactory::OnExit() {
   ClearTextInput();
   // The dialog's texts are remembered for the next run.
-  for (const char* file : {RememberFiles.PathFile, RememberFiles.FileFile}) {
+  for (const char* file : {RememberFiles.PathTextFile, RememberFiles.FileTextFile}) {
     String dir, name;
     SplitPath(dir, name, file);
     if (dir.CStr() && *dir.CStr()) mkdir(dir.CStr(), 0755);
   }
   const char* path = PathText->GetText() ? PathText->GetText() : "";
   const char* file = FileText->GetText() ? FileText->GetText() : "";
-  WriteWholeFile(RememberFiles.PathFile, path, std::strlen(path));
-  WriteWholeFile(RememberFiles.FileFile, file, std::strlen(file));
+  WriteWholeFile(RememberFiles.PathTextFile, path, std::strlen(path));
+  WriteWholeFile(RememberFiles.FileTextFile, file, std::strlen(file));
   StopPreview();
 }
 
@@ -182,6 +250,7 @@ void FrameFactory::ClearStage() {
   Stage.Clear();
   ShiftX = ShiftY = 0;
   StageGroup = nullptr;
+  HideOnion();
   RequestRedraw();
 }
 
@@ -189,14 +258,63 @@ void FrameFactory::ShowOnStage(TreeGroupLine* group) {
   ClearStage();
   if (!group) return;
   StageGroup = group;
-  for (auto& line : group->Lines) {
-    line->Item->SetZ(kStageDepth);
-    Stage.Add(line->Item.get());
-  }
   ShiftX = Anchor->GetPx();
   ShiftY = Anchor->GetPy();
+  const bool isAction = std::any_of(ActionsList.Groups.begin(), ActionsList.Groups.end(),
+                                    [group](const auto& g) { return g.get() == group; });
+  if (FrameView && isAction) {
+    // The frame under the cursor (the first when the cursor is on the action's line).
+    int index = 0;
+    if (group == ActionsList.CurrentGroup() && ActionsList.CurLine >= 0)
+      index = ActionsList.CurLine;
+    if (TreeItemLine* line = group->At(index)) {
+      line->Item->SetZ(kStageDepth);
+      Stage.Add(line->Item.get());
+    }
+    ShowOnion(group, index - 1);
+  } else {
+    for (auto& line : group->Lines) {
+      line->Item->SetZ(kStageDepth);
+      Stage.Add(line->Item.get());
+    }
+  }
   Stage.Move(ShiftX, ShiftY);
   if (Mode != kFactoryPlaying) Stage.Show();
+}
+
+void FrameFactory::ShowOnion(TreeGroupLine* group, int index) {
+  HideOnion();
+  TreeItemLine* line = group ? group->At(index) : nullptr;
+  if (!line || !line->Item->HasSurface()) return;
+  SDL_Surface* faint = FaintCopy(line->Item->GetView().Surface, kOnionOpacity);
+  if (!faint) return;
+  ViewOfSurface(faint, &OnionView);
+  OnionView.Borrowed = 0;
+  Onion->SetSurface(&OnionView);
+  Onion->SetLod(line->Item->GetLodX(), line->Item->GetLodY());
+  Onion->SetPos(line->Item->GetRawX() + ShiftX, line->Item->GetRawY() + ShiftY);
+  Onion->SetZ(kOnionDepth);
+  Onion->Show();
+  RequestRedraw();
+}
+
+void FrameFactory::HideOnion() {
+  if (!Onion) return;
+  Onion->SetSurface(nullptr);
+  Onion->Hide();
+  OnionView = SurfaceView();
+}
+
+void FrameFactory::ToggleFrameView() {
+  FrameView = !FrameView;
+  TreeGroupLine* shown = StageGroup;
+  ShowOnStage(HasGroup(shown) ? shown : nullptr);
+}
+
+bool FrameFactory::HasGroupIn(const TreeList& list, const TreeGroupLine* group) const {
+  for (const auto& g : list.Groups)
+    if (g.get() == group) return true;
+  return false;
 }
 
 bool FrameFactory::HasGroup(TreeGroupLine* group) const {
@@ -212,21 +330,21 @@ void FrameFactory::RestoreStage() {
   ShowOnStage(HasGroup(group) ? group : nullptr);
 }
 
-void FrameFactory::NextWin() {
+void FrameFactory::NextWindow() {
   switch (Window) {
     case 2:
-      Window = 0;
+      Window = kImageListWindow;
       break;
     case 0:
-      Window = 1;
+      Window = kActionListWindow;
       break;
     case 1:
-      Window = 2;
+      Window = kStageWindow;
       break;
     default:
       FatalError(1, "\nvoid pyza2Game::nextwin() unknown window");
   }
-  if (Window != 2) ShowOnStage(ActiveList().CurrentGroup());
+  if (Window != kStageWindow) ShowOnStage(ActiveList().CurrentGroup());
 }
 
 // --- loading ---
@@ -241,15 +359,33 @@ TreeGroupLine* FrameFactory::NewImageGroup(const char* path) {
   return ImagesList.AddGroup(std::make_unique<TreeGroupLine>(FileNameOf(path).c_str()));
 }
 
+std::string FrameFactory::DialogPath() const {
+  std::string folder = PathText->GetText() ? PathText->GetText() : "";
+  const std::string file = FileText->GetText() ? FileText->GetText() : "";
+  if (!folder.empty() && folder.back() != '/' && !file.empty() && file.front() != '/')
+    folder += '/';
+  return folder + file;
+}
+
 void FrameFactory::Load(const char* path) {
-  if (!path || !FileExists(path)) return;
+  if (!path || !FileExists(path)) {
+    Note("pyza: cannot load %s: no such file", path ? path : "");
+    return;
+  }
   const std::string tail = Tail3(path);
-  if (tail == "xcf")
+  const int groups = ImagesList.GroupCount(), actions = ActionsList.GroupCount();
+  if (tail == "xcf") {
     LoadXcf(path);
-  else if (tail == "pyz")
+  } else if (tail == "pyz") {
     LoadAnimation(path);
-  else if (tail == "bmp" || tail == "png" || tail == "jpg")
+  } else if (tail == "bmp" || tail == "png" || tail == "jpg") {
     LoadPicture(path);
+  } else {
+    Note("pyza: cannot load %s: the name ends in none of xcf, pyz, bmp, png, jpg", path);
+    return;
+  }
+  if (ImagesList.GroupCount() == groups && ActionsList.GroupCount() == actions)
+    Note("pyza: cannot load %s: nothing could be read from it", path);
 }
 
 void FrameFactory::LoadPicture(const char* path) {
@@ -288,7 +424,7 @@ void FrameFactory::LoadXcf(const char* path) {
     group->Append(std::make_unique<TreeItemLine>(name.c_str(), std::move(image)));
     SourceLayers.push_back(std::move(view));
   }
-  Window = 0;
+  Window = kImageListWindow;
   ImagesList.Layout();
 }
 
@@ -335,7 +471,7 @@ void FrameFactory::LoadAnimation(const char* path) {
     ActionsList.AddGroup(std::move(line));
   }
   SourceAnimations.push_back(std::move(anim));
-  Window = 0;
+  Window = kImageListWindow;
   ImagesList.Layout();
   ActionsList.Layout();
 }
@@ -343,11 +479,14 @@ void FrameFactory::LoadAnimation(const char* path) {
 void FrameFactory::LoadBackdrop(const char* path) {
   // A damaged picture has had its message from the loader; a missing one gets it here.
   if (!path || !FileExists(path)) {
-    EngineMessage("\npyza: cannot read the background %s", path ? path : "");
+    Note("pyza: cannot read the background %s", path ? path : "");
     return;
   }
   Image picture(path);
-  if (!picture.GetView().Surface) return;
+  if (!picture.GetView().Surface) {
+    Note("pyza: cannot read the background %s", path);
+    return;
+  }
   const int x = Backdrop->GetPx(), y = Backdrop->GetPy();
   Backdrop->Create(x, y, picture.GetW(), picture.GetH());
   picture.SetPosClearLod(x, y);
@@ -463,6 +602,7 @@ int FrameFactory::ExportFrames(const char* name) {
 void FrameFactory::PlayPreview() {
   if (!BuildAnimation(kFactoryPreviewName, false)) return;
   Stage.Hide();
+  HideOnion();
   Preview->SetZ(kPreviewDepth);
   Preview->SetPos(Anchor->GetPx(), Anchor->GetPy());
   Preview->SetOwner(this);
@@ -508,8 +648,7 @@ void FrameFactory::CloseDialog() {
 }
 
 void FrameFactory::PerformDialog() {
-  const std::string name = std::string(PathText->GetText() ? PathText->GetText() : "") +
-                           (FileText->GetText() ? FileText->GetText() : "");
+  const std::string name = DialogPath();
   const int mode = Mode;
   CloseDialog();
   if (mode == kFactoryLoading) {
@@ -552,7 +691,12 @@ void FrameFactory::DialogKey(int key) {
 // --- keys ---
 
 void FrameFactory::OnKeyDown() {
-  const int key = CurrentEvent.key.keysym.sym;
+  KeyDown(CurrentEvent.key.keysym.sym);
+  CommitChange();
+  RefreshStatus();
+}
+
+void FrameFactory::KeyDown(int key) {
   switch (Mode) {
     case kFactoryLoading:
     case kFactoryBackground:
@@ -615,14 +759,23 @@ bool FrameFactory::StageKey(int key) {
 }
 
 void FrameFactory::NormalKey(int key) {
-  if (Window == 2 && StageKey(key)) return;
+  if (Window == kStageWindow && StageKey(key)) return;
   // The images go back to their kept positions while the key works on them (copies and
   // built actions take those), and the stage shows them again afterwards.
   TreeGroupLine* shown = StageGroup;
+  int shownAction = -1;
+  for (int i = 0; i < ActionsList.GroupCount(); ++i)
+    if (ActionsList.GroupAt(i) == shown) shownAction = i;
   ClearStage();
   TableKey(key);
   // Delete clears the stage; other keys leave it showing what it showed unless they chose.
-  if (!StageGroup && key != SDLK_DELETE && HasGroup(shown)) ShowOnStage(shown);
+  // Undo and redo make the actions anew: the stage shows the one at the same place.
+  if (!StageGroup && key != SDLK_DELETE) {
+    if (HasGroup(shown))
+      ShowOnStage(shown);
+    else if (shownAction >= 0 && CtrlHeld() && (key == SDLK_z || key == SDLK_y))
+      ShowOnStage(ActionsList.GroupAt(shownAction));
+  }
 }
 
 TreeItemLine* FrameFactory::MarkedFrame() {
@@ -639,14 +792,16 @@ ActionLine* FrameFactory::MarkedAction() {
 }
 
 std::string FrameFactory::NewActionName() {
-  std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
+  std::vector<TreeItemLine*> marked = ImagesList.AllMarkedLines();
   if (Held(SDLK_LSHIFT)) return std::to_string(ActionCounter++);
   if (Held(SDLK_LCTRL) && !marked.empty()) return marked.front()->Name();
   return "new";
 }
 
+// Every marked picture, in list order, whichever group holds it: each loaded file is a group
+// of its own, so pictures of separate files are combined this way.
 void FrameFactory::NewActionOfMarked(const char* name) {
-  std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
+  std::vector<TreeItemLine*> marked = ImagesList.AllMarkedLines();
   auto action = std::make_unique<ActionLine>(name);
   for (TreeItemLine* line : marked)
     action->Append(std::make_unique<FrameLine>(line->Name(),
@@ -655,7 +810,7 @@ void FrameFactory::NewActionOfMarked(const char* name) {
 }
 
 void FrameFactory::InsertMarkedAsFrames() {
-  std::vector<TreeItemLine*> images = ImagesList.MarkedLines(ImagesList.CurrentGroup());
+  std::vector<TreeItemLine*> images = ImagesList.AllMarkedLines();
   TreeGroupLine* target = nullptr;
   int at = 0;
   if (TreeItemLine* frame = MarkedFrame()) {
@@ -672,10 +827,20 @@ void FrameFactory::InsertMarkedAsFrames() {
     target = group;
     at = group->Count();
   }
-  if (!target) return;
-  for (TreeItemLine* line : images)
-    target->InsertAt(at++, std::make_unique<FrameLine>(
-                               line->Name(), std::make_unique<FactoryImage>(line->Item.get())));
+  if (!target || images.empty()) return;
+  TreeItemLine* inserted = nullptr;
+  for (TreeItemLine* line : images) {
+    auto frame =
+        std::make_unique<FrameLine>(line->Name(), std::make_unique<FactoryImage>(line->Item.get()));
+    inserted = frame.get();
+    target->InsertAt(at++, std::move(frame));
+  }
+  // With a frame marked, the mark moves to the frame inserted last, so that the next Space
+  // inserts after it and pictures added one after another keep their order.
+  if (MarkedFrame()) {
+    ActionsList.ClearMarks();
+    inserted->Marked = true;
+  }
   ActionsList.Layout();
 }
 
@@ -686,18 +851,27 @@ void FrameFactory::TableKey(int key) {
     list.Scroll(key == SDLK_PAGEUP ? -100 : 100);
     return;
   }
-  if (Window == 0 || Window == 1) {
-    if (list.ServOnKeyDown(key, ctrl)) {
+  if (Window == kImageListWindow || Window == kActionListWindow) {
+    if (list.HandleListKey(key, ctrl)) {
       ShowOnStage(list.CurrentGroup());
       list.ScrollToCursor();
       return;
     }
   }
   if (key == SDLK_TAB) {
-    NextWin();
+    NextWindow();
     return;
   }
-  if (key == SDLK_SPACE && shift && Window == 1) {
+  if (key == SDLK_F1) {
+    ToggleStatusBar();
+    return;
+  }
+  if (key == SDLK_F2) {
+    FrameView = !FrameView;
+    // The key's handling shows the stage again with the new view.
+    return;
+  }
+  if (key == SDLK_SPACE && shift && Window == kActionListWindow) {
     if (TreeItemLine* frame = MarkedFrame()) {
       SoundLine = frame;
       SetMode(kFactorySound);
@@ -705,8 +879,7 @@ void FrameFactory::TableKey(int key) {
       return;
     }
   }
-  if (key == SDLK_SPACE && Window == 0 &&
-      !ImagesList.MarkedLines(ImagesList.CurrentGroup()).empty()) {
+  if (key == SDLK_SPACE && Window == kImageListWindow && !ImagesList.AllMarkedLines().empty()) {
     if (Held(SDLK_RSHIFT)) {
       auto action = std::make_unique<ActionLine>("empty");
       action->Append(std::make_unique<FrameLine>("empty", std::make_unique<FactoryImage>()));
@@ -718,7 +891,7 @@ void FrameFactory::TableKey(int key) {
     }
     return;
   }
-  if (key == SDLK_SPACE && Window == 1) {
+  if (key == SDLK_SPACE && Window == kActionListWindow) {
     // Renaming needs a marked line; with none the key does nothing.
     if (!ActionsList.HasMarks()) return;
     Renaming = &ActionsList;
@@ -726,12 +899,11 @@ void FrameFactory::TableKey(int key) {
     ActionsList.StartWriting(*this);
     return;
   }
-  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && Window == 0) {
-    std::vector<TreeItemLine*> marked = ImagesList.MarkedLines(ImagesList.CurrentGroup());
-    if (!marked.empty()) NewActionOfMarked(NewActionName().c_str());
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && Window == kImageListWindow) {
+    if (!ImagesList.AllMarkedLines().empty()) NewActionOfMarked(NewActionName().c_str());
     return;
   }
-  if ((key == SDLK_LSHIFT || key == SDLK_RSHIFT) && Window == 1) {
+  if ((key == SDLK_LSHIFT || key == SDLK_RSHIFT) && Window == kActionListWindow) {
     TreeGroupLine* group = ActionsList.CurrentGroup();
     if (!group) return;
     int first = -1, last = -1;
@@ -773,7 +945,7 @@ void FrameFactory::TableKey(int key) {
         ActionsList.Paste(true);
         return;
       case SDLK_n:
-        if (Window != 1) return;
+        if (Window != kActionListWindow) return;
         if (TreeGroupLine* group = ActionsList.CurrentGroup()) {
           if (!ActionsList.MarkedLines(group).empty()) {
             for (int i = 0; i < group->Count(); ++i) {
@@ -787,7 +959,7 @@ void FrameFactory::TableKey(int key) {
         }
         return;
       case SDLK_f:
-        if (Window != 1) return;
+        if (Window != kActionListWindow) return;
         if (TreeItemLine* frame = MarkedFrame()) {
           if (Held(SDLK_LSHIFT)) {
             if (SoundClipboard.Length() > 0) frame->Item->SetSoundName(SoundClipboard.CStr());
@@ -797,8 +969,14 @@ void FrameFactory::TableKey(int key) {
           ActionsList.Layout();
         }
         return;
+      case SDLK_z:
+        Undo();
+        return;
+      case SDLK_y:
+        Redo();
+        return;
       case SDLK_a:
-        if (Window != 1) return;
+        if (Window != kActionListWindow) return;
         if (TreeGroupLine* group = ActionsList.CurrentGroup()) {
           for (auto& line : group->Lines) line->Marked = true;
           ActionsList.Layout();
@@ -808,7 +986,7 @@ void FrameFactory::TableKey(int key) {
         return;
     }
   }
-  if (shift && Window == 1 && (key == SDLK_l || key == SDLK_h)) {
+  if (shift && Window == kActionListWindow && (key == SDLK_l || key == SDLK_h)) {
     if (ActionLine* action = MarkedAction()) {
       if (key == SDLK_l)
         action->Loop = !action->Loop;
@@ -822,7 +1000,12 @@ void FrameFactory::TableKey(int key) {
 // --- the mouse ---
 
 void FrameFactory::OnMouseLClick() {
-  const int x = MouseX, y = MouseY;
+  MouseLClickAt(MouseX, MouseY);
+  CommitChange();
+  RefreshStatus();
+}
+
+void FrameFactory::MouseLClickAt(int x, int y) {
   PressX = LastX = x;
   PressY = LastY = y;
   if (Mode == kFactoryLoading || Mode == kFactoryBackground || Mode == kFactorySaving) {
@@ -840,13 +1023,13 @@ void FrameFactory::OnMouseLClick() {
     const bool add = Held(SDLK_LCTRL);
     for (TreeList* list : {&ImagesList, &ActionsList}) {
       if (!list->IsIn(x, y, 0, 0)) continue;
-      Window = list == &ActionsList ? 1 : 0;
+      Window = list == &ActionsList ? kActionListWindow : kImageListWindow;
       if (list->PressAt(x, y, add)) ShowOnStage(list->CurrentGroup());
       return;
     }
     return;
   }
-  Window = 2;
+  Window = kStageWindow;
   if (Held(SDLK_m)) {
     if (Stage.IsIn(x, y, 1, 1) && Stage.Hit.Get() && Stage.Hit->GetZ() == kStageDepth) {
       Picked = Weak<Image>(Stage.Hit.Get());
@@ -939,6 +1122,12 @@ void FrameFactory::OnMouseMove() {
 }
 
 void FrameFactory::OnMouseLRel() {
+  MouseLRelAt(MouseX, MouseY);
+  CommitChange();
+  RefreshStatus();
+}
+
+void FrameFactory::MouseLRelAt(int, int) {
   switch (Mode) {
     case kFactoryPathLaying:
       if (!Held(SDLK_LSHIFT)) PathPoints.clear();
@@ -957,7 +1146,12 @@ void FrameFactory::OnMouseLRel() {
 }
 
 void FrameFactory::OnMouseRClick() {
-  const int x = MouseX, y = MouseY;
+  MouseRClickAt(MouseX, MouseY);
+  CommitChange();
+  RefreshStatus();
+}
+
+void FrameFactory::MouseRClickAt(int x, int y) {
   if (x < PanelRight()) return;
   if (Stage.IsIn(x, y, 1, 1) && Stage.Hit.Get()) {
     Image* source = Stage.Hit.Get();
@@ -974,6 +1168,174 @@ void FrameFactory::OnMouseRClick() {
     GhostGroup.Hit->Hide();
     RequestRedraw();
   }
+}
+
+// --- undo ---
+
+bool FrameFactory::IsOnStage(const Image* image) {
+  for (int i = 0; i < Stage.Count(); ++i)
+    if (Stage.ItemAt(i) == image) return true;
+  return false;
+}
+
+// The kept positions: an image on the stage is moved by the anchor's position meanwhile.
+FrameFactory::ListState FrameFactory::CaptureActions() {
+  ListState state;
+  state.CurGroup = ActionsList.CurGroup;
+  state.CurLine = ActionsList.CurLine;
+  for (auto& group : ActionsList.Groups) {
+    ActionState action;
+    action.Name = group->Name();
+    action.Open = group->Open;
+    action.Marked = group->Marked;
+    if (auto* line = dynamic_cast<ActionLine*>(group.get())) {
+      action.Loop = line->Loop;
+      action.HideAtEnd = line->HideAtEnd;
+    }
+    for (auto& frame : group->Lines) {
+      auto copy = std::make_unique<FactoryImage>(frame->Item.get());
+      if (IsOnStage(frame->Item.get()))
+        copy->SetPos(copy->GetRawX() - ShiftX, copy->GetRawY() - ShiftY);
+      action.Frames.push_back({frame->Name(), std::move(copy), frame->Marked});
+    }
+    state.Actions.push_back(std::move(action));
+  }
+  return state;
+}
+
+bool FrameFactory::SameActions(const ListState& a, const ListState& b) {
+  if (a.Actions.size() != b.Actions.size()) return false;
+  for (size_t i = 0; i < a.Actions.size(); ++i) {
+    const ActionState &x = a.Actions[i], &y = b.Actions[i];
+    if (x.Name != y.Name || x.Loop != y.Loop || x.HideAtEnd != y.HideAtEnd ||
+        x.Frames.size() != y.Frames.size())
+      return false;
+    for (size_t f = 0; f < x.Frames.size(); ++f) {
+      FactoryImage *p = x.Frames[f].Picture.get(), *q = y.Frames[f].Picture.get();
+      if (x.Frames[f].Name != y.Frames[f].Name || p->GetView().Surface != q->GetView().Surface ||
+          p->GetRawX() != q->GetRawX() || p->GetRawY() != q->GetRawY() ||
+          p->GetLodX() != q->GetLodX() || p->GetLodY() != q->GetLodY() ||
+          std::strcmp(p->SoundName(), q->SoundName()) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+void FrameFactory::RestoreActions(const ListState& state) {
+  const bool showAction = StageGroup && !HasGroupIn(ImagesList, StageGroup);
+  ClearStage();
+  Picked = Weak<Image>();
+  SoundLine = nullptr;
+  ActionsList.Groups.clear();
+  for (const ActionState& action : state.Actions) {
+    auto line = std::make_unique<ActionLine>(action.Name.c_str());
+    line->Loop = action.Loop;
+    line->HideAtEnd = action.HideAtEnd;
+    line->Open = action.Open;
+    line->Marked = action.Marked;
+    for (const FrameState& frame : action.Frames) {
+      line->Append(std::make_unique<FrameLine>(
+          frame.Name.c_str(), std::make_unique<FactoryImage>(frame.Picture.get())));
+      line->Lines.back()->Marked = frame.Marked;
+    }
+    ActionsList.Groups.push_back(std::move(line));
+  }
+  const int groups = ActionsList.GroupCount();
+  int group = std::min(state.CurGroup, groups - 1);
+  TreeGroupLine* current = ActionsList.GroupAt(group);
+  const int line = current ? std::min(state.CurLine, current->Count() - 1) : -1;
+  ActionsList.SetCursor(group, line);
+  ActionsList.Layout();
+  if (showAction || Window == kActionListWindow) ShowOnStage(ActionsList.CurrentGroup());
+}
+
+void FrameFactory::CommitChange() {
+  if (Mode != kFactoryNormal) return;
+  ListState now = CaptureActions();
+  if (SameActions(now, Committed)) {
+    // The cursor and the marks follow without making a step of their own.
+    Committed = std::move(now);
+    return;
+  }
+  UndoSteps.push_back(std::move(Committed));
+  if (UndoSteps.size() > kFactoryUndoLimit) UndoSteps.erase(UndoSteps.begin());
+  RedoSteps.clear();
+  Committed = std::move(now);
+}
+
+void FrameFactory::Undo() {
+  CommitChange();
+  if (UndoSteps.empty()) {
+    LastMessage = "nothing to undo";
+    return;
+  }
+  RedoSteps.push_back(std::move(Committed));
+  Committed = std::move(UndoSteps.back());
+  UndoSteps.pop_back();
+  RestoreActions(Committed);
+  LastMessage = "undone";
+}
+
+void FrameFactory::Redo() {
+  CommitChange();
+  if (RedoSteps.empty()) {
+    LastMessage = "nothing to redo";
+    return;
+  }
+  UndoSteps.push_back(std::move(Committed));
+  Committed = std::move(RedoSteps.back());
+  RedoSteps.pop_back();
+  RestoreActions(Committed);
+  LastMessage = "redone";
+}
+
+// --- the status bar ---
+
+void FrameFactory::Note(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  Warn("%s", text.c_str());
+  LastMessage = text;
+  RefreshStatus();
+}
+
+std::string FrameFactory::StatusLine() {
+  std::string line = std::string("mode: ") +
+                     (Mode >= 0 && Mode <= kFactorySound ? kFactoryModeNames[Mode] : "?") +
+                     " | keys: " + WindowName(Window);
+  if (FrameView) line += " | frame view";
+  if (TreeGroupLine* action = ActionsList.CurrentGroup()) {
+    line += std::string(" | action: ") + action->Name();
+    if (action->Count() > 0) {
+      const int frame = ActionsList.CurLine >= 0 ? ActionsList.CurLine : 0;
+      line += ", frame " + std::to_string(frame + 1) + "/" + std::to_string(action->Count());
+      if (TreeItemLine* f = action->At(frame)) line += std::string(" ") + f->Name();
+    }
+  }
+  if (!LastMessage.empty()) line += " | " + LastMessage;
+  return line;
+}
+
+void FrameFactory::RefreshStatus() {
+  if (!StatusBar || !StatusBar->IsVisible()) return;
+  const std::string line = StatusLine();
+  const char* now = StatusBar->GetText();
+  if (line != (now ? now : "")) StatusBar->SetText(line.c_str());
+}
+
+void FrameFactory::ToggleStatusBar() {
+  if (StatusBar->IsVisible()) {
+    StatusBar->Hide();
+    StatusPanel->Hide();
+  } else {
+    StatusBar->Show();
+    StatusPanel->Show();
+    RefreshStatus();
+  }
+  RequestRedraw();
 }
 
 }  // namespace adv

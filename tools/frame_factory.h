@@ -26,9 +26,19 @@
 
 namespace adv {
 
-constexpr const char* kFactoryPathFile = "pyza_factory/txtpath";
-constexpr const char* kFactoryFileFile = "pyza_factory/txtfile";
+constexpr const char* kFactoryPathTextFile = "pyza_factory/txtpath";
+constexpr const char* kFactoryFileTextFile = "pyza_factory/txtfile";
 constexpr const char* kFactoryPreviewName = "pyza_factory/tmp.pyz";
+
+// The three windows that take the keys in turn.
+enum FactoryWindow : int {
+  kImageListWindow = 0,
+  kActionListWindow = 1,
+  kStageWindow = 2,
+};
+
+// How many changes of the action list Ctrl+Z can take back.
+constexpr size_t kFactoryUndoLimit = 100;
 
 enum FactoryMode {
   kFactoryNormal = 0,
@@ -50,8 +60,8 @@ class FrameFactory : public Game {
  public:
   // The files that remember the dialog's texts; tests give their own.
   struct Files {
-    const char* PathFile = kFactoryPathFile;
-    const char* FileFile = kFactoryFileFile;
+    const char* PathTextFile = kFactoryPathTextFile;
+    const char* FileTextFile = kFactoryFileTextFile;
   };
   FrameFactory();
   explicit FrameFactory(const Files& files);
@@ -65,9 +75,12 @@ class FrameFactory : public Game {
   void OnExit() override;
 
   // Tab: window 2 -> 0 -> 1 -> 2.
-  void NextWin();
-  // Loads a file by its last three characters (xcf, pyz, bmp, png, jpg); a missing file or
-  // another ending does nothing.
+  void NextWindow();
+  // The dialog's folder and file name as one path: a separator is put between them when the
+  // folder has none at its end.
+  std::string DialogPath() const;
+  // Loads a file by its last three characters (xcf, pyz, bmp, png, jpg); a missing file, an
+  // unreadable one or another ending loads nothing and gives a warning.
   void Load(const char* path);
   void LoadPicture(const char* path);
   void LoadXcf(const char* path);
@@ -88,8 +101,28 @@ class FrameFactory : public Game {
   // The stage shows a group of a list, or nothing.
   void ShowOnStage(TreeGroupLine* group);
   void ClearStage();
-  TreeList& ActiveList() { return Window == 1 ? ActionsList : ImagesList; }
+  TreeList& ActiveList() { return Window == kActionListWindow ? ActionsList : ImagesList; }
   void SetMode(int mode);
+
+  // Undo and redo of the action list: every finished change (frames and actions added,
+  // removed, moved or renamed, flags, sounds, frame offsets) is one step.
+  void Undo();
+  void Redo();
+  // Takes the action list as it is now as one step when it differs from the last one.
+  void CommitChange();
+  size_t UndoDepth() const { return UndoSteps.size(); }
+  size_t RedoDepth() const { return RedoSteps.size(); }
+
+  // A warning on standard error that the status bar also shows.
+  void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The status bar's line: mode, the window with the keys, the current action and frame, the
+  // last message.
+  std::string StatusLine();
+  void RefreshStatus();
+  void ToggleStatusBar();
+  // The frame view: the stage shows the current frame of an action alone, over a faint copy
+  // of the frame before it, so that a drag sets that frame's offset against the anchor.
+  void ToggleFrameView();
   int PanelRight() const { return PanelHidden ? 0 : PanelW; }
 
   int PanelW = 200;
@@ -118,8 +151,15 @@ class FrameFactory : public Game {
   std::vector<SurfaceView> AllImages;
   String PackPath;
   String SoundClipboard;
-  int Window = 0;
+  FactoryWindow Window = kImageListWindow;
   int Mode = kFactoryNormal;
+  std::unique_ptr<Canvas> StatusPanel;
+  std::unique_ptr<Text> StatusBar;
+  std::string LastMessage;
+  bool FrameView = false;
+  // The onion skin: the frame before the shown one, faint.
+  std::unique_ptr<Image> Onion;
+  SurfaceView OnionView;
   int LastX = 0;
   int LastY = 0;
   int PressX = 0;
@@ -148,6 +188,11 @@ class FrameFactory : public Game {
 
  private:
   void Build(const Files& files);
+  void KeyDown(int key);
+  void MouseLClickAt(int x, int y);
+  void MouseLRelAt(int x, int y);
+  void MouseRClickAt(int x, int y);
+  bool HasGroupIn(const TreeList& list, const TreeGroupLine* group) const;
   void NormalKey(int key);
   bool StageKey(int key);
   void TableKey(int key);
@@ -168,6 +213,36 @@ class FrameFactory : public Game {
   ActionLine* MarkedAction();
   void PlaceAlongPath();
   static void PreviewFinished(void* owner, void* userData);
+
+  struct FrameState {
+    std::string Name;
+    std::unique_ptr<FactoryImage> Picture;
+    bool Marked = false;
+  };
+  struct ActionState {
+    std::string Name;
+    int Loop = 0;
+    int HideAtEnd = 0;
+    bool Open = false;
+    bool Marked = false;
+    std::vector<FrameState> Frames;
+  };
+  struct ListState {
+    std::vector<ActionState> Actions;
+    int CurGroup = -1;
+    int CurLine = -1;
+  };
+  // The marks and the cursor come along but make no step of their own.
+  ListState CaptureActions();
+  static bool SameActions(const ListState& a, const ListState& b);
+  void RestoreActions(const ListState& state);
+  bool IsOnStage(const Image* image);
+  void ShowOnion(TreeGroupLine* group, int index);
+  void HideOnion();
+
+  ListState Committed;
+  std::vector<ListState> UndoSteps;
+  std::vector<ListState> RedoSteps;
 };
 
 }  // namespace adv

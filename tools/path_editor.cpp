@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "core/files.h"
 #include "core/log.h"
 #include "platform/input.h"
 #include "scene/animation.h"
 #include "scene/scene.h"
+#include "tools/status_line.h"
 
 namespace adv {
 
@@ -23,6 +26,7 @@ const char kModeNames[kEditorModeCount][32] = {"initial",     "adding/removing v
 constexpr int kNearPixels = 10;
 constexpr int kGraphDepth = 900;
 constexpr int kRemovePixels = 20;
+constexpr int kStatusHeight = 18;
 
 bool Held(int sym) {
   return IsKeyDownNow(sym);
@@ -163,6 +167,18 @@ void PathEditor::Build(const Files& files) {
     line->SetZ(kGraphDepth);
   }
   BuildSliders();
+  const int w = ScreenW > 0 ? ScreenW : 800, h = ScreenH > 0 ? ScreenH : 600;
+  StatusPanel = std::make_unique<Canvas>(0, h - kStatusHeight, w, kStatusHeight);
+  StatusPanel->FillRGBA(20, 20, 20, 255);
+  StatusPanel->SetZ(1001);
+  StatusBar = std::make_unique<Text>("");
+  StatusBar->SetPos(4, h - kStatusHeight + 1);
+  StatusBar->SetZ(1002);
+  if (TheScene) {
+    TheScene->AddImage(StatusPanel.get());
+    TheScene->AddImage(StatusBar.get());
+  }
+  Committed = CaptureGraph();
   if (TheScene) {
     for (Image* image : std::initializer_list<Image*>{
              Status.get(), Coords.get(), IdField.get(), BgLoader.get(), PathLoader.get(),
@@ -175,6 +191,7 @@ void PathEditor::Build(const Files& files) {
                                      PathLoader.get(), AnimLoader.get()})
     image->SetZ(1000);
   ResetTools();
+  RefreshStatus();
 }
 
 void PathEditor::BuildSliders() {
@@ -410,8 +427,16 @@ void PathEditor::LoadPreviews() {
   FreePreviews();
   const int n = Path->Graph.Count();
   if (n <= 0) return;
-  NewAnimationSet(this, Previews, AnimLoader->GetText(), n);
-  if (!Previews) return;
+  const char* name = AnimLoader->GetText();
+  if (!name || !FileExists(name)) {
+    Note("ptbuilder: cannot read the animation %s", name ? name : "");
+    return;
+  }
+  NewAnimationSet(this, Previews, name, n);
+  if (!Previews) {
+    Note("ptbuilder: cannot read the animation %s", name);
+    return;
+  }
   PreviewCount = n;
   for (int i = 0; i < n; ++i) {
     auto filter = std::make_unique<Filter>();
@@ -521,9 +546,19 @@ bool PathEditor::HandleKeys() {
       case SDLK_p:
         InitPos();
         break;
+      case SDLK_z:
+        Undo();
+        break;
+      case SDLK_y:
+        Redo();
+        break;
       default:
         break;
     }
+    return true;
+  }
+  if (key == SDLK_F1) {
+    ToggleStatusBar();
     return true;
   }
   switch (key) {
@@ -578,14 +613,18 @@ void PathEditor::LoadBackground() {
   // Read aside first: an unreadable file leaves the old picture. A damaged file has had its
   // message from the loader; a missing one gets it here.
   if (!name || !FileExists(name)) {
-    EngineMessage("\nptbuilder: cannot read the background %s", name ? name : "");
+    Note("ptbuilder: cannot read the background %s", name ? name : "");
     return;
   }
   Image loaded;
   if (EndsWith(name, "pyz")) {
-    if (BgAnim->Load(name) != ImageLoad::kLoaded || !BgAnim->GetFrame()) return;
+    if (BgAnim->Load(name) != ImageLoad::kLoaded || !BgAnim->GetFrame()) {
+      Note("ptbuilder: cannot read the background %s", name);
+      return;
+    }
     loaded.Copy(BgAnim.get());
   } else if (loaded.Load(name) != ImageLoad::kLoaded) {
+    Note("ptbuilder: cannot read the background %s", name);
     return;
   }
   const int x = Background->GetPx(), y = Background->GetPy();
@@ -606,12 +645,15 @@ void PathEditor::Confirm() {
   if (mode == kModeLoadPath) {
     const char* name = PathLoader->GetText();
     if (Path->Graph.LoadGraph(name, 0.0f) == GraphFileStatus::Unreadable)
-      EngineMessage("\nptbuilder: cannot read the graph file %s", name ? name : "");
+      Note("ptbuilder: cannot read the graph file %s", name ? name : "");
     Selection.clear();
     Current = Other = -1;
     Path->Rebuild();
   } else if (mode == kModeSavePath) {
-    Path->Graph.SaveGraph(PathLoader->GetText());
+    // The graph's own writer reports the failure; the status bar repeats it.
+    if (!Path->Graph.SaveGraph(PathLoader->GetText()))
+      LastMessage =
+          std::string("cannot write ") + (PathLoader->GetText() ? PathLoader->GetText() : "");
   } else if (mode == kModeLoadingBackground) {
     LoadBackground();
   } else if (mode == kModeLoadingAnimation) {
@@ -696,6 +738,12 @@ void PathEditor::OnMouseMove() {
 }
 
 void PathEditor::OnMouseLClick() {
+  MouseLClickEvent();
+  CommitChange();
+  RefreshStatus();
+}
+
+void PathEditor::MouseLClickEvent() {
   const int x = MouseX, y = MouseY;
   if (Held(SDLK_SPACE) && Mode != kModeMovingAll) {
     SetMode(kModeMovingAll);
@@ -751,6 +799,12 @@ void PathEditor::OnMouseLClick() {
 }
 
 void PathEditor::OnMouseRClick() {
+  MouseRClickEvent();
+  CommitChange();
+  RefreshStatus();
+}
+
+void PathEditor::MouseRClickEvent() {
   const int x = MouseX, y = MouseY;
   if (Mode == kModeAddRemove) {
     const int i = Path->Graph.Nearest(x, y);
@@ -775,6 +829,12 @@ void PathEditor::OnMouseRClick() {
 }
 
 void PathEditor::OnMouseLRel() {
+  MouseLRelEvent();
+  CommitChange();
+  RefreshStatus();
+}
+
+void PathEditor::MouseLRelEvent() {
   switch (Mode) {
     case kModeMovingVertex:
       EnterZooming();
@@ -802,6 +862,12 @@ void PathEditor::OnMouseLRel() {
 }
 
 void PathEditor::OnKeyDown() {
+  KeyDownEvent();
+  CommitChange();
+  RefreshStatus();
+}
+
+void PathEditor::KeyDownEvent() {
   const int key = CurrentEvent.key.keysym.sym;
   switch (Mode) {
     case kModeActiveAdd:
@@ -839,6 +905,136 @@ void PathEditor::OnKeyDown() {
       HandleKeys();
       break;
   }
+}
+
+// --- undo ---
+
+bool PathEditor::Dragging() const {
+  return Mode == kModeMovingVertex || Mode == kModeSliding || Mode == kModeMovingAll ||
+         Mode == kModeMovingRect;
+}
+
+std::unique_ptr<WalkGraph> PathEditor::CaptureGraph() const {
+  auto graph = std::make_unique<WalkGraph>();
+  graph->CopyFrom(Path->Graph);
+  graph->Translate(-Background->GetPx(), -Background->GetPy());
+  return graph;
+}
+
+bool PathEditor::SameGraph(const WalkGraph& a, const WalkGraph& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    const Vertex *v = a.At(i), *w = b.At(i);
+    if (!v || !w) {
+      if (v || w) return false;
+      continue;
+    }
+    if (v->X != w->X || v->Y != w->Y || v->Z != w->Z || v->PathId != w->PathId ||
+        v->Edges().size() != w->Edges().size())
+      return false;
+    for (size_t e = 0; e < v->Edges().size(); ++e)
+      if (v->Edges()[e].To != w->Edges()[e].To) return false;
+  }
+  return true;
+}
+
+void PathEditor::RestoreGraph(const WalkGraph& state) {
+  Path->Graph.CopyFrom(state);
+  Path->Graph.Translate(Background->GetPx(), Background->GetPy());
+  const WalkGraph& graph = Path->Graph;
+  Selection.erase(std::remove_if(Selection.begin(), Selection.end(),
+                                 [&graph](int i) { return graph.At(i) == nullptr; }),
+                  Selection.end());
+  if (!graph.At(Current)) Current = -1;
+  if (!graph.At(Other)) Other = -1;
+  for (int i = 0; i < PreviewCount; ++i) PlacePreview(i, true);
+  Path->Rebuild();
+  if (Mode == kModeActiveAdd && Current < 0) EnterAddRemove();
+  if (!Markers.IsEmpty()) ShowMarkers();
+}
+
+void PathEditor::CommitChange() {
+  if (Dragging()) return;
+  std::unique_ptr<WalkGraph> now = CaptureGraph();
+  if (SameGraph(*now, *Committed)) return;
+  UndoSteps.push_back(std::move(Committed));
+  if (UndoSteps.size() > kEditorUndoLimit) UndoSteps.erase(UndoSteps.begin());
+  RedoSteps.clear();
+  Committed = std::move(now);
+}
+
+void PathEditor::Undo() {
+  CommitChange();
+  if (UndoSteps.empty()) {
+    LastMessage = "nothing to undo";
+    return;
+  }
+  RedoSteps.push_back(std::move(Committed));
+  Committed = std::move(UndoSteps.back());
+  UndoSteps.pop_back();
+  RestoreGraph(*Committed);
+  LastMessage = "undone";
+}
+
+void PathEditor::Redo() {
+  CommitChange();
+  if (RedoSteps.empty()) {
+    LastMessage = "nothing to redo";
+    return;
+  }
+  UndoSteps.push_back(std::move(Committed));
+  Committed = std::move(RedoSteps.back());
+  RedoSteps.pop_back();
+  RestoreGraph(*Committed);
+  LastMessage = "redone";
+}
+
+// --- the status bar ---
+
+void PathEditor::Note(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  Warn("%s", text.c_str());
+  LastMessage = text;
+  RefreshStatus();
+}
+
+std::string PathEditor::StatusLine() {
+  std::string line = std::string("mode: ") + EditorModeName(Mode) +
+                     " | vertices: " + std::to_string(Path->Graph.Count()) +
+                     " | selected: " + std::to_string(Selection.size());
+  const int shown = Current >= 0 ? Current : (Selection.empty() ? -1 : Selection.back());
+  if (const Vertex* v = Path->Graph.At(shown)) {
+    char depth[32];
+    std::snprintf(depth, sizeof depth, "%.2f", static_cast<double>(v->Z));
+    line += " | vertex " + std::to_string(shown) + " at " +
+            std::to_string(v->X - Background->GetPx()) + "," +
+            std::to_string(v->Y - Background->GetPy()) + " depth " + depth + " path id " +
+            std::to_string(v->PathId);
+  }
+  if (!LastMessage.empty()) line += " | " + LastMessage;
+  return line;
+}
+
+void PathEditor::RefreshStatus() {
+  if (!StatusBar || !StatusBar->IsVisible()) return;
+  const std::string line = StatusLine();
+  const char* now = StatusBar->GetText();
+  if (line != (now ? now : "")) StatusBar->SetText(line.c_str());
+}
+
+void PathEditor::ToggleStatusBar() {
+  if (StatusBar->IsVisible()) {
+    StatusBar->Hide();
+    StatusPanel->Hide();
+  } else {
+    StatusBar->Show();
+    StatusPanel->Show();
+    RefreshStatus();
+  }
+  RequestRedraw();
 }
 
 }  // namespace adv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/string.h"
@@ -54,6 +55,9 @@ enum EditorMode {
   kEditorModeCount
 };
 const char* EditorModeName(int mode);
+
+// How many changes of the graph Ctrl+Z can take back.
+constexpr size_t kEditorUndoLimit = 100;
 
 // A vertex drawn as a 6 x 6 square, with its path id as a label.
 class VertexMark : public PointMark {
@@ -143,6 +147,22 @@ class PathEditor : public Game {
   // Up and Down move ActiveHandle by one pixel, Left and Right by ten; false for other keys.
   bool SliderKeys();
 
+  // Undo and redo of the graph: every finished change (vertices placed, moved, joined or
+  // deleted, edges removed, depths, path ids, a graph loaded) is one step. Panning is not a
+  // change: steps keep positions relative to the background.
+  void Undo();
+  void Redo();
+  void CommitChange();
+  size_t UndoDepth() const { return UndoSteps.size(); }
+  size_t RedoDepth() const { return RedoSteps.size(); }
+
+  // A warning on standard error that the status bar also shows.
+  void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The status bar's line: mode, selection, the current vertex, the last message.
+  std::string StatusLine();
+  void RefreshStatus();
+  void ToggleStatusBar();
+
   // The previews: one animation with a zoom filter per vertex slot.
   void LoadPreviews();
   void PlacePreview(int i, bool rescale);
@@ -186,15 +206,31 @@ class PathEditor : public Game {
   std::unique_ptr<Canvas> LastBar;
   Image* ActiveHandle = nullptr;
   ImageGroup SliderPanel;
+  std::unique_ptr<Canvas> StatusPanel;
+  std::unique_ptr<Text> StatusBar;
+  std::string LastMessage;
 
  private:
   void Build(const Files& files);
   void BuildSliders();
+  void MouseLClickEvent();
+  void MouseRClickEvent();
+  void MouseLRelEvent();
+  void KeyDownEvent();
   void Confirm();
   void Cancel();
   // Current = the vertex near (x, y), made the last of Selection (the others kept only with
   // the left Ctrl key held), then the mode `next` is entered; false when no vertex is near.
   bool SelectAt(int x, int y, int next);
+  std::unique_ptr<WalkGraph> CaptureGraph() const;
+  static bool SameGraph(const WalkGraph& a, const WalkGraph& b);
+  void RestoreGraph(const WalkGraph& state);
+  // A drag changes the graph on every move; the step is taken when it ends.
+  bool Dragging() const;
+
+  std::unique_ptr<WalkGraph> Committed;
+  std::vector<std::unique_ptr<WalkGraph>> UndoSteps;
+  std::vector<std::unique_ptr<WalkGraph>> RedoSteps;
 };
 
 }  // namespace adv

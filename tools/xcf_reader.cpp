@@ -161,7 +161,7 @@ class XcfReader {
     std::string what(static_cast<size_t>(std::max(size, 0)), '\0');
     std::vsnprintf(what.data(), what.size() + 1, format, args);
     va_end(args);
-    EngineError("XCF file %s: %s\n", name_.c_str(), what.c_str());
+    Warn("XCF file %s: %s", name_.c_str(), what.c_str());
   }
   // The same for the reports whose wording is fixed.
   void FixedFault(const char* text, int value = 0) {

@@ -99,4 +99,29 @@ TEST(ToolsRealInput, EditorPlacesJoinsSavesAndLoadsBackAGraph) {
   EXPECT_EQ(game.Read("configs/progs/ptbuilder_path"), "walk.ptf");
 }
 
+// Ctrl+Z takes back the last two vertices placed (each with its edge), Ctrl+Y brings the
+// second back; the saved graph holds what is left.
+TEST(ToolsRealInput, EditorUndoesAndRedoesWithCtrlZAndCtrlY) {
+  ASSERT_TRUE(Have("Xvfb") && Have("xdotool"))
+      << "Xvfb and xdotool are needed: bash cmake/install-deps.sh";
+  GameFolder game("Editor_Undo", "ptbuilder");
+  const std::string demo = std::string(ADV_SOURCE_DIR) + "/games/demo/";
+  game.Write("configs/progs/ptbuilder.db", ReadFile(demo + "configs/progs/ptbuilder.db"));
+  game.Write("configs/progs/ptbuilder_path", "walk.ptf");
+  const std::string steps =
+      "ctrl() { x keydown ctrl; sleep 0.2; x key \"$1\"; sleep 0.3; x keyup ctrl; sleep 0.3; }\n"
+      "at() { step mousemove --window \"$win\" $1 $2; step click 1; }\n"
+      "step mousemove --window \"$win\" 420 300\n"
+      "step key v\nat 150 420\nat 400 380\nat 600 450\nstep key Escape\n"
+      "ctrl z\nctrl z\nctrl y\n"
+      "ctrl s\nstep key Return\n"
+      "x key alt+F4\n";
+  ASSERT_EQ(game.Drive(DriverStart("Editor Undo") + steps + kDriverEnd), 0) << game.Read("err.txt");
+  adv::WalkGraph saved;
+  ASSERT_EQ(saved.LoadGraph((game.Dir + "/walk.ptf").c_str(), 0.0f), adv::GraphFileStatus::Loaded);
+  ASSERT_EQ(saved.Count(), 2);
+  EXPECT_EQ(saved.At(1)->X, 400);
+  EXPECT_TRUE(saved.HasEdge(0, 1));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "core/files.h"
 #include "platform/frame_files.h"
 #include "support/fatal_stop.h"
@@ -19,13 +21,13 @@ namespace {
 const std::string kXcfDir = std::string(ADV_SOURCE_DIR) + "/tests/tools/data/xcf/";
 
 class FrameFactoryTest : public ToolTest {
- protected:
+ public:
   std::unique_ptr<FrameFactory> Make() {
     PathFile = Dir + "/mem/txtpath";
-    FileFile = Dir + "/mem/txtfile";
+    FileTextFile = Dir + "/mem/txtfile";
     FrameFactory::Files files;
-    files.PathFile = PathFile.c_str();
-    files.FileFile = FileFile.c_str();
+    files.PathTextFile = PathFile.c_str();
+    files.FileTextFile = FileTextFile.c_str();
     auto f = std::make_unique<FrameFactory>(files);
     f->Running = 1;
     return f;
@@ -71,7 +73,22 @@ class FrameFactoryTest : public ToolTest {
     }
     return shown;
   }
-  std::string PathFile, FileFile;
+  // Left press at (x0, y0), move to (x1, y1), release.
+  void Drag(FrameFactory& f, int x0, int y0, int x1, int y1) {
+    Warp(x0, y0);
+    Frames(f);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    Frames(f);
+    Warp(x1, y1);
+    Frames(f);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    Frames(f);
+  }
+  std::string PathFile, FileTextFile;
+
+  using ToolTest::Click;
+  using ToolTest::Hold;
+  using ToolTest::Key;
 };
 
 TEST_F(FrameFactoryTest, SaveNamesChooseDescriptionAndPack) {
@@ -170,8 +187,8 @@ TEST_F(FrameFactoryTest, TabCyclesWindowsAndAStrayWindowIsFatal) {
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(f->Window, start);
-  f->Window = 5;
-  const FatalStop stop = StopOf([&] { f->NextWin(); });
+  f->Window = static_cast<adv::FactoryWindow>(5);
+  const FatalStop stop = StopOf([&] { f->NextWindow(); });
   EXPECT_EQ(stop.Status, 1);
   EXPECT_EQ(stop.Out, "\nvoid pyza2Game::nextwin() unknown window");
 }
@@ -199,7 +216,7 @@ TEST_F(FrameFactoryTest, XcfLayersBecomeNamedImagesAtTheirOffsets) {
     EXPECT_EQ(image->GetH(), want[i].h) << i;
     EXPECT_EQ(image->GetZ(), 100);
   }
-  EXPECT_EQ(f->Window, 0);
+  EXPECT_EQ(f->Window, adv::kImageListWindow);
   // A file that is not XCF adds nothing.
   f->LoadXcf(Write("bad.xcf", "not a picture").c_str());
   EXPECT_EQ(f->ImagesList.GroupCount(), 1);
@@ -276,7 +293,7 @@ TEST_F(FrameFactoryTest, LoadingAnAnimationRebuildsImagesActionsAndFrames) {
   EXPECT_EQ(walk->Decoration(), "(L)");
   EXPECT_EQ(jump->Decoration(), "(H)");
   EXPECT_FALSE(jump->At(0)->Item->HasSurface());
-  EXPECT_EQ(f->Window, 0);
+  EXPECT_EQ(f->Window, adv::kImageListWindow);
 }
 
 TEST_F(FrameFactoryTest, WhatTheFactorySavesAnAnimationLoadsAndPlays) {
@@ -319,7 +336,7 @@ TEST_F(FrameFactoryTest, ListKeysMoveMarkDeleteCopyAndPaste) {
   f->LoadPicture(Picture("b.bmp", 5, 2, 0x00FF00).c_str());
   AddAction(*f, "x", {{0, 0}, {1, 0}, {0, 0}});
   TreeList& list = f->ActionsList;
-  f->Window = 1;
+  f->Window = adv::kActionListWindow;
   Key(*f, SDLK_RIGHT);  // opens the action
   EXPECT_TRUE(list.GroupAt(0)->Open);
   Key(*f, SDLK_DOWN);
@@ -357,7 +374,7 @@ TEST_F(FrameFactoryTest, ClicksMarkLinesAndBuildActions) {
   f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
   Key(*f, SDLK_RIGHT);  // open a.bmp's group
   Click(*f, 50, RowY(f->ImagesList, 1));
-  EXPECT_EQ(f->Window, 0);
+  EXPECT_EQ(f->Window, adv::kImageListWindow);
   ASSERT_EQ(f->ImagesList.AllMarkedLines().size(), 1u);
   Key(*f, SDLK_RETURN);
   ASSERT_EQ(f->ActionsList.GroupCount(), 1);
@@ -375,7 +392,7 @@ TEST_F(FrameFactoryTest, ClicksMarkLinesAndBuildActions) {
   // A second picture goes into the first action as a frame: the action's line is marked.
   f->LoadPicture(Picture("b.bmp", 5, 2, 0x00FF00).c_str());
   Click(*f, 50, RowY(f->ActionsList, 0));
-  EXPECT_EQ(f->Window, 1);
+  EXPECT_EQ(f->Window, adv::kActionListWindow);
   Click(*f, 50, RowY(f->ImagesList, 1));  // b.bmp's group line
   Key(*f, SDLK_RIGHT);
   Key(*f, SDLK_DOWN);
@@ -394,20 +411,23 @@ TEST_F(FrameFactoryTest, ActionKeysRenameNumberFlagAndSounds) {
   f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
   ActionLine* action = AddAction(*f, "x", {{0, 0}, {0, 0}});
   TreeList& list = f->ActionsList;
-  f->Window = 1;
+  f->Window = adv::kActionListWindow;
   list.MarkOnly(0, -1);
-  // Renaming: Return keeps the typed name, an empty name or Escape restores the old one.
+  // Renaming: the old name starts selected, so typing replaces it and Backspace edits it;
+  // Return keeps the typed name, an empty name or Escape restores the old one.
   struct Case {
+    int backspaces;
     std::string typed;
     SDLKey end;
     const char* name;
-  } cases[] = {{"run", SDLK_RETURN, "xrun"}, {"", SDLK_RETURN, "xrun"}, {"q", SDLK_ESCAPE, "xrun"}};
+  } cases[] = {{0, "run", SDLK_RETURN, "run"},
+               {1, "g", SDLK_RETURN, "rug"},
+               {6, "", SDLK_RETURN, "rug"},
+               {0, "q", SDLK_ESCAPE, "rug"}};
   for (const Case& c : cases) {
     Key(*f, SDLK_SPACE);
     ASSERT_EQ(f->Mode, kFactoryRenaming);
-    if (c.typed.empty()) {
-      for (int i = 0; i < 6; ++i) Key(*f, SDLK_BACKSPACE);
-    }
+    for (int i = 0; i < c.backspaces; ++i) Key(*f, SDLK_BACKSPACE);
     Type(*f, c.typed);
     Key(*f, c.end);
     EXPECT_EQ(f->Mode, kFactoryNormal);
@@ -455,7 +475,7 @@ TEST_F(FrameFactoryTest, ListErrorsEndTheProgramOrCopyNothing) {
             "\nddObrazContainer *ddSpreadTxtList<T,T2>::Copy() error con=NULL");
   EXPECT_TRUE(list.Clipboard.empty());
   // Space in the action list with nothing marked renames nothing.
-  f->Window = 1;
+  f->Window = adv::kActionListWindow;
   AddAction(*f, "x", {{0, 0}});
   f->ActionsList.ClearMarks();
   Key(*f, SDLK_SPACE);
@@ -464,7 +484,7 @@ TEST_F(FrameFactoryTest, ListErrorsEndTheProgramOrCopyNothing) {
   EXPECT_EQ(stop.Status, 1);
   EXPECT_EQ(stop.Out, "\nint ddSpreadTxtList<T,T2>::StartWriting() error!");
   list.CurLine = 7;  // a cursor on a line that is not there
-  stop = StopOf([&] { list.ServOnKeyDown(SDLK_DOWN, false); });
+  stop = StopOf([&] { list.HandleListKey(SDLK_DOWN, false); });
   EXPECT_EQ(stop.Status, 1);
   EXPECT_EQ(stop.Out, "\nddSpreadTxtList::ServOnKeyDown() error : sptel = NULL");
 }
@@ -484,7 +504,7 @@ TEST_F(FrameFactoryTest, StageDragsSpreadsPicksAndGhosts) {
   PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   Frames(*f);
   EXPECT_EQ(f->Mode, kFactoryDragStage);
-  EXPECT_EQ(f->Window, 2);
+  EXPECT_EQ(f->Window, adv::kStageWindow);
   Warp(ax + 12, ay + 7);
   Frames(*f);
   PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
@@ -608,7 +628,7 @@ TEST_F(FrameFactoryTest, DialogLoadsSavesAndRemembersItsTexts) {
   EXPECT_FALSE(f->Backdrop->IsVisible());
   f->OnExit();
   EXPECT_EQ(Read(PathFile), Dir + "/");
-  EXPECT_EQ(Read(FileFile), "s.pyz");
+  EXPECT_EQ(Read(FileTextFile), "s.pyz");
   auto g = Make();
   EXPECT_STREQ(g->FileText->GetText(), "s.pyz");
 }
@@ -664,3 +684,205 @@ TEST_F(FrameFactoryTest, PreviewPlaysTheCurrentActionUntilAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the action list holds, with the positions as kept (the stage moves its images by the
+// anchor's position while it shows them).
+std::string Actions(FrameFactory& f) {
+  std::string s;
+  for (auto& g : f.ActionsList.Groups) {
+    auto* a = dynamic_cast<ActionLine*>(g.get());
+    s += std::string(g->Name()) + (a && a->Loop ? "(L)" : "") + (a && a->HideAtEnd ? "(H)" : "");
+    for (auto& line : g->Lines) {
+      int x = line->Item->GetRawX(), y = line->Item->GetRawY();
+      for (int i = 0; i < f.Stage.Count(); ++i)
+        if (f.Stage.ItemAt(i) == line->Item.get()) {
+          x -= f.ShiftX;
+          y -= f.ShiftY;
+        }
+      s += " " + std::string(line->Name()) + "@" + std::to_string(x) + "," + std::to_string(y) +
+           "[" + line->Item->SoundName() + "]";
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_F(FrameFactoryTest, EveryKindOfChangeIsUndoneAndRedone) {
+  struct Case {
+    const char* what;
+    std::function<void(FrameFactoryTest&, FrameFactory&)> change;
+  } cases[] = {
+      {"action added",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.Window = kImageListWindow;
+         f.ImagesList.MarkOnly(0, 0);
+         t.Key(f, SDLK_RETURN);
+       }},
+      {"action removed",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.SetCursor(1, -1);  // the empty action
+         t.Key(f, SDLK_DELETE);
+       }},
+      {"frames added",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, -1);
+         f.Window = kImageListWindow;
+         f.ImagesList.MarkOnly(1, 0);
+         t.Key(f, SDLK_SPACE);
+       }},
+      {"frame removed",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, 0);
+         t.Key(f, SDLK_DELETE);
+       }},
+      {"frames pasted in reverse",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, 0);
+         f.ActionsList.Groups[0]->At(1)->Marked = true;
+         t.WithKey(f, SDLK_LCTRL, SDLK_c);
+         f.ActionsList.SetCursor(0, 1);
+         t.WithKey(f, SDLK_LCTRL, SDLK_r);
+       }},
+      {"action renamed",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, -1);
+         t.Key(f, SDLK_SPACE);
+         t.Type(f, "walk");
+         t.Key(f, SDLK_RETURN);
+       }},
+      {"frames numbered",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, 0);
+         t.WithKey(f, SDLK_LCTRL, SDLK_n);
+       }},
+      {"loop flag",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, -1);
+         t.WithKey(f, SDLK_LSHIFT, SDLK_l);
+       }},
+      {"frame sound",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         f.ActionsList.MarkOnly(0, 1);
+         t.Hold(SDLK_LSHIFT);
+         t.Key(f, SDLK_SPACE);
+         t.Hold(SDLK_LSHIFT, false);
+         t.Type(f, "step");
+         t.Key(f, SDLK_RETURN);
+       }},
+      {"frame offsets dragged on the stage",
+       [](FrameFactoryTest& t, FrameFactory& f) {
+         t.Click(f, 50, RowY(f.ActionsList, 0));
+         const int ax = f.Anchor->GetPx(), ay = f.Anchor->GetPy();
+         t.Drag(f, ax + 2, ay + 2, ax + 12, ay + 7);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = Make();
+    f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
+    f->LoadPicture(Picture("b.bmp", 5, 2, 0x00FF00).c_str());
+    AddAction(*f, "act", {{0, 0}, {1, 0}});
+    AddAction(*f, "none", {});
+    f->ActionsList.SetCursor(0, -1);
+    f->CommitChange();
+    f->Window = kActionListWindow;
+    const std::string before = Actions(*f);
+    const size_t depth = f->UndoDepth();
+    c.change(*this, *f);
+    const std::string after = Actions(*f);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(f->UndoDepth(), depth + 1);
+    WithKey(*f, SDLK_LCTRL, SDLK_z);
+    EXPECT_EQ(Actions(*f), before);
+    // The stage shows the action it showed, made anew.
+    if (f->Window == kStageWindow) {
+      EXPECT_EQ(f->StageGroup, f->ActionsList.GroupAt(0));
+    }
+    WithKey(*f, SDLK_LCTRL, SDLK_y);
+    EXPECT_EQ(Actions(*f), after);
+  }
+}
+
+TEST_F(FrameFactoryTest, UndoKeepsAHundredChanges) {
+  auto f = Make();
+  f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
+  AddAction(*f, "act", {{0, 0}});
+  f->CommitChange();
+  f->Window = kActionListWindow;
+  f->ActionsList.MarkOnly(0, -1);
+  const std::string base = Actions(*f);
+  for (int i = 0; i < 121; ++i) WithKey(*f, SDLK_LSHIFT, SDLK_l);
+  EXPECT_EQ(f->UndoDepth(), kFactoryUndoLimit);
+  for (int i = 0; i < 121; ++i) WithKey(*f, SDLK_LCTRL, SDLK_z);
+  // A hundred steps back: the oldest ones are gone, so the loop flag is still on.
+  EXPECT_EQ(f->RedoDepth(), kFactoryUndoLimit);
+  EXPECT_EQ(Actions(*f), "act(L) a.bmp@0,0[]\n");
+  EXPECT_NE(f->StatusLine().find("| nothing to undo"), std::string::npos);
+  WithKey(*f, SDLK_LCTRL, SDLK_y);
+  EXPECT_EQ(Actions(*f), base);
+  // A new change drops what could have been redone.
+  WithKey(*f, SDLK_LSHIFT, SDLK_h);
+  EXPECT_EQ(f->RedoDepth(), 0u);
+}
+
+TEST_F(FrameFactoryTest, FrameViewShowsOneFrameOverTheOnePreviousAndADragSetsItsOffset) {
+  auto f = Make();
+  f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
+  f->LoadPicture(Picture("b.bmp", 5, 2, 0x00FF00).c_str());
+  ActionLine* action = AddAction(*f, "act", {{0, 0}, {1, 0}});
+  Key(*f, SDLK_F2);
+  ASSERT_TRUE(f->FrameView);
+  Click(*f, 50, RowY(f->ActionsList, 0));
+  Key(*f, SDLK_RIGHT);
+  ASSERT_EQ(f->Stage.Count(), 1);
+  EXPECT_EQ(f->Stage.ItemAt(0), action->At(0)->Item.get());
+  EXPECT_FALSE(f->Onion->IsVisible());  // the first frame has none before it
+  Key(*f, SDLK_DOWN);
+  Key(*f, SDLK_DOWN);
+  ASSERT_EQ(f->Stage.Count(), 1);
+  EXPECT_EQ(f->Stage.ItemAt(0), action->At(1)->Item.get());
+  ASSERT_TRUE(f->Onion->IsVisible());
+  EXPECT_EQ(f->Onion->GetPx(), action->At(0)->Item->GetPx() + f->ShiftX);
+  EXPECT_EQ(f->Onion->GetW(), 4);
+  // The onion skin is faint: its pixels keep a third of their opacity.
+  const Uint32 pixel = *static_cast<Uint32*>(f->Onion->GetView().Surface->pixels);
+  EXPECT_EQ(pixel >> 24, 255u * 35 / 100);
+  EXPECT_NE(f->StatusLine().find(", frame 2/2 b.bmp"), std::string::npos) << f->StatusLine();
+  // A drag on the stage moves that frame alone: its offset against the anchor.
+  const int ax = f->Anchor->GetPx(), ay = f->Anchor->GetPy();
+  Drag(*f, ax + 2, ay + 2, ax + 12, ay + 7);
+  EXPECT_EQ(Actions(*f), "act a.bmp@0,0[] b.bmp@10,5[]\n");
+  ASSERT_TRUE(f->SaveAnimation((Dir + "/v.pyz").c_str()));
+  EXPECT_NE(Read(Dir + "/v.pyz").find("\t<f>\t1\tb.bmp\t10\t5\n"), std::string::npos)
+      << Read(Dir + "/v.pyz");
+  Key(*f, SDLK_F2);
+  EXPECT_EQ(f->Stage.Count(), 2);
+  EXPECT_FALSE(f->Onion->IsVisible());
+}
+
+TEST_F(FrameFactoryTest, StatusBarShowsModeKeysActionAndTheLastProblem) {
+  auto f = Make();
+  f->LoadPicture(Picture("a.bmp", 4, 3, 0xFF0000).c_str());
+  AddAction(*f, "act", {{0, 0}});
+  EXPECT_TRUE(f->StatusBar->IsVisible());
+  Key(*f, SDLK_TAB);
+  EXPECT_STREQ(f->StatusBar->GetText(),
+               "mode: normal | keys: actions | action: act, frame 1/1 a.bmp");
+  testing::internal::CaptureStderr();
+  f->Load((Dir + "/gone.png").c_str());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot load " + Dir + "/gone.png"), std::string::npos) << err;
+  WithKey(*f, SDLK_LCTRL, SDLK_d);
+  EXPECT_NE(std::string(f->StatusBar->GetText()).find("mode: delay"), std::string::npos);
+  EXPECT_NE(std::string(f->StatusBar->GetText()).find("| pyza: cannot load"), std::string::npos);
+  Key(*f, SDLK_ESCAPE);
+  Key(*f, SDLK_F1);
+  EXPECT_FALSE(f->StatusBar->IsVisible());
+  EXPECT_FALSE(f->StatusPanel->IsVisible());
+  Key(*f, SDLK_F1);
+  EXPECT_TRUE(f->StatusBar->IsVisible());
+}

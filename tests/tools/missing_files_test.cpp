@@ -75,8 +75,8 @@ TEST_F(MissingFilesTest, MissingFileGivesAMessageAndTheToolKeepsRunning) {
        [&](std::unique_ptr<Game>& g) {
          Names = {Write("txtpath", Dir + "/"), Write("txtfile", "backdrop.png")};
          FrameFactory::Files files;
-         files.PathFile = Names[0].c_str();
-         files.FileFile = Names[1].c_str();
+         files.PathTextFile = Names[0].c_str();
+         files.FileTextFile = Names[1].c_str();
          auto factory = std::make_unique<FrameFactory>(files);
          FrameFactory* f = factory.get();
          g = std::move(factory);
@@ -90,7 +90,7 @@ TEST_F(MissingFilesTest, MissingFileGivesAMessageAndTheToolKeepsRunning) {
     SCOPED_TRACE(c.what);
     missing = Dir + "/" + c.file;
     std::unique_ptr<Game> tool;
-    // The tool's own message on standard output, or the menu's warning on standard error.
+    // The tools warn on standard error; a lower layer may write its own line on standard output.
     testing::internal::CaptureStdout();
     CaptureWarnings();
     const bool kept = c.run(tool);

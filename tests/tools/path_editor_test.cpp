@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "bindings/path.h"
 #include "platform/video.h"
@@ -27,7 +28,7 @@ void SetScreen(int w, int h) {
 }
 
 class PathEditorTest : public ToolTest {
- protected:
+ public:
   void SetUp() override {
     ToolTest::SetUp();
     SetScreen(800, 600);
@@ -94,7 +95,27 @@ class PathEditorTest : public ToolTest {
     return Write(name, "<delay> 1\n<files> 1 " + frame + "\n<action> stand\n\t<f> 0 a 0 0\n");
   }
   std::string Graph, MenuFile, BgName, GraphName, AnimName;
+  using ToolTest::Click;
+  using ToolTest::Key;
 };
+
+// The graph as text: every slot with its place, depth, path id and edges.
+std::string GraphOf(PathEditor& e) {
+  std::string s;
+  for (int i = 0; i < e.Path->Graph.Count(); ++i) {
+    const Vertex* v = e.Path->Graph.At(i);
+    if (!v) {
+      s += "-\n";
+      continue;
+    }
+    s += std::to_string(v->X - e.Background->GetPx()) + "," +
+         std::to_string(v->Y - e.Background->GetPy()) + " z" + std::to_string(v->Z) + " id" +
+         std::to_string(v->PathId) + " ->";
+    for (const Edge& edge : v->Edges()) s += " " + std::to_string(edge.To);
+    s += "\n";
+  }
+  return s;
+}
 
 TEST(PathEditorNames, GreyLevelsAndModeNames) {
   struct Case {
@@ -492,3 +513,107 @@ TEST_F(PathEditorTest, SavedGraphGivesTheScriptPathTheSameWays) {
 }
 
 }  // namespace
+
+TEST_F(PathEditorTest, EveryKindOfChangeIsUndoneAndRedone) {
+  struct Case {
+    const char* what;
+    std::function<void(PathEditorTest&, PathEditor&)> change;
+  } cases[] = {
+      {"vertex placed",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_v);
+         t.Click(e, 400, 400);
+       }},
+      {"vertices joined",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_v);
+         t.Click(e, 200, 100);
+         t.Click(e, 300, 200);
+       }},
+      {"vertex moved",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_z);
+         t.Drag(e, 300, 200, 340, 180);
+       }},
+      {"vertex deleted",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_v);
+         t.Click(e, 101, 100, SDL_BUTTON_RIGHT);
+       }},
+      {"edge removed",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_v);
+         t.Click(e, 155, 107, SDL_BUTTON_RIGHT);
+       }},
+      {"depth set",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_z);
+         t.Click(e, 200, 100, SDL_BUTTON_RIGHT);
+         t.Key(e, SDLK_RIGHT);
+       }},
+      {"path id set",
+       [](PathEditorTest& t, PathEditor& e) {
+         t.Key(e, SDLK_p);
+         t.Click(e, 200, 100);
+         t.Key(e, SDLK_DELETE);
+         t.Key(e, SDLK_7, '7');
+         t.Key(e, SDLK_RETURN);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = Make();
+    AddChain(*e, {{100, 100}, {200, 100}});
+    AddChain(*e, {{300, 200}});
+    // Panning is no change: undo works on positions against the background.
+    e->Pan(5, 7);
+    const std::string before = GraphOf(*e);
+    const size_t depth = e->UndoDepth();
+    c.change(*this, *e);
+    const std::string after = GraphOf(*e);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(e->UndoDepth(), depth + 1);
+    Key(*e, SDLK_ESCAPE);
+    Ctrl(*e, SDLK_z);
+    EXPECT_EQ(GraphOf(*e), before);
+    Ctrl(*e, SDLK_y);
+    EXPECT_EQ(GraphOf(*e), after);
+  }
+}
+
+TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
+  auto e = Make();
+  Key(*e, SDLK_v);
+  // The handlers directly: a hundred and ten frames of drawing would only cost time. Each
+  // vertex stands alone (Escape after each), as drawing the edges would too.
+  CurrentEvent.type = SDL_KEYDOWN;
+  CurrentEvent.key.keysym.sym = SDLK_ESCAPE;
+  for (int i = 0; i < 110; ++i) {
+    MouseX = 20 + (i % 20) * 30;
+    MouseY = 20 + (i / 20) * 30;
+    e->OnMouseLClick();
+    e->OnKeyDown();
+  }
+  Key(*e, SDLK_ESCAPE);
+  EXPECT_EQ(e->Path->Graph.Count(), 110);
+  EXPECT_EQ(e->UndoDepth(), kEditorUndoLimit);
+  Hold(SDLK_LCTRL);
+  CurrentEvent.type = SDL_KEYDOWN;
+  CurrentEvent.key.keysym.sym = SDLK_z;
+  for (int i = 0; i < 109; ++i) e->OnKeyDown();
+  Hold(SDLK_LCTRL, false);
+  Ctrl(*e, SDLK_z);
+  EXPECT_EQ(e->Path->Graph.Count(), 10);  // the oldest ten steps are gone
+  EXPECT_NE(std::string(e->StatusBar->GetText()).find("| nothing to undo"), std::string::npos)
+      << e->StatusBar->GetText();
+  Ctrl(*e, SDLK_y);
+  EXPECT_EQ(e->Path->Graph.Count(), 11);
+  Key(*e, SDLK_z);
+  Click(*e, 20, 20, SDL_BUTTON_RIGHT);
+  EXPECT_STREQ(
+      e->StatusBar->GetText(),
+      "mode: set vertex | vertices: 11 | selected: 1 | vertex 0 at 20,20 depth 0.00 path id 0 | "
+      "redone");
+  Key(*e, SDLK_F1);
+  EXPECT_FALSE(e->StatusBar->IsVisible());
+}

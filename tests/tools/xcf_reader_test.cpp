@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "core/log.h"
+
 using namespace adv;
 
 namespace {
@@ -58,6 +60,8 @@ uint32_t ReferencePixel(const SDL_Surface* s, int x, int y) {
 // Runs `load` and returns what it wrote on standard error.
 template <typename Load>
 std::string StderrOf(Load load) {
+  // A warning is written once per text: each case starts afresh.
+  adv::ResetWarnings();
   testing::internal::CaptureStderr();
   load();
   return testing::internal::GetCapturedStderr();
