@@ -118,132 +118,22 @@ inline const char* LitText(const Operand& op) {
   return op.Text.CStr() ? op.Text.CStr() : "";
 }
 
-enum Arith { kAdd, kSub, kMul, kDiv };
+// A literal as the other operand of an arithmetic instruction: an int, a real, or else a text.
+inline ArithOperand LiteralOperand(const Operand& op) {
+  switch (op.Kind) {
+    case kOpInt:
+      return ArithOperand::Of(op.Int);
+    case kOpReal:
+      return ArithOperand::Of(op.Real);
+    default:
+      return ArithOperand::Of(LitText(op));
+  }
+}
 
 // a OP literal.
-void ApplyLiteral(Var* a, Arith op, const Operand& b) {
-  switch (b.Kind) {
-    case kOpInt:
-      switch (op) {
-        case kAdd:
-          a->Add(b.Int);
-          break;
-        case kSub:
-          a->Sub(b.Int);
-          break;
-        case kMul:
-          a->Mul(b.Int);
-          break;
-        case kDiv:
-          a->Div(b.Int);
-          break;
-      }
-      break;
-    case kOpReal:
-      switch (op) {
-        case kAdd:
-          a->Add(b.Real);
-          break;
-        case kSub:
-          a->Sub(b.Real);
-          break;
-        case kMul:
-          a->Mul(b.Real);
-          break;
-        case kDiv:
-          a->Div(b.Real);
-          break;
-      }
-      break;
-    case kOpText:
-      switch (op) {
-        case kAdd:
-          a->Add(LitText(b));
-          break;
-        case kSub:
-          a->Sub(LitText(b));
-          break;
-        case kMul:
-          a->Mul(LitText(b));
-          break;
-        case kDiv:
-          a->Div(LitText(b));
-          break;
-      }
-      break;
-    default:
-      ScriptFatalInContext("unknown format");
-  }
-}
-
-// literal OP b.
-void ApplyReversed(Var* b, Arith op, const Operand& a) {
-  switch (a.Kind) {
-    case kOpInt:
-      switch (op) {
-        case kAdd:
-          b->AddR(a.Int);
-          break;
-        case kSub:
-          b->SubR(a.Int);
-          break;
-        case kMul:
-          b->MulR(a.Int);
-          break;
-        case kDiv:
-          b->DivR(a.Int);
-          break;
-      }
-      break;
-    case kOpReal:
-      switch (op) {
-        case kAdd:
-          b->AddR(a.Real);
-          break;
-        case kSub:
-          b->SubR(a.Real);
-          break;
-        case kMul:
-          b->MulR(a.Real);
-          break;
-        case kDiv:
-          b->DivR(a.Real);
-          break;
-      }
-      break;
-    default:
-      switch (op) {
-        case kAdd:
-          b->AddR(LitText(a));
-          break;
-        case kSub:
-          b->SubR(LitText(a));
-          break;
-        case kMul:
-          b->MulR(LitText(a));
-          break;
-        case kDiv:
-          b->DivR(LitText(a));
-          break;
-      }
-  }
-}
-
-void ApplyVar(Var* a, Arith op, Var* b) {
-  switch (op) {
-    case kAdd:
-      a->Add(b);
-      break;
-    case kSub:
-      a->Sub(b);
-      break;
-    case kMul:
-      a->Mul(b);
-      break;
-    case kDiv:
-      a->Div(b);
-      break;
-  }
+void ApplyLiteral(Var* a, ArithOp op, const Operand& b) {
+  if (!b.IsLiteral()) ScriptFatalInContext("unknown format");
+  a->Arithmetic(op, LiteralOperand(b), ArithSide::kLeft);
 }
 
 inline int CmpLiteral(Var* a, const Operand& b) {
@@ -310,10 +200,13 @@ void Interpreter::Step(Instruction& in) {
       case OP_SUB:
       case OP_MUL:
       case OP_DIV: {
-        Arith op = in.Op == OP_ADD ? kAdd : in.Op == OP_SUB ? kSub : in.Op == OP_MUL ? kMul : kDiv;
+        ArithOp op = in.Op == OP_ADD   ? ArithOp::kAdd
+                     : in.Op == OP_SUB ? ArithOp::kSub
+                     : in.Op == OP_MUL ? ArithOp::kMul
+                                       : ArithOp::kDiv;
         if (in.A.IsLiteral()) {
           if (IsVarKind(in.B.Kind)) {
-            ApplyReversed(VarOf(in.B), op, in.A);
+            VarOf(in.B)->Arithmetic(op, LiteralOperand(in.A), ArithSide::kRight);
           } else {
             if (!in.B.IsLiteral()) ScriptFatalInContext("unknown format");
             SetRegLiteral(Regs[0], in.A);
@@ -322,7 +215,7 @@ void Interpreter::Step(Instruction& in) {
         } else if (IsVarKind(in.A.Kind)) {
           Var* a = VarOf(in.A);
           if (IsVarKind(in.B.Kind))
-            ApplyVar(a, op, VarOf(in.B));
+            a->Arithmetic(op, ArithOperand::Of(VarOf(in.B)), ArithSide::kLeft);
           else
             ApplyLiteral(a, op, in.B);
         } else {

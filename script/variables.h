@@ -31,6 +31,33 @@ inline int CmpDiff(int a, int b) {
   return static_cast<int>(d);
 }
 
+class Var;
+
+// The arithmetic instructions "add", "sub", "mul" and "div".
+enum class ArithOp { kAdd, kSub, kMul, kDiv };
+
+// Where the variable that does the arithmetic stands. A variable on the left ("sub x, 1", or
+// "sub x, y") computes x OP other; a variable on the right of a literal ("sub 1, x") computes
+// literal OP x. Either way the variable's type decides the result, so "sub 1.5, x" with an int
+// x pushes a real but "mul 1.5, x" pushes an int.
+enum class ArithSide { kLeft, kRight };
+
+// The other operand of an arithmetic instruction: a variable (only with the variable on the
+// left) or a literal int, real or text.
+struct ArithOperand {
+  enum Form { kVariable, kInt, kReal, kText };
+  Form Kind;
+  Var* Variable = nullptr;
+  int Int = 0;
+  float Real = 0.0f;
+  const char* Text = "";
+
+  static ArithOperand Of(Var* v) { return {kVariable, v, 0, 0.0f, ""}; }
+  static ArithOperand Of(int n) { return {kInt, nullptr, n, 0.0f, ""}; }
+  static ArithOperand Of(float x) { return {kReal, nullptr, 0, x, ""}; }
+  static ArithOperand Of(const char* text) { return {kText, nullptr, 0, 0.0f, text}; }
+};
+
 class Var : public ScriptObject {
  public:
   Var(ScriptClass* cls, const char* name);
@@ -52,34 +79,10 @@ class Var : public ScriptObject {
   virtual int Cmp(int n);
   virtual int Cmp(float x);
   virtual int Cmp(const char* text);
-  virtual void Add(Var* src);
-  virtual void Add(float x);
-  virtual void Add(int n);
-  virtual void Add(const char* text);
-  virtual void AddR(float x);
-  virtual void AddR(int n);
-  virtual void AddR(const char* text);
-  virtual void Sub(Var* src);
-  virtual void Sub(int n);
-  virtual void Sub(const char* text);
-  virtual void Sub(float x);
-  virtual void SubR(const char* text);
-  virtual void SubR(int n);
-  virtual void SubR(float x);
-  virtual void Mul(Var* src);
-  virtual void Mul(int n);
-  virtual void Mul(float x);
-  virtual void Mul(const char* text);
-  virtual void MulR(const char* text);
-  virtual void MulR(int n);
-  virtual void MulR(float x);
-  virtual void Div(Var* src);
-  virtual void Div(int n);
-  virtual void Div(float x);
-  virtual void Div(const char* text);
-  virtual void DivR(const char* text);
-  virtual void DivR(int n);
-  virtual void DivR(float x);
+  // One arithmetic instruction this variable takes part in (see ArithOperand). The variable's
+  // type decides what the result is; the base refuses with "forbidden instruction " and the
+  // operation's word.
+  virtual void Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side);
   virtual void InitReg(ScriptClass* intTable, ScriptClass* realTable, ScriptClass* stringTable);
 
   int TypeCode = kVarNone;
@@ -90,12 +93,6 @@ class Var : public ScriptObject {
 
 class IntVar final : public Var {
  public:
-  using Var::Div;
-  using Var::DivR;
-  using Var::Mul;
-  using Var::MulR;
-  using Var::Sub;
-  using Var::SubR;
   explicit IntVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();
@@ -114,40 +111,13 @@ class IntVar final : public Var {
   int Cmp(int n) override;
   int Cmp(float x) override;
   int Cmp(const char* text) override;
-  void Add(Var* src) override;
-  void Add(float x) override;
-  void Add(int n) override;
-  void Add(const char* text) override;
-  void AddR(float x) override;
-  void AddR(int n) override;
-  void AddR(const char* text) override;
-  void Sub(Var* src) override;
-  void Sub(int n) override;
-  void Sub(float x) override;
-  void SubR(int n) override;
-  void SubR(float x) override;
-  void Mul(Var* src) override;
-  void Mul(int n) override;
-  void Mul(float x) override;
-  void MulR(int n) override;
-  void MulR(float x) override;
-  void Div(Var* src) override;
-  void Div(int n) override;
-  void Div(float x) override;
-  void DivR(int n) override;
-  void DivR(float x) override;
+  void Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) override;
 
   int Value = 0;
 };
 
 class RealVar final : public Var {
  public:
-  using Var::Div;
-  using Var::DivR;
-  using Var::Mul;
-  using Var::MulR;
-  using Var::Sub;
-  using Var::SubR;
   explicit RealVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();
@@ -166,40 +136,13 @@ class RealVar final : public Var {
   int Cmp(int n) override;
   int Cmp(float x) override;
   int Cmp(const char* text) override;
-  void Add(Var* src) override;
-  void Add(float x) override;
-  void Add(int n) override;
-  void Add(const char* text) override;
-  void AddR(float x) override;
-  void AddR(int n) override;
-  void AddR(const char* text) override;
-  void Sub(Var* src) override;
-  void Sub(int n) override;
-  void Sub(float x) override;
-  void SubR(int n) override;
-  void SubR(float x) override;
-  void Mul(Var* src) override;
-  void Mul(int n) override;
-  void Mul(float x) override;
-  void MulR(int n) override;
-  void MulR(float x) override;
-  void Div(Var* src) override;
-  void Div(int n) override;
-  void Div(float x) override;
-  void DivR(int n) override;
-  void DivR(float x) override;
+  void Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) override;
 
   float Value = 0.0f;
 };
 
 class StringVar final : public Var {
  public:
-  using Var::Div;
-  using Var::DivR;
-  using Var::Mul;
-  using Var::MulR;
-  using Var::Sub;
-  using Var::SubR;
   explicit StringVar(const char* name = "");
   static void RegisterMethods();
   static void FreeMethods();
@@ -218,13 +161,7 @@ class StringVar final : public Var {
   int Cmp(int n) override;
   int Cmp(float x) override;
   int Cmp(const char* text) override;
-  void Add(Var* src) override;
-  void Add(float x) override;
-  void Add(int n) override;
-  void Add(const char* text) override;
-  void AddR(float x) override;
-  void AddR(int n) override;
-  void AddR(const char* text) override;
+  void Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) override;
 };
 
 // A register: holds an int, a real or a string and changes type. Every entry of the value
@@ -253,34 +190,7 @@ class RegisterVar final : public Var {
   int Cmp(int n) override;
   int Cmp(float x) override;
   int Cmp(const char* text) override;
-  void Add(Var* src) override;
-  void Add(float x) override;
-  void Add(int n) override;
-  void Add(const char* text) override;
-  void AddR(float x) override;
-  void AddR(int n) override;
-  void AddR(const char* text) override;
-  void Sub(Var* src) override;
-  void Sub(int n) override;
-  void Sub(const char* text) override;
-  void Sub(float x) override;
-  void SubR(const char* text) override;
-  void SubR(int n) override;
-  void SubR(float x) override;
-  void Mul(Var* src) override;
-  void Mul(int n) override;
-  void Mul(float x) override;
-  void Mul(const char* text) override;
-  void MulR(const char* text) override;
-  void MulR(int n) override;
-  void MulR(float x) override;
-  void Div(Var* src) override;
-  void Div(int n) override;
-  void Div(float x) override;
-  void Div(const char* text) override;
-  void DivR(const char* text) override;
-  void DivR(int n) override;
-  void DivR(float x) override;
+  void Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) override;
   void InitReg(ScriptClass* intTable, ScriptClass* realTable, ScriptClass* stringTable) override;
 
   // The register takes src's type and value ("asmvarreg::setas no such type " otherwise).
