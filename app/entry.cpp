@@ -42,13 +42,13 @@ void SetCaptionAndIcon(const EngineConfig& config) {
 }
 
 void OpenDefaultFont(const EngineConfig& config) {
-  if (!DefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
+  if (!gDefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
     Warn("cannot open font %s: %s", config.FontPath.CStr(), TTF_GetError());
     const char* fallback = "configs/fonts/Vera.ttf";
-    if (!config.FontPath.Equals(fallback) && !DefaultFont.Open(fallback, 12))
+    if (!config.FontPath.Equals(fallback) && !gDefaultFont.Open(fallback, 12))
       Warn("cannot open font %s: %s", fallback, TTF_GetError());
   }
-  DefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
+  gDefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
 }
 
 // The names "activegame" may hold.
@@ -128,14 +128,14 @@ int RunProgram(const Options& options) {
   }
   ReadEngineConfig(config, settings);
   SetCaptionAndIcon(settings);
-  SetFontCloser([] { DefaultFont.Close(); });
+  SetFontCloser([] { gDefaultFont.Close(); });
   InitVideo(settings.Width, settings.Height, settings.Bpp, settings.Fullscreen,
             settings.DesktopDepth);
   OpenDefaultFont(settings);
   ActiveGame = settings.ActiveGame;
   if (!options.Tool.empty()) ActiveGame = options.Tool.c_str();
 
-  TheScene = new Scene();
+  gScene = new Scene();
   while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
   return 0;
 }
@@ -169,8 +169,8 @@ int EngineMain(int argc, char** argv) {
     // objects retired by its interpreter.
     status = error.Status();
   }
-  delete TheScene;
-  TheScene = nullptr;
+  delete gScene;
+  gScene = nullptr;
   if (SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO)) Shutdown();
   return status;
 }

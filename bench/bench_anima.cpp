@@ -136,7 +136,7 @@ void BenchSprites() {
   std::vector<std::pair<int, int>> places;
   for (int i = 0; i < kSprites; ++i) places.emplace_back(Rand(800 - 32) - 16, Rand(600 - 32) - 16);
   auto build = [&](bool animated) {
-    TheScene->Images.clear();
+    gScene->Images.clear();
     anims.clear();
     stills.clear();
     for (int i = 0; i < kSprites; ++i) {
@@ -152,15 +152,15 @@ void BenchSprites() {
       }
       sprite->SetPos(places[static_cast<size_t>(i)].first, places[static_cast<size_t>(i)].second);
       sprite->SetZ(i % 10);
-      TheScene->AddImage(sprite);
+      gScene->AddImage(sprite);
     }
-    TheScene->Sort();
+    gScene->Sort();
   };
   auto run = [&](bool animated) {
     return Time([&] {
       for (int f = 0; f < kSteps; ++f) {
         if (!animated) RequestRedraw();  // the static scene is drawn anew every frame too
-        TheScene->Redraw();
+        gScene->Redraw();
       }
     });
   };
@@ -174,7 +174,7 @@ void BenchSprites() {
     bestAnim = std::min(bestAnim, run(true));
     drawnAnimated = Presents;
   }
-  TheScene->Images.clear();
+  gScene->Images.clear();
   anims.clear();
   stills.clear();
   std::printf(
@@ -219,7 +219,7 @@ void BenchLoad() {
     Animation check((dir + "/walk.pyz").c_str());
     SurfaceView png;
     LoadImage(&png, pngs[77].c_str());
-    if (check.NofFrames(0) != kFrames || !Equal(&png, &check.FrameImages[77]))
+    if (check.FrameCount(0) != kFrames || !Equal(&png, &check.FrameImages[77]))
       std::printf("(b) MISMATCH between the packed and the PNG frames\n");
   }
 
@@ -264,17 +264,17 @@ void BenchStill() {
     anims.push_back(std::make_unique<Animation>(&master));
     anims.back()->SetPos(Rand(800), Rand(600));
     anims.back()->Play(0);
-    TheScene->AddImage(anims.back().get());
+    gScene->AddImage(anims.back().get());
   }
-  TheScene->Redraw();
+  gScene->Redraw();
   Presents = 0;
   const double t = Time([&] {
-    for (int f = 0; f < 100; ++f) TheScene->Redraw();
+    for (int f = 0; f < 100; ++f) gScene->Redraw();
   });
   std::printf(
       "(c) 100 frames of 500 playing one-frame looping animations: %d presents, %.4f ms/frame\n",
       Presents, t * 10);
-  TheScene->Images.clear();
+  gScene->Images.clear();
 }
 
 }  // namespace
@@ -288,12 +288,12 @@ int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SDL_Init(SDL_INIT_VIDEO);
   InitVideo(800, 600, 32, 0, 0);
-  TheScene = new Scene();
-  TheCursor->Hide();
+  gScene = new Scene();
+  gCursor->Hide();
   SetScreenPresenter(CountPresent);
   BenchSprites();
   BenchLoad();
   BenchStill();
-  delete TheScene;
+  delete gScene;
   return 0;
 }

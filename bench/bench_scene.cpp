@@ -168,20 +168,20 @@ void BenchRedraw() {
     images.push_back(std::make_unique<Image>(&pixels.back()));
     images.back()->SetPos(Rand(800 - 32) - 16, Rand(600 - 32) - 16);
     images.back()->SetZ(Rand(10));
-    TheScene->AddImage(images.back().get());
+    gScene->AddImage(images.back().get());
   }
-  TheCursor->Hide();
+  gCursor->Hide();
   constexpr int kFrames = 200;
   auto engine = [&] {
     for (int f = 0; f < kFrames; ++f) {
       RequestRedraw();
-      TheScene->Redraw();
+      gScene->Redraw();
     }
   };
   // The raw loop blits the same surfaces at the same places, in the scene's order.
   std::vector<std::pair<SDL_Surface*, SDL_Rect>> order;
-  TheScene->Redraw();
-  for (Image* img : TheScene->Images) {
+  gScene->Redraw();
+  for (Image* img : gScene->Images) {
     SDL_Rect r{static_cast<Sint16>(img->GetPx()), static_cast<Sint16>(img->GetPy()), 0, 0};
     order.push_back({img->GetView().Surface, r});
   }
@@ -189,9 +189,9 @@ void BenchRedraw() {
     for (int f = 0; f < kFrames; ++f) {
       for (auto& [s, r] : order) {
         SDL_Rect dst = r;
-        SDL_BlitSurface(s, nullptr, Screen, &dst);
+        SDL_BlitSurface(s, nullptr, gScreen, &dst);
       }
-      SDL_UpdateRect(Screen, 0, 0, 0, 0);
+      SDL_UpdateRect(gScreen, 0, 0, 0, 0);
     }
   };
   raw();
@@ -205,8 +205,8 @@ void BenchRedraw() {
   std::printf("    raw SDL_BlitSurface loop: %8.3f ms/frame\n", 1000 * tRaw / kFrames);
   std::printf("    Scene::Redraw           : %8.3f ms/frame\n", 1000 * tEngine / kFrames);
   std::printf("    ratio engine/raw        : %8.3f  (bar <= 1.2)\n", tEngine / tRaw);
-  for (auto& img : images) TheScene->RemoveImage(img.get());
-  TheCursor->Show();
+  for (auto& img : images) gScene->RemoveImage(img.get());
+  gCursor->Show();
 }
 
 // ---- (b) loading frames ------------------------------------------------------------------
@@ -277,26 +277,26 @@ void BenchMouseOnly() {
     pixels.push_back(SpriteFrame(64, 64, i));
     images.push_back(std::make_unique<Image>(&pixels.back()));
     images.back()->SetPos(Rand(800), Rand(600));
-    TheScene->AddImage(images.back().get());
+    gScene->AddImage(images.back().get());
   }
   SurfaceView arrow = SpriteFrame(16, 16, 0);
   Image pointer(&arrow);
-  TheCursor->SetImage(&pointer);
-  MouseX = 100;
-  MouseY = 100;
-  MouseMoved = 1;
+  gCursor->SetImage(&pointer);
+  gMouseX = 100;
+  gMouseY = 100;
+  gMouseMoved = 1;
   RequestRedraw();
-  TheScene->Redraw();
-  MouseMoved = 0;
+  gScene->Redraw();
+  gMouseMoved = 0;
   SetScreenPresenter(RecordPresent);
   Presented.clear();
-  MouseX = 300;
-  MouseY = 200;
-  MouseMoved = 1;
+  gMouseX = 300;
+  gMouseY = 200;
+  gMouseMoved = 1;
   auto t0 = Clock::now();
-  TheScene->Redraw();
+  gScene->Redraw();
   const double tMove = Seconds(t0, Clock::now());
-  MouseMoved = 0;
+  gMouseMoved = 0;
   std::printf("(c) a frame where only the mouse moved (500 sprites, 16x16 pointer): %.3f ms\n",
               1000 * tMove);
   long area = 0;
@@ -309,7 +309,7 @@ void BenchMouseOnly() {
   std::printf("    %zu rectangles, %ld pixels of %d; whole screen presented: %s\n",
               Presented.size(), area, 800 * 600, whole ? "YES (fault)" : "no");
   SetScreenPresenter(nullptr);
-  for (auto& img : images) TheScene->RemoveImage(img.get());
+  for (auto& img : images) gScene->RemoveImage(img.get());
 }
 
 }  // namespace
@@ -318,18 +318,18 @@ int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_VIDEO);
-  ScreenW = 800;
-  ScreenH = 600;
-  ScreenBpp = 32;
-  Screen = SDL_SetVideoMode(800, 600, 32, 0);
-  InitView(&ScreenRect);
-  ScreenRect.W = 800;
-  ScreenRect.H = 600;
-  TheScene = new Scene();
+  gScreenWidth = 800;
+  gScreenHeight = 600;
+  gScreenBpp = 32;
+  gScreen = SDL_SetVideoMode(800, 600, 32, 0);
+  InitView(&gScreenRect);
+  gScreenRect.W = 800;
+  gScreenRect.H = 600;
+  gScene = new Scene();
   BenchRedraw();
   BenchLoad();
   BenchMouseOnly();
-  delete TheScene;
+  delete gScene;
   SDL_Quit();
   return 0;
 }

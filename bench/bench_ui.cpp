@@ -69,7 +69,7 @@ void Build(Sprites* s) {
     s->Pixels.push_back(bench::SpriteFrame(64, 64, i));
     s->Images.push_back(std::make_unique<Image>(&s->Pixels.back()));
     s->Images.back()->SetPos(Rand(800 - 64), Rand(600 - 64));
-    TheScene->AddImage(s->Images.back().get());
+    gScene->AddImage(s->Images.back().get());
     s->Filters.push_back(std::make_unique<Filter>());
     s->Filters.back()->Link(s->Images.back().get());
     s->Angles.push_back(Rand(360));
@@ -79,7 +79,7 @@ void Build(Sprites* s) {
 
 void Frame() {
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
 }
 
 void BenchTurning(Sprites& s) {
@@ -100,10 +100,10 @@ void BenchTurning(Sprites& s) {
         SDL_Surface* out = rotozoomSurface(src, s.Angles[i] + 3.0 * refStep, kZoom, 1);
         SDL_Rect at{static_cast<Sint16>(s.Images[i]->GetRawX() + 32 - out->w / 2),
                     static_cast<Sint16>(s.Images[i]->GetRawY() + 32 - out->h / 2), 0, 0};
-        SDL_BlitSurface(out, nullptr, Screen, &at);
+        SDL_BlitSurface(out, nullptr, gScreen, &at);
         SDL_FreeSurface(out);
       }
-      SDL_UpdateRect(Screen, 0, 0, 0, 0);
+      SDL_UpdateRect(gScreen, 0, 0, 0, 0);
     }
   };
   double tRaw, tEng;
@@ -135,9 +135,9 @@ void BenchUnchanged(Sprites& s) {
     for (int f = 0; f < kFrames; ++f) {
       for (const auto& [surface, r] : list) {
         SDL_Rect at = r;
-        SDL_BlitSurface(surface, nullptr, Screen, &at);
+        SDL_BlitSurface(surface, nullptr, gScreen, &at);
       }
-      SDL_UpdateRect(Screen, 0, 0, 0, 0);
+      SDL_UpdateRect(gScreen, 0, 0, 0, 0);
     }
   };
   auto engine = [&] {
@@ -169,8 +169,8 @@ std::string VeraPath() {
 void BenchTexts() {
   constexpr int kTexts = 40;
   constexpr int kFrames = 300;
-  if (!DefaultFont.Open(VeraPath().c_str(), 16)) return;
-  DefaultFont.SetColour(250, 250, 250);
+  if (!gDefaultFont.Open(VeraPath().c_str(), 16)) return;
+  gDefaultFont.SetColour(250, 250, 250);
   for (int mode = 0; mode < 2; ++mode) {
     const bool rendered = mode == 0;
     std::vector<std::unique_ptr<Text>> texts;
@@ -180,7 +180,7 @@ void BenchTexts() {
       t->SetText(("Line " + std::to_string(i) + ": the quick brown fox jumps").c_str());
       t->SetPos(10 + (i % 2) * 390, 10 + (i / 2) * 29);
       if (rendered) t->Render(255, 240, 200);
-      TheScene->AddImage(t.get());
+      gScene->AddImage(t.get());
       const SurfaceView& v = rendered ? t->Rendered : t->ComposedView();
       SDL_Rect r{static_cast<Sint16>(t->GetPx()), static_cast<Sint16>(t->GetPy()), 0, 0};
       images.push_back({v.Surface, r});
@@ -190,9 +190,9 @@ void BenchTexts() {
       for (int f = 0; f < kFrames; ++f) {
         for (const auto& [surface, r] : images) {
           SDL_Rect at = r;
-          SDL_BlitSurface(surface, nullptr, Screen, &at);
+          SDL_BlitSurface(surface, nullptr, gScreen, &at);
         }
-        SDL_UpdateRect(Screen, 0, 0, 0, 0);
+        SDL_UpdateRect(gScreen, 0, 0, 0, 0);
       }
     };
     auto engine = [&] {
@@ -205,9 +205,9 @@ void BenchTexts() {
     std::printf("    plain blit of their images: %8.3f ms/frame\n", 1000 * tRaw / kFrames);
     std::printf("    texts + Scene::Redraw     : %8.3f ms/frame\n", 1000 * tEng / kFrames);
     std::printf("    ratio engine/raw          : %8.3f  (bar <= 1.2)\n", tEng / tRaw);
-    for (auto& t : texts) TheScene->RemoveImage(t.get());
+    for (auto& t : texts) gScene->RemoveImage(t.get());
   }
-  DefaultFont.Close();
+  gDefaultFont.Close();
 }
 
 }  // namespace
@@ -217,25 +217,25 @@ int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_VIDEO);
   TTF_Init();
-  ScreenW = 800;
-  ScreenH = 600;
-  ScreenBpp = 32;
-  Screen = SDL_SetVideoMode(800, 600, 32, 0);
-  InitView(&ScreenRect);
-  ScreenRect.W = 800;
-  ScreenRect.H = 600;
-  TheScene = new Scene();
-  TheCursor->Hide();
+  gScreenWidth = 800;
+  gScreenHeight = 600;
+  gScreenBpp = 32;
+  gScreen = SDL_SetVideoMode(800, 600, 32, 0);
+  InitView(&gScreenRect);
+  gScreenRect.W = 800;
+  gScreenRect.H = 600;
+  gScene = new Scene();
+  gCursor->Hide();
   {
     Sprites s;
     Build(&s);
     BenchTurning(s);
     BenchUnchanged(s);
-    for (auto& img : s.Images) TheScene->RemoveImage(img.get());
+    for (auto& img : s.Images) gScene->RemoveImage(img.get());
     s.Filters.clear();
   }
   BenchTexts();
-  delete TheScene;
+  delete gScene;
   TTF_Quit();
   SDL_Quit();
   return 0;

@@ -56,15 +56,15 @@ void anima_actionname(AnimaObject& self) {
 
 void anima_actionnr(AnimaObject& self) {
   const ActionArg arg = PopActionArg();
-  PushInt(arg.IsNumber ? self.ActionNr() : self.ActionNr(arg.Name.CStr()));
+  PushInt(arg.IsNumber ? self.ActionIndex() : self.ActionIndex(arg.Name.CStr()));
 }
 
 void anima_nofframes(AnimaObject& self) {
   const ActionArg arg = PopActionArg();
   if (!arg.IsNumber)
-    PushInt(self.NofFrames(arg.Name.CStr()));
+    PushInt(self.FrameCount(arg.Name.CStr()));
   else
-    PushInt(arg.Number == -1 ? self.NofFrames() : self.NofFrames(arg.Number));
+    PushInt(arg.Number == -1 ? self.FrameCount() : self.FrameCount(arg.Number));
 }
 
 void anima_framename(AnimaObject& self) {
@@ -173,8 +173,8 @@ void anima_nameofframe(AnimaObject& self) {
 void anima_nrofframe(AnimaObject& self) {
   const String frame = PopText();
   const ActionArg arg = PopActionArg();
-  PushInt(arg.IsNumber ? self.NrOfFrame(arg.Number, frame.CStr())
-                       : self.NrOfFrame(arg.Name.CStr(), frame.CStr()));
+  PushInt(arg.IsNumber ? self.FrameIndex(arg.Number, frame.CStr())
+                       : self.FrameIndex(arg.Name.CStr(), frame.CStr()));
 }
 
 void anima_subload(AnimaObject& self) {
@@ -198,12 +198,12 @@ constexpr MethodSet kAnimaMethods = MakeMethodSet(kAnimaRows, anima_unknown);
 
 AnimaObject::AnimaObject(ScriptClass* methods, const char* name) : Animation(methods) {
   Builtins = &kAnimaMethods;
-  if (TheScene) TheScene->AddImage(this);
+  if (gScene) gScene->AddImage(this);
   SetName(name);
 }
 
 AnimaObject::~AnimaObject() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void AnimaObject::RegisterMethods() {

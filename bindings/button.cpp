@@ -20,11 +20,11 @@ std::unique_ptr<ScriptClass> ButtonTable;
 
 ButtonObject::ButtonObject(ScriptClass* cls, const char* name) : Button(cls) {
   SetName(name);
-  if (TheScene) TheScene->AddButton(this);
+  if (gScene) gScene->AddButton(this);
 }
 
 ButtonObject::~ButtonObject() {
-  if (TheScene) TheScene->RemoveButton(this);
+  if (gScene) gScene->RemoveButton(this);
 }
 
 void ButtonObject::RegisterMethods() {

@@ -109,7 +109,7 @@ void EngineObject::FreeMethods() {
 }
 
 void EngineObject::CallBuiltin(int index) {
-  Interpreter* I = TheInterpreter;
+  Interpreter* I = gInterpreter;
   switch (index) {
     case kEngineGetImg: {
       int zmax = PopInt();
@@ -119,13 +119,13 @@ void EngineObject::CallBuiltin(int index) {
       int y = PopInt();
       int x = PopInt();
       Image* top =
-          TheScene ? TheScene->FindTopAt(x, y, visible != 0, opaque != 0, zmin, zmax) : nullptr;
+          gScene ? gScene->FindTopAt(x, y, visible != 0, opaque != 0, zmin, zmax) : nullptr;
       PushString(NameOrNull(top));
       break;
     }
     case kEngineRemoveImg: {
       // The named image itself leaves the drawing list; the object lives on.
-      if (Image* image = ImageArg(); image && TheScene) TheScene->RemoveImage(image);
+      if (Image* image = ImageArg(); image && gScene) gScene->RemoveImage(image);
       RequestRedraw();
       break;
     }
@@ -136,7 +136,7 @@ void EngineObject::CallBuiltin(int index) {
       RequestRedraw();
       break;
     case kEngineSortImages:
-      if (TheScene) TheScene->Sort();
+      if (gScene) gScene->Sort();
       break;
     case kEngineStdButCursor:
       if (Image* image = ImageArg()) SetDefaultCursor(image);
@@ -167,11 +167,11 @@ void EngineObject::CallBuiltin(int index) {
         });
       break;
     case kEngineRedraw:
-      UpdateOnRedraw = 0;
-      RedrawRequested = 1;
-      ResortRequested = 1;
-      if (TheScene) TheScene->Redraw();
-      UpdateOnRedraw = 1;
+      gUpdateOnRedraw = 0;
+      gRedrawRequested = 1;
+      gResortRequested = 1;
+      if (gScene) gScene->Redraw();
+      gUpdateOnRedraw = 1;
       break;
     case kEngineGetStack:
       PushInt(Interpreter::Sp);

@@ -68,7 +68,7 @@ void CallOnGame(ScriptGame& game, int index) {
       game.SetMusicVolume(PopInt());
       break;
     case kGameGetMusicVol:
-      PushInt(MusicVolume);
+      PushInt(gMusicVolume);
       break;
     case kGamePlayMusic: {
       String path = PopString();
@@ -98,10 +98,10 @@ void CallOnGame(ScriptGame& game, int index) {
       PushInt(game.IsPaused());
       break;
     case kGameSetSndVol:
-      SoundVolume = PopInt();
+      gSoundVolume = PopInt();
       break;
     case kGameGetSndVol:
-      PushInt(SoundVolume);
+      PushInt(gSoundVolume);
       break;
     case kGameStartMusic:
       // Once through; Play halts a playing stream first and clears the finished mark.
@@ -123,7 +123,7 @@ void CallOnGame(ScriptGame& game, int index) {
       break;
     }
     case kGameIsMusicPlaying:
-      PushInt(MusicPlaying);
+      PushInt(gMusicPlaying);
       break;
     default:
       EngineMessage("\nunknown instruction to object game %d", index);
@@ -135,7 +135,7 @@ class GameApiObject : public ScriptObject {
  public:
   explicit GameApiObject(ScriptClass* table) : ScriptObject(table) {}
   void CallBuiltin(int index) override {
-    Interpreter* I = TheInterpreter;
+    Interpreter* I = gInterpreter;
     if (index < 0 || index >= kGameMethodCount) {
       EngineMessage("\nunknown instruction to object game %d", index);
       return;

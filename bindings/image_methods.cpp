@@ -9,11 +9,11 @@
 namespace adv {
 
 void image_lodx(Image& self) {
-  PushInt(self.GetLodX());
+  PushInt(self.GetOffsetX());
 }
 
 void image_lody(Image& self) {
-  PushInt(self.GetLodY());
+  PushInt(self.GetOffsetY());
 }
 
 void image_setpos(Image& self) {

@@ -118,12 +118,12 @@ constexpr MethodSet kImgMethods = MakeMethodSet(kImgRows, img_unknown);
 
 ImgObject::ImgObject(ScriptClass* methods, const char* name) : Image(methods) {
   Builtins = &kImgMethods;
-  if (TheScene) TheScene->AddImage(this);
+  if (gScene) gScene->AddImage(this);
   SetName(name);
 }
 
 ImgObject::~ImgObject() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void ImgObject::RegisterMethods() {
@@ -140,9 +140,9 @@ void ImgObject::Create(int w, int h, int r, int g, int b, int a) {
   const int px = GetPx(), py = GetPy();
   if (View.Surface) FreeSurface(&View);
   CreateSurface(&View, w, h, 1);
-  // SetPx rather than SetPos: an image carrying offsets (taken over by "copy") stays where
+  // SetPlacedPos rather than SetPos: an image carrying offsets (taken over by "copy") stays where
   // it was seen instead of drifting by its offset.
-  SetPx(px, py);
+  SetPlacedPos(px, py);
   Recalc();
   // Components are taken modulo 256, like bytes: 256 gives 0 and -1 gives 255.
   FillRGBA(&View, r & 0xFF, g & 0xFF, b & 0xFF, a & 0xFF);

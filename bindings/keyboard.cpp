@@ -36,7 +36,7 @@ const MethodRow kKeyboardRows[] = {KEYBOARD_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> KeyboardTable;
 
 Game* RunningGame() {
-  return TheInterpreter ? dynamic_cast<Game*>(TheInterpreter->Game) : nullptr;
+  return gInterpreter ? dynamic_cast<Game*>(gInterpreter->Game) : nullptr;
 }
 
 bool IsLetter(int c) {
@@ -108,7 +108,7 @@ void KeyboardObject::CallBuiltin(int index) {
     case kKeyIsKeyDown: {
       RegisterVar* arg = PopToReg(0);
       if (arg->GetType() == kVarInt && arg->GetInt() == -1) {
-        PushInt(KeyIsDown ? 1 : 0);
+        PushInt(gKeyIsDown ? 1 : 0);
         break;
       }
       String name = arg->GetString();

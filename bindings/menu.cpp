@@ -91,12 +91,12 @@ IntOrText PopIntOrText() {
 }  // namespace
 
 MenuObject::MenuObject(ScriptClass* cls, const char* name) : Menu(nullptr, cls) {
-  if (TheScene) TheScene->AddImage(this);
+  if (gScene) gScene->AddImage(this);
   SetName(name);
 }
 
 MenuObject::~MenuObject() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void MenuObject::RegisterMethods() {

@@ -56,7 +56,7 @@ void MouseObject::FreeMethods() {
 }
 
 void MouseObject::CallBuiltin(int index) {
-  Cursor* cursor = TheCursor;
+  Cursor* cursor = gCursor;
   switch (index) {
     case kMouseGetPx:
       PushInt(GetMouseX());

@@ -5,7 +5,7 @@
 
 namespace adv {
 
-// Works on the scene's current cursor (TheCursor) rather than one taken at construction: a new
+// Works on the scene's current cursor (gCursor) rather than one taken at construction: a new
 // scene replaces the cursor, and a copy kept here would then dangle.
 class MouseObject : public ScriptObject {
  public:

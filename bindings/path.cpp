@@ -163,7 +163,7 @@ void PathObject::CallBuiltin(int index) {
       SetPathEnabled(Graph, PopInt(), false);
       break;
     case kPathSetAnStep:
-      SetAnStep(PopReal());
+      SetAnimationStep(PopReal());
       break;
     case kPathSetZ:
       SetZ(PopInt());

@@ -14,14 +14,14 @@ ScriptGame::ScriptGame(ScriptClass* cls, const char* name) {
 }
 
 void InstallGameObject() {
-  TheGameHooks.CreateGame = [](ScriptClass* cls, const char* name) -> ScriptObject* {
+  gGameHooks.CreateGame = [](ScriptClass* cls, const char* name) -> ScriptObject* {
     return new ScriptGame(cls, name);
   };
-  TheGameHooks.PlayGame = [](ScriptObject* game) -> String {
+  gGameHooks.PlayGame = [](ScriptObject* game) -> String {
     auto* g = dynamic_cast<ScriptGame*>(game);
     if (!g) return String("exit");
     // A script game draws its own pointer.
-    if (TheCursor) TheCursor->Show();
+    if (gCursor) gCursor->Show();
     HideSystemCursor();
     return String(g->Run());
   };

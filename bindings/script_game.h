@@ -16,10 +16,10 @@ class ScriptGame : public Game {
   void OnMouseMove() override { CallMethod("mousemove"); }
   void OnMouseLClick() override { CallMethod("mouselclick"); }
   void OnMouseRClick() override { CallMethod("mouserclick"); }
-  void OnMouseLRel() override { CallMethod("mouselrel"); }
+  void OnMouseLeftRelease() override { CallMethod("mouselrel"); }
   void OnMouseRRel() override { CallMethod("mouserrel"); }
   void OnKeyDown() override { CallMethod("keydown"); }
-  void OnMusicFin() override { CallMethod("onmusicfin"); }
+  void OnMusicFinished() override { CallMethod("onmusicfin"); }
   void OnInit() override { CallMethod("init"); }
   void OnExit() override { CallMethod("exit"); }
 };

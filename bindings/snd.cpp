@@ -17,11 +17,11 @@ std::unique_ptr<ScriptClass> SndTable;
 
 SndObject::SndObject(ScriptClass* cls, const char* name) : Sound(cls) {
   SetName(name);
-  if (TheScene) TheScene->AddSound(this);
+  if (gScene) gScene->AddSound(this);
 }
 
 SndObject::~SndObject() {
-  if (TheScene) TheScene->RemoveSound(this);
+  if (gScene) gScene->RemoveSound(this);
 }
 
 void SndObject::RegisterMethods() {

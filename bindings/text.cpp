@@ -22,16 +22,16 @@ std::unique_ptr<ScriptClass> TextTable;
 
 TextObject::TextObject(ScriptClass* cls, const char* name)
     : Text(nullptr, cls),
-      ColourR(DefaultFont.Colour.r),
-      ColourG(DefaultFont.Colour.g),
-      ColourB(DefaultFont.Colour.b) {
-  if (TheScene) TheScene->AddImage(this);
+      ColourR(gDefaultFont.Colour.r),
+      ColourG(gDefaultFont.Colour.g),
+      ColourB(gDefaultFont.Colour.b) {
+  if (gScene) gScene->AddImage(this);
   SetName(name);
   SetText("");
 }
 
 TextObject::~TextObject() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void TextObject::RegisterMethods() {
@@ -45,8 +45,8 @@ void TextObject::FreeMethods() {
 }
 
 void TextObject::TakeFocus() {
-  if (!TheInterpreter) return;
-  if (auto* game = dynamic_cast<Game*>(TheInterpreter->Game)) game->SetTextInput(this);
+  if (!gInterpreter) return;
+  if (auto* game = dynamic_cast<Game*>(gInterpreter->Game)) game->SetTextInput(this);
 }
 
 void TextObject::CallBuiltin(int index) {
@@ -64,11 +64,11 @@ void TextObject::CallBuiltin(int index) {
       TakeFocus();
       break;
     case kTextLetAlf:
-      LetAlf();
+      AcceptLetters();
       TakeFocus();
       break;
     case kTextLetCyph:
-      LetCyph();
+      AcceptDigits();
       TakeFocus();
       break;
     case kTextLock:

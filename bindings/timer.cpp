@@ -15,12 +15,12 @@ std::unique_ptr<ScriptClass> TimerTable;
 }  // namespace
 
 TimerObject::TimerObject(ScriptClass* methods, const char* name) : Timer(methods) {
-  if (TheScene) TheScene->AddTimer(this);
+  if (gScene) gScene->AddTimer(this);
   SetName(name);
 }
 
 TimerObject::~TimerObject() {
-  if (TheScene) TheScene->RemoveTimer(this);
+  if (gScene) gScene->RemoveTimer(this);
 }
 
 void TimerObject::RegisterMethods() {

@@ -51,7 +51,7 @@ std::string Pictures(Animation& anim) {
   std::string out;
   for (int a = 0; a < anim.NofActions(); ++a) {
     AnimationAction* action = anim.ActionAt(a);
-    for (int f = 0; f < action->NofFrames(); ++f) {
+    for (int f = 0; f < action->FrameCount(); ++f) {
       const SurfaceView& v = action->FrameAt(f)->GetView();
       out += std::to_string(v.Surface ? v.W : -1) + "x" + std::to_string(v.H) + " ";
     }
@@ -65,8 +65,8 @@ std::string Pictures(Animation& anim) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_VIDEO);
-  ScreenW = 320;
-  ScreenH = 240;
+  gScreenWidth = 320;
+  gScreenHeight = 240;
   // Messages of malformed files are expected by the thousand; keep the output quiet.
   std::freopen("/dev/null", "w", stdout);
   return 0;

@@ -15,10 +15,10 @@ using namespace adv;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_VIDEO);
-  ScreenW = 64;
-  ScreenH = 64;
-  ScreenBpp = 32;
-  Screen = SDL_SetVideoMode(ScreenW, ScreenH, ScreenBpp, 0);
+  gScreenWidth = 64;
+  gScreenHeight = 64;
+  gScreenBpp = 32;
+  gScreen = SDL_SetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp, 0);
   // Messages about malformed files are expected by the thousand; keep the output readable.
   std::freopen("/dev/null", "w", stdout);
   return 0;

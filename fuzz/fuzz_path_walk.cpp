@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SDL_Init(SDL_INIT_VIDEO);
   adv::InitVideo(320, 240, 32, 0, 0);
-  adv::TheScene = new adv::Scene();
+  adv::gScene = new adv::Scene();
   return 0;
 }
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   adv::PathWalker walker(nullptr, "fuzz");
   walker.SetZSize(static_cast<float>(Byte(data, size, 3)));
   walker.SetScalePower(static_cast<float>(static_cast<int8_t>(Byte(data, size, 4))) / 32.0f);
-  walker.SetAnStep(static_cast<float>(Byte(data, size, 5)) / 4.0f);
+  walker.SetAnimationStep(static_cast<float>(Byte(data, size, 5)) / 4.0f);
   walker.MoveType = flags & 1;
   walker.LetTurn = (flags >> 1) & 1;
   const size_t body = size > kHead ? size - kHead : 0;

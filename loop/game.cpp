@@ -21,13 +21,13 @@ constexpr int kKeyLeftAlt = 308;
 // itself say how things stood when F4 went down.
 bool LeftAltHeld(const SDL_KeyboardEvent& key) {
   if (key.keysym.mod & KMOD_LALT) return true;
-  if (!KeyState) KeyState = SDL_GetKeyState(nullptr);
+  if (!gKeyState) gKeyState = SDL_GetKeyState(nullptr);
   return KeyStateOf(kKeyLeftAlt) != 0;
 }
 }  // namespace
 
 Game::Game() : ScriptObject(nullptr) {
-  if (TheScene) TheScene->ResetButtonHover();
+  if (gScene) gScene->ResetButtonHover();
 }
 
 Game::~Game() {
@@ -41,7 +41,7 @@ void Game::SetNextGame(const char* name) {
 
 void Game::Pause() {
   if (Paused) return;
-  if (TheScene) TheScene->PauseAll();
+  if (gScene) gScene->PauseAll();
   Music.Pause();
   Paused = 1;
   KeysPaused = 1;
@@ -52,7 +52,7 @@ void Game::Resume() {
   Paused = 0;
   KeysPaused = 0;
   Music.Resume();
-  if (TheScene) TheScene->ResumeAll();
+  if (gScene) gScene->ResumeAll();
 }
 
 TextInputTarget* Game::Focused() const {
@@ -79,7 +79,7 @@ void Game::ClearTextInput() {
 }
 
 void Game::NewStdBackground() {
-  NewCanvas(this, StdBackground, 0, 0, ScreenW, ScreenH);
+  NewCanvas(this, StdBackground, 0, 0, gScreenWidth, gScreenHeight);
 }
 
 void Game::FreeStdBackground() {
@@ -87,16 +87,16 @@ void Game::FreeStdBackground() {
 }
 
 bool Game::SaveScreenshot(const char* path) {
-  if (!Screen || !path) return false;
+  if (!gScreen || !path) return false;
   SDL_RWops* out = SDL_RWFromFile(path, "wb");
   if (!out) return false;
-  return SDL_SaveBMP_RW(Screen, out, 1) == 0;
+  return SDL_SaveBMP_RW(gScreen, out, 1) == 0;
 }
 
 void Game::NewCanvas(void* owner, Canvas*& canvas, int x, int y, int w, int h) {
   canvas = new Canvas(x, y, w, h);
   canvas->SetOwner(owner);
-  if (TheScene) TheScene->AddImage(canvas);
+  if (gScene) gScene->AddImage(canvas);
 }
 
 String AnimationBaseName(const char* path) {
@@ -118,14 +118,14 @@ void Game::NewAnimationSet(void* owner, Animation**& set, const char* path, int 
     name.Append("_");
     name.AppendInt(i);
     set[i]->SetName(name.CStr());
-    if (TheScene) TheScene->AddImage(set[i]);
+    if (gScene) gScene->AddImage(set[i]);
   }
 }
 
 void Game::FreeAnimationSet(Animation**& set) {
   if (!set) return;
   for (int i = 0; set[i]; ++i) {
-    if (TheScene) TheScene->RemoveImage(set[i]);
+    if (gScene) gScene->RemoveImage(set[i]);
     RetireObject(set[i]);
     set[i] = nullptr;
   }
@@ -135,7 +135,7 @@ void Game::FreeAnimationSet(Animation**& set) {
 
 void Game::FreeImage(Image*& image) {
   if (!image) return;
-  if (TheScene) TheScene->RemoveImage(image);
+  if (gScene) gScene->RemoveImage(image);
   delete image;
   image = nullptr;
 }
@@ -148,11 +148,11 @@ const char* Game::Run() {
     LifetimeScope scope;
     OnInit();
   }
-  if (TheScene) {
-    TheScene->Sort();
+  if (gScene) {
+    gScene->Sort();
     RequestRedraw();
   }
-  MouseMoved = 0;
+  gMouseMoved = 0;
   while (Running) Frame();
   {
     LifetimeScope scope;
@@ -168,33 +168,33 @@ void Game::Frame() {
   if (StopRequested()) StopBySignal();
   const Uint32 start = EngineTicks();
 
-  while (SDL_PollEvent(&CurrentEvent)) {
+  while (SDL_PollEvent(&gCurrentEvent)) {
     if (!Running) break;  // the event polled after a stop is dropped
     DispatchEvent();
   }
 
-  if (!MouseMoved) {
+  if (!gMouseMoved) {
     SDL_PumpEvents();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    const bool moved = TheCursor ? TheCursor->MoveTo(x, y) : (x != MouseX || y != MouseY);
+    const bool moved = gCursor ? gCursor->MoveTo(x, y) : (x != gMouseX || y != gMouseY);
     if (moved) {
-      MouseX = x;
-      MouseY = y;
-      MouseMoved = 1;
+      gMouseX = x;
+      gMouseY = y;
+      gMouseMoved = 1;
       DispatchMouseMove();
     }
   }
 
   if (Running) {
-    if (TheScene) {
-      TheScene->TickTimers();
-      TheScene->UpdateSounds();
+    if (gScene) {
+      gScene->TickTimers();
+      gScene->UpdateSounds();
     }
-    if (MusicFinished.exchange(0)) OnMusicFin();
-    if (Running && TheScene) TheScene->Redraw();
+    if (gMusicFinished.exchange(0)) OnMusicFinished();
+    if (Running && gScene) gScene->Redraw();
   }
-  MouseMoved = 0;
+  gMouseMoved = 0;
 
   const int elapsed = static_cast<int>(EngineTicks() - start);
   const int wait = kFrameMs - elapsed;
@@ -202,34 +202,34 @@ void Game::Frame() {
 }
 
 void Game::DispatchEvent() {
-  if (CurrentEvent.type == SDL_MOUSEBUTTONDOWN || CurrentEvent.type == SDL_MOUSEBUTTONUP)
+  if (gCurrentEvent.type == SDL_MOUSEBUTTONDOWN || gCurrentEvent.type == SDL_MOUSEBUTTONUP)
     TakeButtonPosition();
-  switch (CurrentEvent.type) {
+  switch (gCurrentEvent.type) {
     case SDL_KEYDOWN:
-      KeyIsDown = 1;
-      if (CurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld(CurrentEvent.key))
+      gKeyIsDown = 1;
+      if (gCurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld(gCurrentEvent.key))
         SetNextGame("exit");
       else
         DispatchKey();
       break;
     case SDL_KEYUP:
-      KeyIsDown = 0;
+      gKeyIsDown = 0;
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (CurrentEvent.button.button == SDL_BUTTON_LEFT) {
-        LeftDown = 1;
+      if (gCurrentEvent.button.button == SDL_BUTTON_LEFT) {
+        gLeftDown = 1;
         DispatchLeftPress();
-      } else if (CurrentEvent.button.button == SDL_BUTTON_RIGHT) {
-        RightDown = 1;
+      } else if (gCurrentEvent.button.button == SDL_BUTTON_RIGHT) {
+        gRightDown = 1;
         DispatchRightPress();
       }
       break;
     case SDL_MOUSEBUTTONUP:
-      if (CurrentEvent.button.button == SDL_BUTTON_LEFT) {
-        LeftDown = 0;
+      if (gCurrentEvent.button.button == SDL_BUTTON_LEFT) {
+        gLeftDown = 0;
         DispatchLeftRelease();
-      } else if (CurrentEvent.button.button == SDL_BUTTON_RIGHT) {
-        RightDown = 0;
+      } else if (gCurrentEvent.button.button == SDL_BUTTON_RIGHT) {
+        gRightDown = 0;
         DispatchRightRelease();
       }
       break;
@@ -243,17 +243,17 @@ void Game::DispatchEvent() {
 
 void Game::TakeButtonPosition() {
   // Other buttons (middle, wheel) are ignored altogether.
-  const Uint8 button = CurrentEvent.button.button;
+  const Uint8 button = gCurrentEvent.button.button;
   if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) return;
   // The press happened where the event says, which is not where the pointer was at the last
   // poll when the move and the press arrive in the same frame; the move goes first, as the
   // player made it.
-  const int x = CurrentEvent.button.x, y = CurrentEvent.button.y;
-  const bool moved = TheCursor ? TheCursor->MoveTo(x, y) : (x != MouseX || y != MouseY);
+  const int x = gCurrentEvent.button.x, y = gCurrentEvent.button.y;
+  const bool moved = gCursor ? gCursor->MoveTo(x, y) : (x != gMouseX || y != gMouseY);
   if (!moved) return;
-  MouseX = x;
-  MouseY = y;
-  MouseMoved = 1;
+  gMouseX = x;
+  gMouseY = y;
+  gMouseMoved = 1;
   DispatchMouseMove();
 }
 
@@ -265,17 +265,17 @@ void Game::DispatchKey() {
 
 void Game::DispatchMouseMove() {
   if (!Paused) OnMouseMove();
-  if (TheScene) TheScene->ButtonsMouseMove(MouseX, MouseY);
+  if (gScene) gScene->ButtonsMouseMove(gMouseX, gMouseY);
 }
 
 void Game::DispatchLeftPress() {
-  bool taken = TheScene && TheScene->ButtonsPress(MouseX, MouseY);
+  bool taken = gScene && gScene->ButtonsPress(gMouseX, gMouseY);
   if (!taken && !Paused) OnMouseLClick();
 }
 
 void Game::DispatchLeftRelease() {
-  if (TheScene) TheScene->ButtonsRelease(MouseX, MouseY);
-  if (!Paused) OnMouseLRel();
+  if (gScene) gScene->ButtonsRelease(gMouseX, gMouseY);
+  if (!Paused) OnMouseLeftRelease();
 }
 
 void Game::DispatchRightPress() {

@@ -26,10 +26,10 @@ class Game : public ScriptObject {
   virtual void OnMouseMove() {}
   virtual void OnMouseLClick() {}
   virtual void OnMouseRClick() {}
-  virtual void OnMouseLRel() {}
+  virtual void OnMouseLeftRelease() {}
   virtual void OnMouseRRel() {}
   virtual void OnKeyDown() {}
-  virtual void OnMusicFin() {}
+  virtual void OnMusicFinished() {}
   virtual void OnInit() {}
   virtual void OnExit() {}
 
@@ -68,7 +68,7 @@ class Game : public ScriptObject {
   void NewMenu(void* owner, Menu*& menu, const char* file) {
     menu = new Menu(file);
     menu->SetOwner(owner);
-    if (TheScene) TheScene->AddImage(menu);
+    if (gScene) gScene->AddImage(menu);
   }
   // `n` animations: element 0 loaded from `path` (a ".pyz" file), the others copies of it
   // (sharing its pixels and sound bank), each owned by `owner` and registered in the scene,

@@ -46,7 +46,7 @@ void DestroyRetired() {
 }
 }  // namespace
 
-ScriptHost* TheScriptHost = nullptr;
+ScriptHost* gScriptHost = nullptr;
 
 void CodeTraits::Free(MethodCode* code, bool owned) {
   if (owned) delete code;
@@ -98,8 +98,8 @@ int ScriptObject::CallMethod(const char* name) {
 }
 
 int ScriptObject::CallMethodAt(const char* name, CallSite* site) {
-  if (!TheScriptHost) return 0;
-  return TheScriptHost->Dispatch(this, name, site);
+  if (!gScriptHost) return 0;
+  return gScriptHost->Dispatch(this, name, site);
 }
 
 void ScriptObject::CallBuiltin(int index) {
@@ -173,7 +173,7 @@ void RetireOne(ScriptObject* obj) {
   ++gScopeDepth;
   obj->Vars.Clear();
   --gScopeDepth;
-  if (TheScriptHost) TheScriptHost->ForgetObject(obj);
+  if (gScriptHost) gScriptHost->ForgetObject(obj);
   Graveyard().push_back(obj);
 }
 }  // namespace

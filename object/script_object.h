@@ -62,7 +62,7 @@ class ScriptHost {
  protected:
   ~ScriptHost() = default;
 };
-extern ScriptHost* TheScriptHost;
+extern ScriptHost* gScriptHost;
 
 // The shared control block behind weak references: Obj is null once the object is retired.
 struct ObjectLife {

@@ -2,14 +2,14 @@
 
 namespace adv {
 
-SDL_Event CurrentEvent{};
-int KeyIsDown = 0;
-int LeftDown = 0;
-int RightDown = 0;
-int MouseX = 0;
-int MouseY = 0;
-int MouseMoved = 0;
-Uint8* KeyState = nullptr;
+SDL_Event gCurrentEvent{};
+int gKeyIsDown = 0;
+int gLeftDown = 0;
+int gRightDown = 0;
+int gMouseX = 0;
+int gMouseY = 0;
+int gMouseMoved = 0;
+Uint8* gKeyState = nullptr;
 
 namespace {
 Uint8* KeyOverride = nullptr;
@@ -20,24 +20,24 @@ bool ValidSym(int sym) {
 }  // namespace
 
 int GetMouseX() {
-  return MouseX;
+  return gMouseX;
 }
 int GetMouseY() {
-  return MouseY;
+  return gMouseY;
 }
 
 bool IsKeyPressed(int sym) {
-  return (CurrentEvent.type == SDL_KEYDOWN || CurrentEvent.type == SDL_KEYUP) &&
-         static_cast<int>(CurrentEvent.key.keysym.sym) == sym && KeyIsDown != 0;
+  return (gCurrentEvent.type == SDL_KEYDOWN || gCurrentEvent.type == SDL_KEYUP) &&
+         static_cast<int>(gCurrentEvent.key.keysym.sym) == sym && gKeyIsDown != 0;
 }
 
 int GetLastChar() {
-  if (CurrentEvent.type != SDL_KEYDOWN && CurrentEvent.type != SDL_KEYUP) return 0;
-  return CurrentEvent.key.keysym.unicode & 0x7F;
+  if (gCurrentEvent.type != SDL_KEYDOWN && gCurrentEvent.type != SDL_KEYUP) return 0;
+  return gCurrentEvent.key.keysym.unicode & 0x7F;
 }
 
 bool IsEventPressed() {
-  return CurrentEvent.key.state == SDL_PRESSED;
+  return gCurrentEvent.key.state == SDL_PRESSED;
 }
 
 void SetKeyStateOverride(Uint8* keys) {
@@ -46,20 +46,20 @@ void SetKeyStateOverride(Uint8* keys) {
 
 void PumpKeys() {
   if (KeyOverride) {
-    KeyState = KeyOverride;
+    gKeyState = KeyOverride;
     return;
   }
   SDL_PumpEvents();
-  KeyState = SDL_GetKeyState(nullptr);
+  gKeyState = SDL_GetKeyState(nullptr);
 }
 
 bool IsKeyDownNow(int sym) {
   PumpKeys();
-  return KeyState && ValidSym(sym) && KeyState[sym] != 0;
+  return gKeyState && ValidSym(sym) && gKeyState[sym] != 0;
 }
 
 int KeyStateOf(int sym) {
-  return KeyState && ValidSym(sym) ? KeyState[sym] : 0;
+  return gKeyState && ValidSym(sym) ? gKeyState[sym] : 0;
 }
 
 void SetKeyRepeat(int delay, int interval) {

@@ -6,14 +6,14 @@
 
 namespace adv {
 
-extern SDL_Event CurrentEvent;
-extern int KeyIsDown;
-extern int LeftDown;
-extern int RightDown;
-extern int MouseX;
-extern int MouseY;
-extern int MouseMoved;
-extern Uint8* KeyState;
+extern SDL_Event gCurrentEvent;
+extern int gKeyIsDown;
+extern int gLeftDown;
+extern int gRightDown;
+extern int gMouseX;
+extern int gMouseY;
+extern int gMouseMoved;
+extern Uint8* gKeyState;
 
 int GetMouseX();
 int GetMouseY();

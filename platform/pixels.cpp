@@ -266,7 +266,7 @@ bool Intersect(const SurfaceView& view, const SurfaceView& clip, SurfaceView* ou
 // ---- Drawing --------------------------------------------------------------------------
 
 void BlitToScreen(const SurfaceView& view) {
-  if (!view.Surface || !Screen || view.W <= 0 || view.H <= 0) return;
+  if (!view.Surface || !gScreen || view.W <= 0 || view.H <= 0) return;
   // Clip in 64-bit first: SDL_Rect is 16-bit and would wrap far-off views onto the screen.
   int64_t sx = view.SrcX, sy = view.SrcY, dx = view.X, dy = view.Y, w = view.W, h = view.H;
   if (sx < 0) {
@@ -289,13 +289,13 @@ void BlitToScreen(const SurfaceView& view) {
     sy -= dy;
     dy = 0;
   }
-  w = std::min({w, int64_t{view.Surface->w} - sx, int64_t{Screen->w} - dx});
-  h = std::min({h, int64_t{view.Surface->h} - sy, int64_t{Screen->h} - dy});
+  w = std::min({w, int64_t{view.Surface->w} - sx, int64_t{gScreen->w} - dx});
+  h = std::min({h, int64_t{view.Surface->h} - sy, int64_t{gScreen->h} - dy});
   if (w <= 0 || h <= 0) return;
   SDL_Rect src{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w),
                static_cast<Uint16>(h)};
   SDL_Rect dst{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};
-  SDL_UpperBlit(view.Surface, &src, Screen, &dst);
+  SDL_UpperBlit(view.Surface, &src, gScreen, &dst);
 }
 
 void BlitAlpha(const SurfaceView& dst, const SurfaceView& src, int alpha) {
@@ -425,21 +425,21 @@ void Erase(const SurfaceView& dst, const SurfaceView& src) {
 }
 
 void BlendToScreen(SurfaceView* view, int alpha) {
-  if (!view || !view->Surface || !Screen) return;
-  if (!Intersect(*view, ScreenRect, view)) return;
+  if (!view || !view->Surface || !gScreen) return;
+  if (!Intersect(*view, gScreenRect, view)) return;
   SurfaceView screenView;
-  ViewOfSurface(Screen, &screenView);
+  ViewOfSurface(gScreen, &screenView);
   Overlap o;
   if (!OverlapOf(screenView, *view, &o)) return;
   alpha = Clamp255(alpha);
   SDL_Surface* ss = view->Surface;
-  SurfaceLock lock(Screen, ss);
+  SurfaceLock lock(gScreen, ss);
   if (!lock.Ok) return;
-  DecodedFormat df(Screen->format), sf(ss->format);
-  const int db = Screen->format->BytesPerPixel, sb = ss->format->BytesPerPixel;
+  DecodedFormat df(gScreen->format), sf(ss->format);
+  const int db = gScreen->format->BytesPerPixel, sb = ss->format->BytesPerPixel;
   for (int j = 0; j < o.H; ++j) {
     const Uint8* sp = PixelAddress(ss, o.SrcX, o.SrcY + j);
-    Uint8* dp = PixelAddress(Screen, o.DstX, o.DstY + j);
+    Uint8* dp = PixelAddress(gScreen, o.DstX, o.DstY + j);
     for (int i = 0; i < o.W; ++i, sp += sb, dp += db) {
       Uint8 sr, sg, sbl, sa, dr, dg, dbl, da;
       sf.Split(LoadRaw(sp, sb), &sr, &sg, &sbl, &sa);

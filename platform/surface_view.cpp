@@ -153,7 +153,7 @@ void CreateSurface(SurfaceView* view, int w, int h, int alpha) {
   if (w <= 0 || h <= 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide ||
       int64_t{w} * h > kMaxSurfacePixels)
     return;
-  int bpp = ScreenBpp > 0 ? ScreenBpp : 32;
+  int bpp = gScreenBpp > 0 ? gScreenBpp : 32;
   SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0, 0, 0, 0);
   if (!raw) return;
   SDL_Surface* s = nullptr;

@@ -12,11 +12,11 @@
 
 namespace adv {
 
-SDL_Surface* Screen = nullptr;
-int ScreenW = 0;
-int ScreenH = 0;
-int ScreenBpp = 0;
-SurfaceView ScreenRect;
+SDL_Surface* gScreen = nullptr;
+int gScreenWidth = 0;
+int gScreenHeight = 0;
+int gScreenBpp = 0;
+SurfaceView gScreenRect;
 
 namespace {
 
@@ -33,9 +33,9 @@ ScreenPresenter Presenter = SdlPresenter;
 // ---- Display lifecycle ----------------------------------------------------------------
 
 int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth) {
-  ScreenW = width;
-  ScreenH = height;
-  ScreenBpp = bpp;
+  gScreenWidth = width;
+  gScreenHeight = height;
+  gScreenBpp = bpp;
   Uint32 flags = 0;
   if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, kAudioChunkSamples) < 0) {
     EngineMessage("Unable to open audio!\n");
@@ -45,22 +45,23 @@ int InitVideo(int width, int height, int bpp, int fullscreen, int desktopDepth) 
   if (TTF_Init() < 0) FatalError(2, "TTF_Init: %s\n", SDL_GetError());
   if (desktopDepth != 0) {
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    if (info && info->vfmt) ScreenBpp = info->vfmt->BitsPerPixel;
+    if (info && info->vfmt) gScreenBpp = info->vfmt->BitsPerPixel;
   }
   if (fullscreen == 1) flags |= SDL_FULLSCREEN;
   // SDL 1.2 keeps the pitch in 16 bits and overflows on wider modes; a screen is held to the
   // sizes a surface may have.
-  if (ScreenW <= 0 || ScreenH <= 0 || ScreenW > kMaxSurfaceSide || ScreenH > kMaxSurfaceSide ||
-      int64_t{ScreenW} * ScreenH > kMaxSurfacePixels)
+  if (gScreenWidth <= 0 || gScreenHeight <= 0 || gScreenWidth > kMaxSurfaceSide ||
+      gScreenHeight > kMaxSurfaceSide || int64_t{gScreenWidth} * gScreenHeight > kMaxSurfacePixels)
     FatalError(1, "unable to set video mode: %dx%d (sides must be 1 to %d, at most %lld pixels)\n",
-               ScreenW, ScreenH, kMaxSurfaceSide, static_cast<long long>(kMaxSurfacePixels));
-  Screen = SDL_SetVideoMode(ScreenW, ScreenH, ScreenBpp, flags);
-  if (!Screen) FatalError(1, "unable to set video mode: %s\n", SDL_GetError());
-  InitView(&ScreenRect);
-  ScreenRect.X = 0;
-  ScreenRect.Y = 0;
-  ScreenRect.W = ScreenW;
-  ScreenRect.H = ScreenH;
+               gScreenWidth, gScreenHeight, kMaxSurfaceSide,
+               static_cast<long long>(kMaxSurfacePixels));
+  gScreen = SDL_SetVideoMode(gScreenWidth, gScreenHeight, gScreenBpp, flags);
+  if (!gScreen) FatalError(1, "unable to set video mode: %s\n", SDL_GetError());
+  InitView(&gScreenRect);
+  gScreenRect.X = 0;
+  gScreenRect.Y = 0;
+  gScreenRect.W = gScreenWidth;
+  gScreenRect.H = gScreenHeight;
   return 0;
 }
 
@@ -73,7 +74,7 @@ void Shutdown() {
   if (FontCloser) FontCloser();
   TTF_Quit();
   SDL_Quit();
-  Screen = nullptr;
+  gScreen = nullptr;
 }
 
 void SetScreenPresenter(ScreenPresenter presenter) {
@@ -81,22 +82,22 @@ void SetScreenPresenter(ScreenPresenter presenter) {
 }
 
 void UpdateScreen() {
-  if (Screen) Presenter(Screen, 0, 0, 0, 0);
+  if (gScreen) Presenter(gScreen, 0, 0, 0, 0);
 }
 
 void UpdateRect(const SurfaceView& view) {
-  if (!Screen) return;
+  if (!gScreen) return;
   // SDL 1.2 takes 16-bit rectangles and misbehaves on ones that leave the screen.
   int64_t x1 = std::max<int64_t>(view.X, 0), y1 = std::max<int64_t>(view.Y, 0);
-  int64_t x2 = std::min<int64_t>(int64_t{view.X} + view.W, Screen->w);
-  int64_t y2 = std::min<int64_t>(int64_t{view.Y} + view.H, Screen->h);
+  int64_t x2 = std::min<int64_t>(int64_t{view.X} + view.W, gScreen->w);
+  int64_t y2 = std::min<int64_t>(int64_t{view.Y} + view.H, gScreen->h);
   if (x2 <= x1 || y2 <= y1) return;
-  Presenter(Screen, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
+  Presenter(gScreen, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
             static_cast<int>(y2 - y1));
 }
 
 void Flip() {
-  if (Screen) SDL_Flip(Screen);
+  if (gScreen) SDL_Flip(gScreen);
 }
 
 }  // namespace adv

@@ -1,4 +1,4 @@
-// GraphAPI: the display, the surface view value type and every pixel operation the scene,
+// Video: the display, the surface view value type and every pixel operation the scene,
 // filters, the cursor and the tools use. Free functions over SDL 1.2 surfaces.
 //
 // Pixel ownership: a view with Borrowed == 0 holds one reference on its surface
@@ -50,11 +50,11 @@ inline int ClipY2(const SurfaceView& c) {
   return c.H;
 }
 
-extern SDL_Surface* Screen;
-extern int ScreenW;
-extern int ScreenH;
-extern int ScreenBpp;
-extern SurfaceView ScreenRect;
+extern SDL_Surface* gScreen;
+extern int gScreenWidth;
+extern int gScreenHeight;
+extern int gScreenBpp;
+extern SurfaceView gScreenRect;
 
 // ---- Display lifecycle ----------------------------------------------------------------
 

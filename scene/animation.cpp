@@ -83,8 +83,8 @@ const SurfaceView& Animation::GetView() {
 
 const SurfaceView& Animation::GetPlacedView() {
   ShallowCopy(GetView(), &PlacedView);
-  PlacedView.X += GetLodX();
-  PlacedView.Y += GetLodY();
+  PlacedView.X += GetOffsetX();
+  PlacedView.Y += GetOffsetY();
   return PlacedView;
 }
 
@@ -95,8 +95,8 @@ void Animation::Recalc() {
     return;
   }
   ShallowCopy(frame->View, &VisibleView);
-  VisibleView.X += View.X + frame->LodX;
-  VisibleView.Y += View.Y + frame->LodY;
+  VisibleView.X += View.X + frame->OffsetX;
+  VisibleView.Y += View.Y + frame->OffsetY;
   OnScreen = Intersect(VisibleView, Clip, &VisibleView) ? 1 : 0;
   RequestRedraw();
 }
@@ -111,16 +111,16 @@ const SurfaceView& Animation::GetPlacedDrawView() {
   return GetPlacedView();
 }
 
-int Animation::GetLodX() {
+int Animation::GetOffsetX() {
   if (LinkedFilter) return 0;
   Image* frame = GetFrame();
-  return frame ? frame->LodX : 0;
+  return frame ? frame->OffsetX : 0;
 }
 
-int Animation::GetLodY() {
+int Animation::GetOffsetY() {
   if (LinkedFilter) return 0;
   Image* frame = GetFrame();
-  return frame ? frame->LodY : 0;
+  return frame ? frame->OffsetY : 0;
 }
 
 // ---- Image operations -----------------------------------------------------------------
@@ -134,8 +134,8 @@ void Animation::SetDelay(int n) {
   for (auto& action : Actions) action->SetDelay(n);
 }
 
-void Animation::SetPosClearLod(int x, int y) {
-  for (auto& action : Actions) action->SetPosClearLod(x, y);
+void Animation::SetPosClearOffset(int x, int y) {
+  for (auto& action : Actions) action->SetPosClearOffset(x, y);
 }
 
 void Animation::OnRetire() {
@@ -158,7 +158,7 @@ void Animation::Update() {
   if (Retired || !Playing) return;
   AnimationAction* action = GetAction();
   if (!action) return;
-  const int f = FrameNr(), n = action->NofFrames();
+  const int f = FrameNr(), n = action->FrameCount();
   if (f < n - 1) {
     SetFrame(f + 1);
   } else if (AnimationWalker* walker = GetWalker()) {
@@ -261,7 +261,7 @@ void Animation::Play(int action) {
 }
 
 void Animation::Play(const char* action) {
-  const int nr = ActionNr(action);
+  const int nr = ActionIndex(action);
   if (nr < NofActions()) Play(nr);
 }
 
@@ -287,7 +287,7 @@ AnimationAction* Animation::GetAction() {
   return ActionAt(CurrentAction);
 }
 
-int Animation::ActionNr() {
+int Animation::ActionIndex() {
   return CurrentAction;
 }
 
@@ -301,7 +301,7 @@ const char* Animation::NameOfAction(int i) {
   return action ? action->Name() : nullptr;
 }
 
-int Animation::ActionNr(const char* name) {
+int Animation::ActionIndex(const char* name) {
   const int n = NofActions();
   if (!name) return n;
   for (int i = 0; i < n; ++i)
@@ -333,7 +333,7 @@ void Animation::SetFrame(int action, int frame) {
       const int px = GetPx(), py = GetPy();
       SDL_Surface* shown = GetView().Surface;
       CurrentAction = action;
-      target->SetFrameNr(frame >= 0 && frame < target->NofFrames() ? frame : 0);
+      target->SetFrameNr(frame >= 0 && frame < target->FrameCount() ? frame : 0);
       if (GetView().Surface != shown) {
         Recalc();
         if (Filter* f = LinkedFilter.Get()) f->Refresh();
@@ -345,11 +345,11 @@ void Animation::SetFrame(int action, int frame) {
       // and the frame's offset; read straight from the frames (this runs for every step).
       const Image* before = GetFrame();
       CurrentAction = action;
-      target->SetFrameNr(frame >= 0 && frame < target->NofFrames() ? frame : 0);
+      target->SetFrameNr(frame >= 0 && frame < target->FrameCount() ? frame : 0);
       const Image* after = GetFrame();
       if (!before || !after || before->View.Surface != after->View.Surface ||
-          before->View.X + before->LodX != after->View.X + after->LodX ||
-          before->View.Y + before->LodY != after->View.Y + after->LodY)
+          before->View.X + before->OffsetX != after->View.X + after->OffsetX ||
+          before->View.Y + before->OffsetY != after->View.Y + after->OffsetY)
         Recalc();
     }
   }
@@ -362,7 +362,7 @@ void Animation::SetFrame(int action, int frame) {
 }
 
 void Animation::SetFrame(const char* action, int frame) {
-  const int nr = ActionNr(action);
+  const int nr = ActionIndex(action);
   if (nr < NofActions()) SetFrame(nr, frame);
 }
 
@@ -377,7 +377,7 @@ int Animation::FrameNr() {
 }
 
 const char* Animation::NameOfFrame(const char* action, int frame) {
-  return NameOfFrame(ActionNr(action), frame);
+  return NameOfFrame(ActionIndex(action), frame);
 }
 
 const char* Animation::NameOfFrame(int action, int frame) {
@@ -385,27 +385,27 @@ const char* Animation::NameOfFrame(int action, int frame) {
   return a ? a->NameOfFrame(frame) : nullptr;
 }
 
-int Animation::NrOfFrame(const char* action, const char* frame) {
-  return NrOfFrame(ActionNr(action), frame);
+int Animation::FrameIndex(const char* action, const char* frame) {
+  return FrameIndex(ActionIndex(action), frame);
 }
 
-int Animation::NrOfFrame(int action, const char* frame) {
+int Animation::FrameIndex(int action, const char* frame) {
   AnimationAction* a = ActionAt(action == -1 ? CurrentAction : action);
-  return a ? a->NrOfFrame(frame) : -1;
+  return a ? a->FrameIndex(frame) : -1;
 }
 
-int Animation::NofFrames() {
+int Animation::FrameCount() {
   AnimationAction* action = GetAction();
-  return action ? action->NofFrames() : 0;
+  return action ? action->FrameCount() : 0;
 }
 
-int Animation::NofFrames(int action) {
+int Animation::FrameCount(int action) {
   AnimationAction* a = ActionAt(action);
-  return a ? a->NofFrames() : 0;
+  return a ? a->FrameCount() : 0;
 }
 
-int Animation::NofFrames(const char* action) {
-  return NofFrames(ActionNr(action));
+int Animation::FrameCount(const char* action) {
+  return FrameCount(ActionIndex(action));
 }
 
 int Animation::NofActions() {
@@ -414,7 +414,7 @@ int Animation::NofActions() {
 
 void Animation::SetAction(const char* name) {
   if (name && GetAction() && std::strcmp(ActionName(), name) == 0) return;
-  SetAction(ActionNr(name));
+  SetAction(ActionIndex(name));
 }
 
 void Animation::SetAction(int action) {

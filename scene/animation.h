@@ -6,7 +6,7 @@
 //
 // The animation's own View holds no pixels: only its X and Y are used, as the animation's
 // position. What it shows (GetView) is the current frame's view moved by that position; a
-// frame's offset (LodX, LodY) comes on top.
+// frame's offset (OffsetX, OffsetY) comes on top.
 //
 // Lifetime: notifications run script handlers, which may delete this animation, stop it, or
 // delete the object walking it. Every step re-checks IsAlive() after a notification, and the
@@ -56,15 +56,15 @@ class Animation : public Image, public AnimFrameCounts {
   void SetAlpha(int alpha) override;
   void SetDelay(int n) override;
   void Update() override;
-  void SetPosClearLod(int x, int y) override;
+  void SetPosClearOffset(int x, int y) override;
   void Recalc() override;
   void OnRetire() override;
   const SurfaceView& GetView() override;
   const SurfaceView& GetPlacedView() override;
   const SurfaceView& GetDrawView() override;
   const SurfaceView& GetPlacedDrawView() override;
-  int GetLodX() override;
-  int GetLodY() override;
+  int GetOffsetX() override;
+  int GetOffsetY() override;
   // With another animation: see Copy below. Anything else is ignored.
   void Copy(Image* src) override;
   // Pixel access works on the current frame's pixels (shared with copies).
@@ -88,10 +88,10 @@ class Animation : public Image, public AnimFrameCounts {
   virtual void Stop(bool notify);
   virtual Image* GetFrame();
   virtual AnimationAction* GetAction();
-  virtual int ActionNr();
+  virtual int ActionIndex();
   virtual const char* ActionName();
   virtual const char* NameOfAction(int i);
-  virtual int ActionNr(const char* name);
+  virtual int ActionIndex(const char* name);
   virtual int IsPlaying(int action);
   virtual int IsPlaying(const char* name);
   virtual int IsPlaying();
@@ -102,11 +102,11 @@ class Animation : public Image, public AnimFrameCounts {
   virtual int FrameNr();
   virtual const char* NameOfFrame(const char* action, int frame);
   virtual const char* NameOfFrame(int action, int frame);
-  virtual int NrOfFrame(const char* action, const char* frame);
-  virtual int NrOfFrame(int action, const char* frame);
-  virtual int NofFrames();
-  int NofFrames(int action) override;
-  virtual int NofFrames(const char* action);
+  virtual int FrameIndex(const char* action, const char* frame);
+  virtual int FrameIndex(int action, const char* frame);
+  virtual int FrameCount();
+  int FrameCount(int action) override;
+  virtual int FrameCount(const char* action);
   int NofActions() override;
   virtual void SetAction(const char* name);
   virtual void SetAction(int action);

@@ -29,7 +29,7 @@ void AnimationAction::Update() {
   Image* before = GetFrame();
   SDL_Surface* shown = before ? before->GetView().Surface : nullptr;
   CurrentFrame += 1;
-  if (CurrentFrame >= NofFrames()) Stop(true);
+  if (CurrentFrame >= FrameCount()) Stop(true);
   Image* after = GetFrame();
   if ((after ? after->GetView().Surface : nullptr) != shown) RequestRedraw();
 }
@@ -38,7 +38,7 @@ void AnimationAction::Copy(Image* src) {
   auto* other = dynamic_cast<AnimationAction*>(src);
   if (!other || other == this) return;
   Clear();
-  for (int i = 0; i < other->NofFrames(); ++i) {
+  for (int i = 0; i < other->FrameCount(); ++i) {
     AddFrame(other->FrameAt(i));
     if (const char* sound = other->SoundOf(i)) SetSound(i, sound);
   }
@@ -76,16 +76,16 @@ Image* AnimationAction::AddFrame(const SurfaceView* image, int imageNr, const ch
                                  int y) {
   Image* frame = AddFrame(image);
   frame->SetFileName(name);
-  frame->SetPosClearLod(0, 0);
-  frame->LodX = x;
-  frame->LodY = y;
+  frame->SetPosClearOffset(0, 0);
+  frame->OffsetX = x;
+  frame->OffsetY = y;
   frame->Recalc();
   frame->ImageNr = imageNr;
   return frame;
 }
 
 Image* AnimationAction::FrameAt(int i) const {
-  if (i < 0 || i >= NofFrames()) return nullptr;
+  if (i < 0 || i >= FrameCount()) return nullptr;
   return Frames[static_cast<size_t>(i)].get();
 }
 
@@ -102,7 +102,7 @@ void AnimationAction::Start() {
 
 void AnimationAction::Stop(bool) {
   Playing = false;
-  CurrentFrame = NofFrames() > 0 ? NofFrames() - 1 : 0;
+  CurrentFrame = FrameCount() > 0 ? FrameCount() - 1 : 0;
 }
 
 const char* AnimationAction::FrameName() {
@@ -118,15 +118,15 @@ const char* AnimationAction::NameOfFrame(int i) const {
   return name ? name : "";
 }
 
-int AnimationAction::NrOfFrame(const char* name) const {
+int AnimationAction::FrameIndex(const char* name) const {
   if (!name) return -1;
-  for (int i = 0; i < NofFrames(); ++i)
+  for (int i = 0; i < FrameCount(); ++i)
     if (std::strcmp(NameOfFrame(i), name) == 0) return i;
   return -1;
 }
 
 void AnimationAction::SetSound(int frame, const char* name) {
-  if (frame < 0 || frame >= NofFrames() || !name || !*name) return;
+  if (frame < 0 || frame >= FrameCount() || !name || !*name) return;
   Sounds[static_cast<size_t>(frame)] = name;
 }
 

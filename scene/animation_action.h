@@ -7,7 +7,7 @@
 //
 // Frames are plain images sharing (reference-counted) the pixels of the animation's image
 // list; a frame's name is its FileName, its ImageNr the index of its image (-1 for none) and
-// its offset from the animation's position its LodX/LodY.
+// its offset from the animation's position its OffsetX/OffsetY.
 #pragma once
 
 #include <memory>
@@ -56,12 +56,12 @@ class AnimationAction : public Image {
   // The current frame's name; "" when there is none.
   const char* FrameName();
 
-  int NofFrames() const { return static_cast<int>(Frames.size()); }
+  int FrameCount() const { return static_cast<int>(Frames.size()); }
   Image* FrameAt(int i) const;
   // Name of frame i; null outside 0..count-1.
   const char* NameOfFrame(int i) const;
   // Index of the first frame with that name; -1 when none.
-  int NrOfFrame(const char* name) const;
+  int FrameIndex(const char* name) const;
   // Frame `frame` gets a copy of `name` as its sound; out-of-range frames and empty names
   // change nothing.
   void SetSound(int frame, const char* name);

@@ -318,7 +318,7 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
       }
       action->AddFrame(picture, image, std::string(frameName).c_str(), x, y);
     }
-    if (action->NofFrames() == 0) {
+    if (action->FrameCount() == 0) {
       // Every action shows something, even if it is nothing.
       problems.Add("action " + actionName + " has no frames");
       action->AddFrame(nullptr, -1, "none", 0, 0);
@@ -330,12 +330,12 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
   for (size_t at : in.FindAll("<loop>")) {
     size_t pos = at + 6;
     const std::string action(in.Word(pos));
-    if (AnimationAction* a = ActionAt(ActionNr(action.c_str()))) a->Loop = 1;
+    if (AnimationAction* a = ActionAt(ActionIndex(action.c_str()))) a->Loop = 1;
   }
   for (size_t at : in.FindAll("<hide>")) {
     size_t pos = at + 6;
     const std::string action(in.Word(pos));
-    if (AnimationAction* a = ActionAt(ActionNr(action.c_str()))) a->HideAtEnd = 1;
+    if (AnimationAction* a = ActionAt(ActionIndex(action.c_str()))) a->HideAtEnd = 1;
   }
   for (size_t at : in.FindAll("<snd>")) {
     size_t pos = at + 5;
@@ -351,11 +351,11 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
       problems.Add("sound name " + Quoted(sound) + " holds a tag");
       continue;
     }
-    AnimationAction* a = ActionAt(ActionNr(action.c_str()));
+    AnimationAction* a = ActionAt(ActionIndex(action.c_str()));
     if (!a) continue;  // names that match no action are ignored
-    if (frame < 0 || frame >= a->NofFrames()) {
+    if (frame < 0 || frame >= a->FrameCount()) {
       problems.Add("sound " + std::string(sound) + " for frame " + std::to_string(frame) +
-                   " of action " + action + ", which has " + std::to_string(a->NofFrames()) +
+                   " of action " + action + ", which has " + std::to_string(a->FrameCount()) +
                    " frames");
       continue;
     }
@@ -450,14 +450,14 @@ std::string Animation::DescriptionText() {
     const std::string& name = names[static_cast<size_t>(a)];
     if (action.Loop) put("<loop>\t", name, "\n");
     if (action.HideAtEnd) put("<hide>\t", name, "\n");
-    for (int j = 0; j < action.NofFrames(); ++j)
+    for (int j = 0; j < action.FrameCount(); ++j)
       if (const char* sound = action.SoundOf(j))
         put("<snd>\t", name, "\t", num(j), "\t", SavedName(sound, j), "\n");
   }
   for (int a = 0; a < NofActions(); ++a) {
     AnimationAction& action = *Actions[static_cast<size_t>(a)];
     put("<action>\t", names[static_cast<size_t>(a)], "\n");
-    for (int j = 0; j < action.NofFrames(); ++j) {
+    for (int j = 0; j < action.FrameCount(); ++j) {
       Image& frame = *action.Frames[static_cast<size_t>(j)];
       put("\t<f>\t", num(frame.ImageNr), "\t", SavedName(frame.GetFileName().CStr(), j), "\t",
           num(frame.GetPx()), "\t", num(frame.GetPy()), "\n");

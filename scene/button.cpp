@@ -5,18 +5,18 @@
 
 namespace adv {
 
-Image* DefaultCursorImage = nullptr;
+Image* gDefaultCursorImage = nullptr;
 
 void SetDefaultCursor(Image* image) {
   Image* copy = image ? new Image(image) : nullptr;
-  delete DefaultCursorImage;
-  DefaultCursorImage = copy;
+  delete gDefaultCursorImage;
+  gDefaultCursorImage = copy;
 }
 
 void RestoreDefaultCursor() {
-  if (!DefaultCursorImage) return;
-  DefaultCursorImage->Show();
-  if (TheCursor) TheCursor->SetImage(DefaultCursorImage);
+  if (!gDefaultCursorImage) return;
+  gDefaultCursorImage->Show();
+  if (gCursor) gCursor->SetImage(gDefaultCursorImage);
 }
 
 Button::Button(ScriptClass* cls) : ScriptObject(cls) {
@@ -27,11 +27,11 @@ Button::Button(ScriptClass* cls) : ScriptObject(cls) {
 }
 
 Button::~Button() {
-  if (TheScene) TheScene->RemoveButton(this);
+  if (gScene) gScene->RemoveButton(this);
 }
 
 void Button::OnRetire() {
-  if (TheScene) TheScene->RemoveButton(this);
+  if (gScene) gScene->RemoveButton(this);
 }
 
 void Button::SetImages(Image* normal, Image* hover, Image* pressed) {
@@ -123,7 +123,7 @@ bool Button::MouseMove(int x, int y) {
     Normal->Hide();
     ShowIfShown(Hover.Get());
     Last = nullptr;
-    if (CursorImage && TheCursor) TheCursor->SetImage(CursorImage.Get());
+    if (CursorImage && gCursor) gCursor->SetImage(CursorImage.Get());
     OnMoveOn();
     return true;
   }

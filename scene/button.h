@@ -66,7 +66,7 @@ class Button : public ScriptObject {
 
 // The cursor shape buttons go back to when the mouse leaves them: an owned copy sharing the
 // pixels of the image given.
-extern Image* DefaultCursorImage;
+extern Image* gDefaultCursorImage;
 void SetDefaultCursor(Image* image);
 void RestoreDefaultCursor();
 

@@ -9,17 +9,17 @@
 
 namespace adv {
 
-Cursor* TheCursor = nullptr;
+Cursor* gCursor = nullptr;
 
 Cursor::Cursor() {
   HideSystemCursor();
   Background = new Canvas(0, 0, 400, 400);
   // The saved pixels are put back as they are, never blended.
   if (Background->View.Surface) SDL_SetAlpha(Background->View.Surface, 0, SDL_ALPHA_OPAQUE);
-  Background->SetClip(0, 0, ScreenW, ScreenH);
+  Background->SetClip(0, 0, gScreenWidth, gScreenHeight);
   StdImage = new Image("configs/stdarrow.png");
   UseStdImage();
-  Under.Surface = Screen;
+  Under.Surface = gScreen;
   SetDefaultCursor(StdImage);
 }
 
@@ -86,19 +86,19 @@ bool Cursor::MoveTo(int x, int y) {
 
 void Cursor::WarpTo(int x, int y) {
   if (!MoveTo(x, y)) return;
-  MouseX = x;
-  MouseY = y;
-  MouseMoved = 1;
+  gMouseX = x;
+  gMouseY = y;
+  gMouseMoved = 1;
   SDL_WarpMouse(static_cast<Uint16>(std::clamp(x, 0, 65535)),
                 static_cast<Uint16>(std::clamp(y, 0, 65535)));
   RequestRedraw();
 }
 
 void Cursor::SaveBackground() {
-  Under.Surface = Screen;
+  Under.Surface = gScreen;
   SDL_Surface* bg = Background->View.Surface;
   const int x = Under.SrcX, y = Under.SrcY;
-  if (bg && Screen) {
+  if (bg && gScreen) {
     // A raw copy of the on-screen part; whatever lies off screen is never drawn back.
     SDL_Rect src{0, 0, 0, 0};
     int sx = x, sy = y, dx = 0, dy = 0, w = Under.W, h = Under.H;
@@ -112,15 +112,15 @@ void Cursor::SaveBackground() {
       dy -= sy;
       sy = 0;
     }
-    w = std::min({w, Screen->w - sx, bg->w - dx});
-    h = std::min({h, Screen->h - sy, bg->h - dy});
+    w = std::min({w, gScreen->w - sx, bg->w - dx});
+    h = std::min({h, gScreen->h - sy, bg->h - dy});
     if (w > 0 && h > 0) {
       src.x = static_cast<Sint16>(sx);
       src.y = static_cast<Sint16>(sy);
       src.w = static_cast<Uint16>(w);
       src.h = static_cast<Uint16>(h);
       SDL_Rect dst{static_cast<Sint16>(dx), static_cast<Sint16>(dy), 0, 0};
-      SDL_BlitSurface(Screen, &src, bg, &dst);
+      SDL_BlitSurface(gScreen, &src, bg, &dst);
     }
   }
   Background->SetPos(x, y);
@@ -135,12 +135,12 @@ void Cursor::DrawCursor() {
     }
     RestorePending = 0;
   }
-  if (MouseMoved) MoveTo(MouseX, MouseY);
-  const int redraw = RedrawRequested;
+  if (gMouseMoved) MoveTo(gMouseX, gMouseY);
+  const int redraw = gRedrawRequested;
   SaveBackground();
   Picture->SetPos(Under.SrcX, Under.SrcY);
   Picture->Recalc();
-  RedrawRequested = redraw;
+  gRedrawRequested = redraw;
   Picture->Draw();
   if (PresentRect) {
     if (Picture->IsOnScreen()) UpdateRect(Picture->GetVisibleView());

@@ -42,6 +42,6 @@ class Cursor {
   unsigned char PresentRect = 0;
 };
 
-extern Cursor* TheCursor;
+extern Cursor* gCursor;
 
 }  // namespace adv

@@ -8,7 +8,7 @@
 
 namespace adv {
 
-Font DefaultFont;
+Font gDefaultFont;
 
 namespace {
 
@@ -172,13 +172,13 @@ int Font::TextHeight(const char* text) const {
 }
 
 void Font::DrawText(const char* text, int x, int y) const {
-  if (!text || !Screen) return;
+  if (!text || !gScreen) return;
   WalkPen(
       *this, text,
       [&](const SurfaceView& glyph, int64_t px, int64_t py) {
         px += x;
         py += y;
-        if (px >= Screen->w || py >= Screen->h) return;
+        if (px >= gScreen->w || py >= gScreen->h) return;
         SurfaceView at;
         ShallowCopy(glyph, &at);
         at.X = static_cast<int>(px);

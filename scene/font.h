@@ -56,7 +56,7 @@ class Font : public ScriptObject {
   unsigned Generation = 0;
 };
 
-extern Font DefaultFont;
+extern Font gDefaultFont;
 
 // Puts `src` over `dst` at (x, y), so that blitting the result onto an opaque background shows
 // what blitting the earlier content and then `src` would. Both are 32-bit surfaces with alpha.

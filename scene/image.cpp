@@ -62,12 +62,12 @@ Image::Image(Image* src, ScriptClass* cls) : Signal(cls) {
 }
 
 Image::~Image() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
   Free();
 }
 
 void Image::OnRetire() {
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void Image::InitFields() {
@@ -75,14 +75,14 @@ void Image::InitFields() {
   LinkedFilter = nullptr;
   Visible = 1;
   Delay = DelayCounter = 0;
-  LodX = LodY = 0;
+  OffsetX = OffsetY = 0;
   Index = 0;
   ImageNr = -1;
   InitView(&Clip);
   Clip.X = 0;
   Clip.Y = 0;
-  Clip.W = ScreenW;
-  Clip.H = ScreenH;
+  Clip.W = gScreenWidth;
+  Clip.H = gScreenHeight;
   InitView(&VisibleView);
   InitView(&PlacedView);
   Kind = 1;
@@ -114,8 +114,8 @@ bool Image::Save(const char* path) {
 
 // Takes the look of another image: offsets, clip, depth and hidden state.
 void Image::TakeLook(Image* src) {
-  LodX = src->LodX;
-  LodY = src->LodY;
+  OffsetX = src->OffsetX;
+  OffsetY = src->OffsetY;
   SetClipView(&src->GetClip());
   SetZ(src->GetZ());
   if (!src->IsVisible()) Hide();
@@ -267,34 +267,34 @@ void Image::SetPos(int x, int y) {
 }
 
 void Image::SetCentre(int x, int y) {
-  SetPx(Sub(x, GetW() / 2), Sub(y, GetH() / 2));
+  SetPlacedPos(Sub(x, GetW() / 2), Sub(y, GetH() / 2));
 }
 
-void Image::SetPosClearLod(int x, int y) {
-  LodX = LodY = 0;
+void Image::SetPosClearOffset(int x, int y) {
+  OffsetX = OffsetY = 0;
   SetPos(x, y);
 }
 
-void Image::SetLod(int x, int y) {
+void Image::SetOffset(int x, int y) {
   SetPos(0, 0);
-  LodX = x;
-  LodY = y;
+  OffsetX = x;
+  OffsetY = y;
 }
 
-void Image::SetPos2(int x, int y) {
+void Image::MoveTo(int x, int y) {
   SetPos(x, y);
 }
 void Image::SetPosBottom(int x, int y) {
   SetPos(x, Sub(y, GetH()));
 }
-void Image::SetPx(int x, int y) {
-  SetPos(Sub(x, GetLodX()), Sub(y, GetLodY()));
+void Image::SetPlacedPos(int x, int y) {
+  SetPos(Sub(x, GetOffsetX()), Sub(y, GetOffsetY()));
 }
 
-void Image::LodToPos() {
+void Image::OffsetToPos() {
   const int px = GetPx(), py = GetPy();
-  LodX = px;
-  LodY = py;
+  OffsetX = px;
+  OffsetY = py;
   SetPos(0, 0);
 }
 
@@ -307,7 +307,7 @@ void Image::SetOnScreen(int v) {
 
 void Image::SetZ(int z) {
   Z = z;
-  ResortRequested = 1;
+  gResortRequested = 1;
   RequestRedraw();
 }
 
@@ -319,8 +319,8 @@ const SurfaceView& Image::GetView() {
 
 const SurfaceView& Image::GetPlacedView() {
   ShallowCopy(View, &PlacedView);
-  PlacedView.X = Add(PlacedView.X, GetLodX());
-  PlacedView.Y = Add(PlacedView.Y, GetLodY());
+  PlacedView.X = Add(PlacedView.X, GetOffsetX());
+  PlacedView.Y = Add(PlacedView.Y, GetOffsetY());
   return PlacedView;
 }
 
@@ -355,10 +355,10 @@ void Image::Blit(Image* src) {
 // ---- geometry -------------------------------------------------------------------------
 
 int Image::GetCx() {
-  return Add(Add(GetDrawView().X, GetDrawView().W / 2), GetLodX());
+  return Add(Add(GetDrawView().X, GetDrawView().W / 2), GetOffsetX());
 }
 int Image::GetCy() {
-  return Add(Add(GetDrawView().Y, GetDrawView().H / 2), GetLodY());
+  return Add(Add(GetDrawView().Y, GetDrawView().H / 2), GetOffsetY());
 }
 int Image::GetW() {
   return GetDrawView().W;
@@ -367,10 +367,10 @@ int Image::GetH() {
   return GetDrawView().H;
 }
 int Image::GetPx() {
-  return Add(GetDrawView().X, GetLodX());
+  return Add(GetDrawView().X, GetOffsetX());
 }
 int Image::GetPy() {
-  return Add(GetDrawView().Y, GetLodY());
+  return Add(GetDrawView().Y, GetOffsetY());
 }
 int Image::GetEx() {
   return Add(GetPx(), GetW());
@@ -384,11 +384,11 @@ int Image::GetViewX() {
 int Image::GetViewY() {
   return GetView().Y;
 }
-int Image::GetLodX() {
-  return LinkedFilter ? 0 : LodX;
+int Image::GetOffsetX() {
+  return LinkedFilter ? 0 : OffsetX;
 }
-int Image::GetLodY() {
-  return LinkedFilter ? 0 : LodY;
+int Image::GetOffsetY() {
+  return LinkedFilter ? 0 : OffsetY;
 }
 int Image::GetRawX() {
   return View.X;

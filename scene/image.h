@@ -1,6 +1,6 @@
 // Image: the engine's visible object. A picture placed on the screen at a depth, clipped,
 // shown or hidden, hit-testable pixel by pixel and drawable onto. Every visible class derives
-// from it. Public coordinates are those of the placed image (View moved by LodX, LodY).
+// from it. Public coordinates are those of the placed image (View moved by OffsetX, OffsetY).
 #pragma once
 
 #include "core/string.h"
@@ -45,12 +45,12 @@ class Image : public Signal {
   virtual void Move(int dx, int dy);
   virtual void SetPos(int x, int y);
   virtual void SetCentre(int x, int y);
-  virtual void SetPosClearLod(int x, int y);
-  virtual void SetLod(int x, int y);
-  virtual void SetPos2(int x, int y);
+  virtual void SetPosClearOffset(int x, int y);
+  virtual void SetOffset(int x, int y);
+  virtual void MoveTo(int x, int y);
   virtual void SetPosBottom(int x, int y);
-  virtual void SetPx(int x, int y);
-  virtual void LodToPos();
+  virtual void SetPlacedPos(int x, int y);
+  virtual void OffsetToPos();
   virtual int IsOnScreen();
   virtual void SetOnScreen(int v);
   virtual const SurfaceView& GetView();
@@ -70,8 +70,8 @@ class Image : public Signal {
   virtual int GetEy();
   virtual int GetViewX();
   virtual int GetViewY();
-  virtual int GetLodX();
-  virtual int GetLodY();
+  virtual int GetOffsetX();
+  virtual int GetOffsetY();
   virtual int GetRawX();
   virtual int GetRawY();
   virtual bool IsIn(int x, int y, int mustBeVisible, int mustBeOpaque);
@@ -103,8 +103,8 @@ class Image : public Signal {
   int Visible = 1;
   int Delay = 0;
   int DelayCounter = 0;
-  int LodX = 0;
-  int LodY = 0;
+  int OffsetX = 0;
+  int OffsetY = 0;
   int Index = 0;
   int ImageNr = -1;
   SurfaceView Clip;

@@ -459,7 +459,7 @@ void Menu::CloseAll() {
   Open = false;
   if (Children.empty()) return;
   RequestRedraw();
-  ResortRequested = 1;
+  gResortRequested = 1;
   for (auto& child : Children) child->CloseAll();
 }
 
@@ -489,7 +489,7 @@ void Menu::ShowSub(const char* name) {
     Root->Open = Root->Collapsed = true;
   }
   RequestRedraw();
-  ResortRequested = 1;
+  gResortRequested = 1;
 }
 
 // ---- items grown at run time ----------------------------------------------------------------

@@ -11,14 +11,14 @@
 
 namespace adv {
 
-std::atomic<int> MusicFinished{0};
-std::atomic<int> MusicPlaying{0};
-int MusicVolume = 100;
+std::atomic<int> gMusicFinished{0};
+std::atomic<int> gMusicPlaying{0};
+int gMusicVolume = 100;
 
 namespace {
 void MusicHook() {
-  MusicFinished = 1;
-  MusicPlaying = 0;
+  gMusicFinished = 1;
+  gMusicPlaying = 0;
 }
 
 // Longer fades are cut to an hour: SDL_mixer's step arithmetic overflows on far longer ones.
@@ -38,8 +38,8 @@ int ShortestFadeIn() {
 
 MusicPlayer::MusicPlayer() {
   Mix_HookMusicFinished(MusicHook);
-  MusicPlaying = 0;
-  MusicFinished = 0;
+  gMusicPlaying = 0;
+  gMusicFinished = 0;
 }
 
 MusicPlayer::~MusicPlayer() {
@@ -57,26 +57,26 @@ void MusicPlayer::Load(const char* path) {
       if (!Stream) Warn("failed to load music %s: %s", path, Mix_GetError());
     }
   }
-  SetVolume(MusicVolume);
+  SetVolume(gMusicVolume);
 }
 
 void MusicPlayer::Play(int loops, int fadeMs) {
   if (!Stream) return;
-  if (MusicPlaying) {
+  if (gMusicPlaying) {
     // A restart is silent: no "finished" for the interrupted playback, and no fade.
     Halt(0);
     fadeMs = 0;
   }
   fadeMs = std::min(fadeMs, kMaxFadeMs);
   if (fadeMs < ShortestFadeIn()) fadeMs = 0;  // negative ones too
-  MusicFinished = 0;
-  SetVolume(MusicVolume);
+  gMusicFinished = 0;
+  SetVolume(gMusicVolume);
   // The hook runs on the audio thread under the audio lock; holding it here keeps a stream
   // that ends at once from being marked playing after its end was seen.
   SDL_LockAudio();
   const int started =
       fadeMs != 0 ? Mix_FadeInMusic(Stream, loops, fadeMs) : Mix_PlayMusic(Stream, loops);
-  if (started == 0) MusicPlaying = 1;
+  if (started == 0) gMusicPlaying = 1;
   SDL_UnlockAudio();
 }
 
@@ -84,8 +84,8 @@ void MusicPlayer::Halt(int finished) {
   if (!Stream) return;
   Mix_HaltMusic();
   // Whatever the hook did during the halt is overwritten.
-  MusicPlaying = 0;
-  MusicFinished = finished;
+  gMusicPlaying = 0;
+  gMusicFinished = finished;
 }
 
 void MusicPlayer::Free() {
@@ -99,14 +99,14 @@ void MusicPlayer::FadeOut(int ms) {
   if (ms <= 0) {
     // The library halts at once for these, without its hook; the end is reported as the end
     // of any fade would be.
-    if (Stream && MusicPlaying) Halt(1);
+    if (Stream && gMusicPlaying) Halt(1);
     return;
   }
   Mix_FadeOutMusic(std::min(ms, kMaxFadeMs));
 }
 
 void MusicPlayer::SetVolume(int percent) {
-  MusicVolume = percent;
+  gMusicVolume = percent;
   if (!Stream) return;
   // Out-of-range percents would overflow the conversion; the mixer takes 0 to 128.
   const double v = percent / 100.0 * 128;
@@ -114,11 +114,11 @@ void MusicPlayer::SetVolume(int percent) {
 }
 
 void MusicPlayer::Pause() {
-  if (Stream && MusicPlaying) Mix_PauseMusic();
+  if (Stream && gMusicPlaying) Mix_PauseMusic();
 }
 
 void MusicPlayer::Resume() {
-  if (Stream && MusicPlaying) Mix_ResumeMusic();
+  if (Stream && gMusicPlaying) Mix_ResumeMusic();
 }
 
 }  // namespace adv

@@ -1,5 +1,5 @@
 // The game's music: one streamed file at a time. SDL_mixer's music-finished hook runs on the
-// audio thread and only marks MusicFinished and MusicPlaying; the frame loop reads and clears
+// audio thread and only marks gMusicFinished and gMusicPlaying; the frame loop reads and clears
 // the mark once per frame.
 #pragma once
 
@@ -9,9 +9,9 @@
 
 namespace adv {
 
-extern std::atomic<int> MusicFinished;
-extern std::atomic<int> MusicPlaying;
-extern int MusicVolume;
+extern std::atomic<int> gMusicFinished;
+extern std::atomic<int> gMusicPlaying;
+extern int gMusicVolume;
 
 class MusicPlayer {
  public:

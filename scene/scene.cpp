@@ -13,13 +13,13 @@
 
 namespace adv {
 
-int RedrawRequested = 1;
-int ResortRequested = 1;
-int UpdateOnRedraw = 1;
-Scene* TheScene = nullptr;
+int gRedrawRequested = 1;
+int gResortRequested = 1;
+int gUpdateOnRedraw = 1;
+Scene* gScene = nullptr;
 
 void RequestRedraw() {
-  RedrawRequested = 1;
+  gRedrawRequested = 1;
 }
 
 namespace {
@@ -97,15 +97,15 @@ Scene::Scene() {
   ButtonHover = 0;
   RequestRedraw();
   ClearChannelTable();
-  delete TheCursor;
-  TheCursor = nullptr;
-  TheCursor = new Cursor();
+  delete gCursor;
+  gCursor = nullptr;
+  gCursor = new Cursor();
 }
 
 Scene::~Scene() {
-  delete TheCursor;
-  TheCursor = nullptr;
-  if (TheScene == this) TheScene = nullptr;
+  delete gCursor;
+  gCursor = nullptr;
+  if (gScene == this) gScene = nullptr;
 }
 
 bool Scene::AddImage(Image* image) {
@@ -158,30 +158,30 @@ void Scene::Sort() {
 
 void Scene::Redraw() {
   if (Images.empty()) return;
-  if (ResortRequested) {
-    ResortRequested = 0;
+  if (gResortRequested) {
+    gResortRequested = 0;
     Sort();
   }
-  if (UpdateOnRedraw) Walk(Images, [](Image* image) { image->Update(); });
-  if (ResortRequested) {
-    ResortRequested = 0;
+  if (gUpdateOnRedraw) Walk(Images, [](Image* image) { image->Update(); });
+  if (gResortRequested) {
+    gResortRequested = 0;
     Sort();
   }
-  if (RedrawRequested) {
+  if (gRedrawRequested) {
     Walk(Images, [](Image* image) { image->Draw(); });
-    if (TheCursor) {
+    if (gCursor) {
       // The whole screen is presented next and was drawn afresh: no restore, no own present.
-      TheCursor->RestorePending = 0;
-      TheCursor->ClearPresent();
-      TheCursor->DrawCursor();
+      gCursor->RestorePending = 0;
+      gCursor->ClearPresent();
+      gCursor->DrawCursor();
     }
     UpdateScreen();
-  } else if (MouseMoved && TheCursor) {
-    TheCursor->RequestRestore();
-    TheCursor->RequestPresent();
-    TheCursor->DrawCursor();
+  } else if (gMouseMoved && gCursor) {
+    gCursor->RequestRestore();
+    gCursor->RequestPresent();
+    gCursor->DrawCursor();
   }
-  RedrawRequested = 0;
+  gRedrawRequested = 0;
 }
 
 void Scene::TickTimers() {

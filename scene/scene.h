@@ -16,9 +16,9 @@ class Sound;
 class Button;
 
 // Drawing flags of the frame.
-extern int RedrawRequested;
-extern int ResortRequested;
-extern int UpdateOnRedraw;
+extern int gRedrawRequested;
+extern int gResortRequested;
+extern int gUpdateOnRedraw;
 void RequestRedraw();
 
 class Scene {
@@ -67,6 +67,6 @@ class Scene {
   unsigned Removals = 0;
 };
 
-extern Scene* TheScene;
+extern Scene* gScene;
 
 }  // namespace adv

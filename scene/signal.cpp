@@ -10,8 +10,8 @@ Signal::Signal(ScriptClass* cls)
       FinishCallback(NoSignalCallback),
       StartCallback(NoSignalCallback) {
   InitView(&View);
-  View.W = ScreenW;
-  View.H = ScreenH;
+  View.W = gScreenWidth;
+  View.H = gScreenHeight;
 }
 
 Signal::~Signal() {

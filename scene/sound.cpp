@@ -12,10 +12,10 @@
 
 namespace adv {
 
-int SoundVolume = 100;
+int gSoundVolume = 100;
 
-std::atomic<Sound*> ChannelTable[kChannelTableSize];
-bool ChannelHookSet = false;
+std::atomic<Sound*> gChannelTable[kChannelTableSize];
+bool gChannelHookSet = false;
 
 namespace {
 
@@ -23,20 +23,20 @@ namespace {
 // it must not lock, and it touches nothing but the marks.
 void ChannelDone(int channel) {
   if (channel < 0 || channel >= kChannelTableSize) return;
-  Sound* s = ChannelTable[channel].load();
+  Sound* s = gChannelTable[channel].load();
   // An entry whose sound has moved on (or never took the channel) is left alone. An endless
   // loop only ends by Stop, which sets Loops first.
   if (!s || s->Channel.load() != channel || s->Loops.load() == -1) return;
-  ChannelTable[channel] = nullptr;
+  gChannelTable[channel] = nullptr;
   s->Channel = -1;
   s->FinishPending = 1;
   s->Playing = 0;
 }
 
 void InstallChannelHook() {
-  if (ChannelHookSet) return;
+  if (gChannelHookSet) return;
   Mix_ChannelFinished(ChannelDone);
-  ChannelHookSet = true;
+  gChannelHookSet = true;
 }
 
 // After Mix_CloseAudio the mixer's channel array is gone while its channel count is not, so
@@ -54,7 +54,7 @@ void LoopCallback(void*, void* userData) {
 
 void ClearChannelTable() {
   AudioLock lock;
-  for (auto& entry : ChannelTable) entry = nullptr;
+  for (auto& entry : gChannelTable) entry = nullptr;
 }
 
 Sound::~Sound() {
@@ -62,14 +62,14 @@ Sound::~Sound() {
   {
     // An entry the hook refused (an endless loop halted by someone else) must not outlive us.
     AudioLock lock;
-    for (auto& entry : ChannelTable)
+    for (auto& entry : gChannelTable)
       if (entry.load() == this) entry = nullptr;
   }
-  if (TheScene) TheScene->RemoveSound(this);
+  if (gScene) gScene->RemoveSound(this);
 }
 
 void Sound::OnRetire() {
-  if (TheScene) TheScene->RemoveSound(this);
+  if (gScene) gScene->RemoveSound(this);
 }
 
 void Sound::Pause() {
@@ -132,7 +132,7 @@ void Sound::Play(int loops) {
       Loops = loops;
       Channel = ch;
       Playing = 1;
-      ChannelTable[ch] = this;
+      gChannelTable[ch] = this;
     }
   }
   if (ch >= 0) OnStart();
@@ -150,8 +150,8 @@ void Sound::EndPlayback(int pending) {
     // The hook runs inside the halt, on this thread, under the lock we already hold.
     if (AudioOpen()) Mix_HaltChannel(ch);
     if (Channel != -1) {
-      if (ch >= 0 && ch < kChannelTableSize && ChannelTable[ch].load() == this)
-        ChannelTable[ch] = nullptr;
+      if (ch >= 0 && ch < kChannelTableSize && gChannelTable[ch].load() == this)
+        gChannelTable[ch] = nullptr;
       Channel = -1;
     }
   }
@@ -175,7 +175,7 @@ void Sound::Stop(int notify) {
 
 int Sound::MixerVolume(int percent) {
   // The global volume scales every sound; a negative one is silence, not a sign flip.
-  const double global = std::max(SoundVolume, 0) / 100.0;
+  const double global = std::max(gSoundVolume, 0) / 100.0;
   double v = percent * global / 100.0 * 128 + 0.5;
   v = std::clamp(v, -1.0, 128.0);  // the mixer ignores negative volumes
   return static_cast<int>(v);

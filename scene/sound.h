@@ -3,7 +3,7 @@
 //
 // Threads: SDL_mixer reports the end of a channel through the channel-finished hook, on the
 // audio thread for a natural end or on the calling thread inside Mix_HaltChannel. The hook
-// only marks the sound (ChannelTable entry, Channel, Playing, FinishPending); the scene
+// only marks the sound (gChannelTable entry, Channel, Playing, FinishPending); the scene
 // delivers the finish on the main thread at its next UpdateSounds.
 //
 // Every compound change of those marks happens under SDL's audio lock. SDL runs the mixer
@@ -25,7 +25,7 @@
 namespace adv {
 
 // The global sound-effect volume, 0 to 100 ("setsndvol", "getsndvol").
-extern int SoundVolume;
+extern int gSoundVolume;
 
 class Sound : public Signal {
  public:
@@ -59,7 +59,7 @@ class Sound : public Signal {
   bool TakeFinish() { return FinishPending.exchange(0) != 0; }
 
   // The mixer volume (0..128) of a sound at `percent` of its own volume, scaled by the global
-  // SoundVolume; -1 leaves the chunk's volume unchanged.
+  // gSoundVolume; -1 leaves the chunk's volume unchanged.
   static int MixerVolume(int percent);
 
   Mix_Chunk* Chunk = nullptr;
@@ -82,10 +82,10 @@ class Sound : public Signal {
 
 constexpr int kChannelTableSize = 250;
 // The sound playing on each mixing channel. Written under the audio lock.
-extern std::atomic<Sound*> ChannelTable[kChannelTableSize];
+extern std::atomic<Sound*> gChannelTable[kChannelTableSize];
 void ClearChannelTable();
 // True once Mix_ChannelFinished has our hook.
-extern bool ChannelHookSet;
+extern bool gChannelHookSet;
 
 // Holds SDL's audio lock for a scope (see the top of this file).
 class AudioLock {

@@ -123,7 +123,7 @@ int SoundBank::IsPlaying() {
 
 void RetireSound::operator()(Sound* s) const {
   if (!s) return;
-  if (TheScene) TheScene->RemoveSound(s);
+  if (gScene) gScene->RemoveSound(s);
   if (s->IsAlive())
     RetireObject(s);
   else
@@ -151,7 +151,7 @@ void AnimationSoundBank::Bind(AnimFrameCounts* anim) {
     Bind(0, {});
     return;
   }
-  Bind(anim->NofActions(), [anim](int action) { return anim->NofFrames(action); });
+  Bind(anim->NofActions(), [anim](int action) { return anim->FrameCount(action); });
 }
 
 void AnimationSoundBank::Bind(int actions, const std::function<int(int)>& framesOf) {
@@ -209,7 +209,7 @@ bool AnimationSoundBank::LoadDocument(Document& doc, const char* what) {
       wav->Load(file.c_str());
     else
       ++bad;
-    if (TheScene) TheScene->AddSound(wav.get());
+    if (gScene) gScene->AddSound(wav.get());
     Wavs.push_back(std::move(wav));
   }
 

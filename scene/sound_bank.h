@@ -47,7 +47,7 @@ class AnimFrameCounts {
  public:
   virtual ~AnimFrameCounts() = default;
   virtual int NofActions() = 0;
-  virtual int NofFrames(int action) = 0;
+  virtual int FrameCount(int action) = 0;
 };
 
 struct SndBinding {

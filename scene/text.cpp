@@ -67,7 +67,7 @@ std::string PrintableUtf8(const char* text, int* replaced) {
 }  // namespace
 
 Text::Text(const char* text, ScriptClass* cls) : Image(cls) {
-  TextFont = &DefaultFont;
+  TextFont = &gDefaultFont;
   SetText(text);
 }
 
@@ -82,11 +82,11 @@ const char* Text::Label() const {
 
 Font* Text::CurrentFont() const {
   Font* f = TextFont.Get();
-  return f ? f : &DefaultFont;
+  return f ? f : &gDefaultFont;
 }
 
 void Text::SetFont(Font* font) {
-  TextFont = font ? font : &DefaultFont;
+  TextFont = font ? font : &gDefaultFont;
   ContentChanged();
 }
 
@@ -394,7 +394,7 @@ void Text::SetEditFlags(unsigned flags) {
 
 void Text::OnKey() {
   if (!Unlocked) return;
-  const int key = CurrentEvent.key.keysym.sym;
+  const int key = gCurrentEvent.key.keysym.sym;
   const int c = GetLastChar();
   if (key == kKeyBackspace) {
     if (Content.Length() > 0) {

@@ -84,8 +84,8 @@ class Text : public Image, public TextInputTarget {
   void Lock() override { Unlocked = false; }
   void Unlock() override { Unlocked = true; }
   virtual void SetEditFlags(unsigned flags);
-  virtual void LetCyph() { SetEditFlags(kEditDigits); }
-  virtual void LetAlf() { SetEditFlags(kEditLetters); }
+  virtual void AcceptDigits() { SetEditFlags(kEditDigits); }
+  virtual void AcceptLetters() { SetEditFlags(kEditLetters); }
   virtual void LetAll() { SetEditFlags(kEditLetters | kEditDigits | kEditSymbols); }
   void OnKey() override;
   virtual bool IsUnlocked() { return Unlocked; }

@@ -10,11 +10,11 @@ namespace adv {
 Timer::Timer(ScriptClass* cls) : Signal(cls), TickCallback(NoSignalCallback) {}
 
 Timer::~Timer() {
-  if (TheScene) TheScene->RemoveTimer(this);
+  if (gScene) gScene->RemoveTimer(this);
 }
 
 void Timer::OnRetire() {
-  if (TheScene) TheScene->RemoveTimer(this);
+  if (gScene) gScene->RemoveTimer(this);
 }
 
 void Timer::Pause() {

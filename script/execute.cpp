@@ -675,7 +675,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
 // common method, no method, the debug trace) takes the whole CallMethod road.
 void Interpreter::CallAt(ScriptObject* obj, const char* name, CallSite& s) {
   if (s.Epoch == gMethodEpoch && s.Obj == obj && s.Cls == obj->Class && DebugState != 1 &&
-      TheScriptHost == this) {
+      gScriptHost == this) {
     if (s.Target == kTargetScript) {
       LastCalled = s.Interned;
       PollRun();

@@ -18,8 +18,8 @@
 
 namespace adv {
 
-Interpreter* TheInterpreter = nullptr;
-GameHooks TheGameHooks;
+Interpreter* gInterpreter = nullptr;
+GameHooks gGameHooks;
 
 RegisterVar* Interpreter::Stack[kStackSize];
 RegisterVar* Interpreter::SpecialStack[kStackSize];
@@ -77,7 +77,7 @@ void RegisterBuiltinGlobal(const BuiltinGlobal& global) {
 
 namespace {
 void ReportWhere() {
-  if (TheInterpreter) TheInterpreter->WriteWhere();
+  if (gInterpreter) gInterpreter->WriteWhere();
 }
 
 [[noreturn]] void RejectLine(const char* format, va_list args) {
@@ -87,12 +87,12 @@ void ReportWhere() {
   va_end(copy);
   std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-  TheInterpreter->AddProblem(TheInterpreter->LoadPosition, text);
+  gInterpreter->AddProblem(gInterpreter->LoadPosition, text);
   throw ScriptError(1);
 }
 
 bool CheckingLoad() {
-  return TheInterpreter && TheInterpreter->Checking;
+  return gInterpreter && gInterpreter->Checking;
 }
 }  // namespace
 
@@ -114,7 +114,7 @@ void ScriptFatalInContext(const char* format, ...) {
   va_list args;
   va_start(args, format);
   if (CheckingLoad()) RejectLine(format, args);
-  if (TheInterpreter) TheInterpreter->WriteContext(true);
+  if (gInterpreter) gInterpreter->WriteContext(true);
   EngineMessage("\n");
   EngineMessageV(format, args);
   va_end(args);
@@ -217,8 +217,8 @@ void ScriptWarning(const char* format, ...) {
 
 std::string Interpreter::CurrentPlace() {
   SourcePosition pos;
-  if (!TheInterpreter || !TheInterpreter->WherePosition(pos)) return std::string();
-  return TheInterpreter->PositionName(pos);
+  if (!gInterpreter || !gInterpreter->WherePosition(pos)) return std::string();
+  return gInterpreter->PositionName(pos);
 }
 
 void Interpreter::AddProblem(const SourcePosition& pos, const std::string& text) {
@@ -226,9 +226,9 @@ void Interpreter::AddProblem(const SourcePosition& pos, const std::string& text)
 }
 
 [[noreturn]] static void PopFatal(const char* what) {
-  if (TheInterpreter) {
-    TheInterpreter->WriteContext(false);
-    TheInterpreter->WriteContext(true);
+  if (gInterpreter) {
+    gInterpreter->WriteContext(false);
+    gInterpreter->WriteContext(true);
   }
   EngineMessage("\n%s  : stack pointer < 0", what);
   EndScript();
@@ -276,19 +276,19 @@ RegisterVar* PopToReg(int k) {
 }
 
 ScriptObject* LookupVar(const char* name) {
-  return TheInterpreter ? TheInterpreter->LookupVar(name) : nullptr;
+  return gInterpreter ? gInterpreter->LookupVar(name) : nullptr;
 }
 ScriptObject* GetVar(const char* name) {
-  if (!TheInterpreter) ScriptFatal("no such var: %s", name);
-  return TheInterpreter->GetVar(name);
+  if (!gInterpreter) ScriptFatal("no such var: %s", name);
+  return gInterpreter->GetVar(name);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction and built-ins.
 
 Interpreter::Interpreter() : NextGameName("exit") {
-  TheInterpreter = this;
-  TheScriptHost = this;
+  gInterpreter = this;
+  gScriptHost = this;
   SetFatalReporter(ReportWhere);
   SetWarningPlace(CurrentPlace);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -308,12 +308,12 @@ Interpreter::~Interpreter() {
   Types.Clear();
   ScriptClasses.clear();
   FreeBuiltins();
-  if (TheInterpreter == this) {
-    TheInterpreter = nullptr;
+  if (gInterpreter == this) {
+    gInterpreter = nullptr;
     SetFatalReporter(nullptr);
     SetWarningPlace(nullptr);
   }
-  if (TheScriptHost == this) TheScriptHost = nullptr;
+  if (gScriptHost == this) gScriptHost = nullptr;
 }
 
 void Interpreter::InitBuiltins() {
@@ -594,7 +594,7 @@ ScriptObject* Interpreter::NewObject(const char* className, const char* objName)
   int kind = node->Value;
   if (kind == kKindGame) {
     ScriptObject* game =
-        TheGameHooks.CreateGame ? TheGameHooks.CreateGame(cls, objName) : new ScriptObject(cls);
+        gGameHooks.CreateGame ? gGameHooks.CreateGame(cls, objName) : new ScriptObject(cls);
     game->SetName(objName);
     game->AddVar(objName, game, false);
     Game = game;
@@ -692,8 +692,8 @@ void Interpreter::PlayGames() {
     if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
       ScriptFatal("can't play %s: it is not a game", name.CStr());
     ScriptObject* game = NewObject(name.CStr(), name.CStr());
-    if (TheGameHooks.PlayGame) {
-      NextGameName = TheGameHooks.PlayGame(game);
+    if (gGameHooks.PlayGame) {
+      NextGameName = gGameHooks.PlayGame(game);
     } else {
       // Headless: the game starts and ends at once; "play" and "exit" it calls name the next.
       NextGameName = "exit";

@@ -87,7 +87,7 @@ struct GameHooks {
   // Runs the game's frame loop and returns the name of the next game; null: headless run.
   String (*PlayGame)(ScriptObject* game) = nullptr;
 };
-extern GameHooks TheGameHooks;
+extern GameHooks gGameHooks;
 
 class Interpreter final : public ScriptHost {
  public:

@@ -586,8 +586,8 @@ namespace {
   std::FILE* f = std::fopen(path, "r");
   const int why = f ? error : errno;
   if (f) std::fclose(f);
-  if (TheInterpreter && TheInterpreter->Checking) {
-    TheInterpreter->AddProblem(SourcePosition(), std::string(path) + ": failed to open asm file!");
+  if (gInterpreter && gInterpreter->Checking) {
+    gInterpreter->AddProblem(SourcePosition(), std::string(path) + ": failed to open asm file!");
     throw ScriptError(1);
   }
   EngineError("%s: cannot open the script file: %s\n", path,

@@ -16,7 +16,7 @@ class ScriptObject;
 class RegisterVar;
 
 // The one interpreter, while the script machine exists.
-extern Interpreter* TheInterpreter;
+extern Interpreter* gInterpreter;
 
 void PushInt(int n);
 void PushReal(float x);

@@ -97,7 +97,7 @@ void TreeLine::EndRenaming() {
 
 void TreeLine::OnKey() {
   if (Renaming && SelectAll && IsUnlocked()) {
-    const int key = CurrentEvent.key.keysym.sym;
+    const int key = gCurrentEvent.key.keysym.sym;
     const int c = GetLastChar();
     const bool typed = key != kKeyBackspace && key != kKeyEnter && key != SDLK_KP_ENTER &&
                        key != SDLK_ESCAPE && key != kKeyTab && c >= 32 && c < 127;
@@ -456,7 +456,7 @@ void TreeList::ScrollToCursor() {
   const int row = CursorRow(Rows());
   if (row < 0) return;
   const int y = PanelY + 4 + row * kRowHeight - ScrollY;
-  const int bottom = std::min(PanelY + PanelH, ScreenH > 0 ? ScreenH : PanelY + PanelH);
+  const int bottom = std::min(PanelY + PanelH, gScreenHeight > 0 ? gScreenHeight : PanelY + PanelH);
   if (y < 0)
     ScrollY += y;
   else if (y + kRowHeight > bottom)

@@ -25,8 +25,8 @@ namespace {
 // event keeps the modifiers of its own moment.
 bool Held(int sym) {
   if (IsKeyDownNow(sym)) return true;
-  if (CurrentEvent.type != SDL_KEYDOWN) return false;
-  const int mod = CurrentEvent.key.keysym.mod;
+  if (gCurrentEvent.type != SDL_KEYDOWN) return false;
+  const int mod = gCurrentEvent.key.keysym.mod;
   switch (sym) {
     case SDLK_LCTRL:
       return (mod & KMOD_LCTRL) != 0;
@@ -59,10 +59,10 @@ std::string FileNameOf(const char* path) {
 }
 
 int ScreenHeight() {
-  return ScreenH > 0 ? ScreenH : 600;
+  return gScreenHeight > 0 ? gScreenHeight : 600;
 }
 int ScreenWidth() {
-  return ScreenW > 0 ? ScreenW : 800;
+  return gScreenWidth > 0 ? gScreenWidth : 800;
 }
 
 constexpr int kStageDepth = 100;
@@ -184,7 +184,7 @@ void FrameFactory::Build(const Files& files) {
   for (Text* t : {PathLabel.get(), PathText.get(), FileLabel.get(), FileText.get()}) Dialog.Add(t);
   DelayLabel = makeText("delay:", dx - 50, 70, 48, 0);
   DelayText = makeText("1", dx, 70, 60, 1);
-  DelayText->LetCyph();
+  DelayText->AcceptDigits();
   DelayGroup.Add(DelayLabel.get());
   DelayGroup.Add(DelayText.get());
   Dialog.SetZ(kDialogDepth);
@@ -202,12 +202,12 @@ void FrameFactory::Build(const Files& files) {
   StatusBar->SetZ(kDialogDepth + 2);
   Onion = std::make_unique<Image>();
   Onion->Hide();
-  if (TheScene) {
+  if (gScene) {
     for (Image* image : std::initializer_list<Image*>{
              Backdrop.get(), Decoration.get(), Anchor.get(), FloorMark.get(), &GhostGroup,
              Onion.get(), &Stage, &ImagesList, &ActionsList, &Dialog, &DelayGroup,
              StatusPanel.get(), StatusBar.get()})
-      TheScene->AddImage(image);
+      gScene->AddImage(image);
   }
   Committed = CaptureActions();
   RefreshStatus();
@@ -291,7 +291,7 @@ void FrameFactory::ShowOnion(TreeGroupLine* group, int index) {
   ViewOfSurface(faint, &OnionView);
   OnionView.Borrowed = 0;
   Onion->SetSurface(&OnionView);
-  Onion->SetLod(line->Item->GetLodX(), line->Item->GetLodY());
+  Onion->SetOffset(line->Item->GetOffsetX(), line->Item->GetOffsetY());
   Onion->SetPos(line->Item->GetRawX() + ShiftX, line->Item->GetRawY() + ShiftY);
   Onion->SetZ(kOnionDepth);
   Onion->Show();
@@ -399,7 +399,7 @@ void FrameFactory::LoadPicture(const char* path) {
   image->SetPos(source->GetRawX(), source->GetRawY());
   image->SetFileName(name.c_str());
   image->SetZ(kStageDepth);
-  image->LodToPos();
+  image->OffsetToPos();
   group->Append(std::make_unique<TreeItemLine>(name.c_str(), std::move(image)));
   SourcePictures.push_back(std::move(source));
   ImagesList.Layout();
@@ -446,7 +446,7 @@ void FrameFactory::LoadAnimation(const char* path) {
     auto line = std::make_unique<ActionLine>(action->Name());
     line->Loop = action->Loop;
     line->HideAtEnd = action->HideAtEnd;
-    for (int f = 0; f < action->NofFrames(); ++f) {
+    for (int f = 0; f < action->FrameCount(); ++f) {
       Image* frame = action->FrameAt(f);
       const SurfaceView& view = frame->GetView();
       auto image = std::make_unique<FactoryImage>(view.Surface ? &view : nullptr);
@@ -460,7 +460,7 @@ void FrameFactory::LoadAnimation(const char* path) {
         }
       }
       // Offset and position so that the image shows where the frame was shown.
-      image->SetLod(ox, oy);
+      image->SetOffset(ox, oy);
       image->SetPos(fx - ox, fy - oy);
       const char* frameName = action->NameOfFrame(f);
       image->SetFileName(frameName);
@@ -489,7 +489,7 @@ void FrameFactory::LoadBackdrop(const char* path) {
   }
   const int x = Backdrop->GetPx(), y = Backdrop->GetPy();
   Backdrop->Create(x, y, picture.GetW(), picture.GetH());
-  picture.SetPosClearLod(x, y);
+  picture.SetPosClearOffset(x, y);
   Backdrop->Blit(&picture);
   Backdrop->Show();
   Decoration->SetPos(x - 6, y - 6);
@@ -502,7 +502,7 @@ bool FrameFactory::BuildAnimation(const char* name, bool sixteenBit) {
   if (ImagesList.Groups.empty() || ActionsList.Groups.empty()) return false;
   TreeGroupLine* shown = StageGroup;
   ClearStage();
-  if (Preview && TheScene) TheScene->RemoveImage(Preview.get());
+  if (Preview && gScene) gScene->RemoveImage(Preview.get());
   Preview = std::make_unique<Animation>();
   Preview->Hide();
   UsedImages.clear();
@@ -588,7 +588,7 @@ int FrameFactory::ExportFrames(const char* name) {
   int n = 0;
   for (int a = 0; a < Preview->NofActions(); ++a) {
     AnimationAction* action = Preview->ActionAt(a);
-    for (int f = 0; f < action->NofFrames(); ++f) {
+    for (int f = 0; f < action->FrameCount(); ++f) {
       if (!action->FrameAt(f)->GetView().Surface) continue;
       canvas.Blit(Backdrop.get());
       Preview->SetFrame(a, f);
@@ -607,7 +607,7 @@ void FrameFactory::PlayPreview() {
   Preview->SetPos(Anchor->GetPx(), Anchor->GetPy());
   Preview->SetOwner(this);
   Preview->SetFinishCallback(PreviewFinished);
-  if (TheScene) TheScene->AddImage(Preview.get());
+  if (gScene) gScene->AddImage(Preview.get());
   SetMode(kFactoryPlaying);
   const int action = ActionsList.CurGroup >= 0 ? ActionsList.CurGroup : 0;
   Preview->Play(action);
@@ -660,7 +660,7 @@ void FrameFactory::PerformDialog() {
     const std::string tail = Tail3(name);
     if (tail == "bmp") {
       RequestRedraw();
-      if (TheScene) TheScene->Redraw();
+      if (gScene) gScene->Redraw();
       SaveScreenshot(name.c_str());
     } else if (tail == "pyz" || tail == "p16") {
       SaveAnimation(name.c_str());
@@ -691,7 +691,7 @@ void FrameFactory::DialogKey(int key) {
 // --- keys ---
 
 void FrameFactory::OnKeyDown() {
-  KeyDown(CurrentEvent.key.keysym.sym);
+  KeyDown(gCurrentEvent.key.keysym.sym);
   CommitChange();
   RefreshStatus();
 }
@@ -1000,7 +1000,7 @@ void FrameFactory::TableKey(int key) {
 // --- the mouse ---
 
 void FrameFactory::OnMouseLClick() {
-  MouseLClickAt(MouseX, MouseY);
+  MouseLClickAt(gMouseX, gMouseY);
   CommitChange();
   RefreshStatus();
 }
@@ -1041,7 +1041,7 @@ void FrameFactory::MouseLClickAt(int x, int y) {
     if (Stage.IsEmpty()) return;
     SpreadX = Stage.First()->GetPx();
     SpreadY = Stage.First()->GetPy();
-    for (int i = 0; i < Stage.Count(); ++i) Stage.ItemAt(i)->SetPx(SpreadX, SpreadY);
+    for (int i = 0; i < Stage.Count(); ++i) Stage.ItemAt(i)->SetPlacedPos(SpreadX, SpreadY);
     SetMode(kFactorySpreading);
   } else if (Held(SDLK_LCTRL)) {
     if (Stage.IsEmpty()) return;
@@ -1082,12 +1082,12 @@ void FrameFactory::PlaceAlongPath() {
       walked += len;
       ++segment;
     }
-    Stage.ItemAt(i)->SetPx(px, py);
+    Stage.ItemAt(i)->SetPlacedPos(px, py);
   }
 }
 
 void FrameFactory::OnMouseMove() {
-  const int x = MouseX, y = MouseY;
+  const int x = gMouseX, y = gMouseY;
   const int dx = x - LastX, dy = y - LastY;
   switch (Mode) {
     case kFactoryDragStage:
@@ -1102,8 +1102,8 @@ void FrameFactory::OnMouseMove() {
       const double ddx = static_cast<double>(x - PressX) / n;
       const double ddy = static_cast<double>(y - PressY) / n;
       for (int i = 0; i < n; ++i)
-        Stage.ItemAt(i)->SetPx(SpreadX + static_cast<int>(i * ddx),
-                               SpreadY + static_cast<int>(i * ddy));
+        Stage.ItemAt(i)->SetPlacedPos(SpreadX + static_cast<int>(i * ddx),
+                                      SpreadY + static_cast<int>(i * ddy));
       break;
     }
     case kFactoryPathLaying:
@@ -1121,8 +1121,8 @@ void FrameFactory::OnMouseMove() {
   LastY = y;
 }
 
-void FrameFactory::OnMouseLRel() {
-  MouseLRelAt(MouseX, MouseY);
+void FrameFactory::OnMouseLeftRelease() {
+  MouseLRelAt(gMouseX, gMouseY);
   CommitChange();
   RefreshStatus();
 }
@@ -1146,7 +1146,7 @@ void FrameFactory::MouseLRelAt(int, int) {
 }
 
 void FrameFactory::OnMouseRClick() {
-  MouseRClickAt(MouseX, MouseY);
+  MouseRClickAt(gMouseX, gMouseY);
   CommitChange();
   RefreshStatus();
 }
@@ -1214,7 +1214,7 @@ bool FrameFactory::SameActions(const ListState& a, const ListState& b) {
       FactoryImage *p = x.Frames[f].Picture.get(), *q = y.Frames[f].Picture.get();
       if (x.Frames[f].Name != y.Frames[f].Name || p->GetView().Surface != q->GetView().Surface ||
           p->GetRawX() != q->GetRawX() || p->GetRawY() != q->GetRawY() ||
-          p->GetLodX() != q->GetLodX() || p->GetLodY() != q->GetLodY() ||
+          p->GetOffsetX() != q->GetOffsetX() || p->GetOffsetY() != q->GetOffsetY() ||
           std::strcmp(p->SoundName(), q->SoundName()) != 0)
         return false;
     }

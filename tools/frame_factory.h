@@ -70,7 +70,7 @@ class FrameFactory : public Game {
   void OnMouseMove() override;
   void OnMouseLClick() override;
   void OnMouseRClick() override;
-  void OnMouseLRel() override;
+  void OnMouseLeftRelease() override;
   void OnKeyDown() override;
   void OnExit() override;
 

@@ -17,7 +17,7 @@ GameChooser::~GameChooser() {
 }
 
 void GameChooser::OnInit() {
-  if (TheCursor) TheCursor->Hide();
+  if (gCursor) gCursor->Hide();
   ShowSystemCursor();
   NewStdBackground();
   // A missing or broken menu file gives one message and an empty menu; the chooser keeps
@@ -26,7 +26,7 @@ void GameChooser::OnInit() {
 }
 
 void GameChooser::OnMouseLClick() {
-  if (!ChooserMenu || !ChooserMenu->IsIn(MouseX, MouseY, 1, 1)) return;
+  if (!ChooserMenu || !ChooserMenu->IsIn(gMouseX, gMouseY, 1, 1)) return;
   const char* picked = ChooserMenu->SelectedName();
   if (picked && Sequence) {
     for (const char* name : kChoices) {

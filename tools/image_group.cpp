@@ -52,11 +52,11 @@ void ImageGroup::SetPos(int x, int y) {
   ForEach(Items, [&](Image* i) { i->SetPos(x, y); });
 }
 
-void ImageGroup::LodToPos() {
-  ForEach(Items, [](Image* i) { i->LodToPos(); });
+void ImageGroup::OffsetToPos() {
+  ForEach(Items, [](Image* i) { i->OffsetToPos(); });
 }
 
-void ImageGroup::SetPos2(int x, int y) {
+void ImageGroup::MoveTo(int x, int y) {
   Image* first = First();
   if (!first) return;
   Move(x - first->GetPx(), y - first->GetPy());
@@ -203,13 +203,13 @@ void ImageGroup::MoveAfter(Image* item, int dx, int dy) {
 }
 
 void ImageGroup::AddAllToScene() {
-  if (!TheScene) return;
-  ForEach(Items, [](Image* i) { TheScene->AddImage(i); });
+  if (!gScene) return;
+  ForEach(Items, [](Image* i) { gScene->AddImage(i); });
 }
 
 void ImageGroup::RemoveAllFromScene() {
-  if (!TheScene) return;
-  ForEach(Items, [](Image* i) { TheScene->RemoveImage(i); });
+  if (!gScene) return;
+  ForEach(Items, [](Image* i) { gScene->RemoveImage(i); });
 }
 
 bool ImageGroup::HasNext() {

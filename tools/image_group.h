@@ -27,9 +27,9 @@ class ImageGroup : public Image {
   void SetClip(int x1, int y1, int x2, int y2) override;
   void Move(int dx, int dy) override;
   void SetPos(int x, int y) override;
-  void LodToPos() override;
+  void OffsetToPos() override;
   // Moves every item by the same amount so that the first item's corner lands on (x, y).
-  void SetPos2(int x, int y) override;
+  void MoveTo(int x, int y) override;
   // Those of the first item; 0 when the group is empty.
   int GetW() override;
   int GetH() override;

@@ -35,7 +35,7 @@ bool Held(int sym) {
 // The left Ctrl key as a key press finds it: held in the key state, or held when the press was
 // made (a quick Ctrl+key may already read as released in the state when the press is handled).
 bool LeftCtrlWithKey() {
-  if (CurrentEvent.type == SDL_KEYDOWN && (CurrentEvent.key.keysym.mod & KMOD_LCTRL)) return true;
+  if (gCurrentEvent.type == SDL_KEYDOWN && (gCurrentEvent.key.keysym.mod & KMOD_LCTRL)) return true;
   return Held(SDLK_LCTRL);
 }
 
@@ -142,9 +142,9 @@ void PathEditor::Build(const Files& files) {
   // The graph and the markers over the previews (whose depth is their y + 30).
   Path->SetZ(kGraphDepth);
   Markers.SetZ(kGraphDepth + 1);
-  if (TheScene) {
-    TheScene->AddImage(Background.get());
-    TheScene->AddImage(Path.get());
+  if (gScene) {
+    gScene->AddImage(Background.get());
+    gScene->AddImage(Path.get());
   }
   NewMenu(this, EditorMenu, files.Menu);
   EditorMenu->Hide();
@@ -154,7 +154,7 @@ void PathEditor::Build(const Files& files) {
   Coords->SetPos(4, 20);
   IdField = std::make_unique<Text>("0");
   IdField->MakeBackground(0, 0, 60, 18, 220, 220, 220, 255);
-  IdField->LetCyph();
+  IdField->AcceptDigits();
   IdField->Hide();
   BgLoader = std::make_unique<FileNameField>(files.Background, 60, 40, 300, 20, 200, 200, 200, 255);
   PathLoader = std::make_unique<FileNameField>(files.Graph, 60, 40, 300, 20, 200, 200, 200, 255);
@@ -167,24 +167,24 @@ void PathEditor::Build(const Files& files) {
     line->SetZ(kGraphDepth);
   }
   BuildSliders();
-  const int w = ScreenW > 0 ? ScreenW : 800, h = ScreenH > 0 ? ScreenH : 600;
+  const int w = gScreenWidth > 0 ? gScreenWidth : 800, h = gScreenHeight > 0 ? gScreenHeight : 600;
   StatusPanel = std::make_unique<Canvas>(0, h - kStatusHeight, w, kStatusHeight);
   StatusPanel->FillRGBA(20, 20, 20, 255);
   StatusPanel->SetZ(1001);
   StatusBar = std::make_unique<Text>("");
   StatusBar->SetPos(4, h - kStatusHeight + 1);
   StatusBar->SetZ(1002);
-  if (TheScene) {
-    TheScene->AddImage(StatusPanel.get());
-    TheScene->AddImage(StatusBar.get());
+  if (gScene) {
+    gScene->AddImage(StatusPanel.get());
+    gScene->AddImage(StatusBar.get());
   }
   Committed = CaptureGraph();
-  if (TheScene) {
+  if (gScene) {
     for (Image* image : std::initializer_list<Image*>{
              Status.get(), Coords.get(), IdField.get(), BgLoader.get(), PathLoader.get(),
              AnimLoader.get(), AddLine.get(), RectLines[0].get(), RectLines[1].get(),
              RectLines[2].get(), RectLines[3].get(), &Markers})
-      TheScene->AddImage(image);
+      gScene->AddImage(image);
   }
   for (Image* image :
        std::initializer_list<Image*>{Status.get(), Coords.get(), IdField.get(), BgLoader.get(),
@@ -195,7 +195,7 @@ void PathEditor::Build(const Files& files) {
 }
 
 void PathEditor::BuildSliders() {
-  const int x = (ScreenW > 0 ? ScreenW : 800) - kSliderRightMargin;
+  const int x = (gScreenWidth > 0 ? gScreenWidth : 800) - kSliderRightMargin;
   FirstBar = std::make_unique<Canvas>(x, kSliderTop, 8, kSliderBarHeight);
   LastBar = std::make_unique<Canvas>(x + 40, kSliderTop, 8, kSliderBarHeight);
   FirstHandle = std::make_unique<Canvas>(x - 6, kSliderTop + 127, 20, 4);
@@ -218,7 +218,7 @@ void PathEditor::BuildSliders() {
   for (Image* item : items) {
     SliderPanel.Add(item);
     item->SetZ(1000);
-    if (TheScene) TheScene->AddImage(item);
+    if (gScene) gScene->AddImage(item);
   }
 }
 
@@ -359,7 +359,7 @@ void PathEditor::EnterSliding(Image* handle) {
   ActiveHandle = handle;
   ResetTools();
   ShowMarkers();
-  DragHandle(MouseY);
+  DragHandle(gMouseY);
   SliderPanel.Show();
   UpdateSliderTexts();
 }
@@ -403,7 +403,7 @@ void PathEditor::DragHandle(int y) {
 
 bool PathEditor::SliderKeys() {
   int step = 0;
-  switch (CurrentEvent.key.keysym.sym) {
+  switch (gCurrentEvent.key.keysym.sym) {
     case SDLK_UP:
       step = -1;
       break;
@@ -509,7 +509,7 @@ void PathEditor::StartFile(int mode, FileNameField* field) {
 }
 
 bool PathEditor::HandleKeys() {
-  const int key = CurrentEvent.key.keysym.sym;
+  const int key = gCurrentEvent.key.keysym.sym;
   if (key == SDLK_ESCAPE) {
     SetMode(kModeInitial);
     ResetTools();
@@ -686,7 +686,7 @@ void PathEditor::SelectionRectangle(int x, int y) {
 }
 
 void PathEditor::OnMouseMove() {
-  const int x = MouseX, y = MouseY;
+  const int x = gMouseX, y = gMouseY;
   String coords;
   coords.AppendInt(x - Background->GetPx());
   coords.Append(",");
@@ -744,7 +744,7 @@ void PathEditor::OnMouseLClick() {
 }
 
 void PathEditor::MouseLClickEvent() {
-  const int x = MouseX, y = MouseY;
+  const int x = gMouseX, y = gMouseY;
   if (Held(SDLK_SPACE) && Mode != kModeMovingAll) {
     SetMode(kModeMovingAll);
     return;
@@ -805,7 +805,7 @@ void PathEditor::OnMouseRClick() {
 }
 
 void PathEditor::MouseRClickEvent() {
-  const int x = MouseX, y = MouseY;
+  const int x = gMouseX, y = gMouseY;
   if (Mode == kModeAddRemove) {
     const int i = Path->Graph.Nearest(x, y);
     if (i >= 0 && Path->Graph.NearestDistance(x, y) <= kRemovePixels) {
@@ -828,7 +828,7 @@ void PathEditor::MouseRClickEvent() {
   }
 }
 
-void PathEditor::OnMouseLRel() {
+void PathEditor::OnMouseLeftRelease() {
   MouseLRelEvent();
   CommitChange();
   RefreshStatus();
@@ -844,7 +844,7 @@ void PathEditor::MouseLRelEvent() {
       break;
     case kModeSliding:
       EnterSetVertex();
-      DragHandle(MouseY);
+      DragHandle(gMouseY);
       break;
     case kModeMovingRect:
       if (!Selection.empty()) {
@@ -868,7 +868,7 @@ void PathEditor::OnKeyDown() {
 }
 
 void PathEditor::KeyDownEvent() {
-  const int key = CurrentEvent.key.keysym.sym;
+  const int key = gCurrentEvent.key.keysym.sym;
   switch (Mode) {
     case kModeActiveAdd:
       if (key == SDLK_ESCAPE)

@@ -112,7 +112,7 @@ class PathEditor : public Game {
   void OnMouseMove() override;
   void OnMouseLClick() override;
   void OnMouseRClick() override;
-  void OnMouseLRel() override;
+  void OnMouseLeftRelease() override;
   void OnKeyDown() override;
   void OnExit() override;
 

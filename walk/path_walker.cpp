@@ -52,9 +52,9 @@ int SaturateInt(int64_t v) {
 }  // namespace
 
 PathWalker::PathWalker(ScriptClass* cls, const char* name) : Image(cls) {
-  if (TheScene) TheScene->AddImage(this);
+  if (gScene) gScene->AddImage(this);
   SetName(name ? name : "");
-  ZSize = static_cast<float>(ScreenH) / 2.0f;
+  ZSize = static_cast<float>(gScreenHeight) / 2.0f;
   Reset();
   SetPos(0, 0);
   Dot = std::make_unique<Canvas>(0, 0, 2, 2);
@@ -67,7 +67,7 @@ PathWalker::~PathWalker() {
   ReleaseWalking();
   UnlinkFilter();
   Reset();
-  if (TheScene) TheScene->RemoveImage(this);
+  if (gScene) gScene->RemoveImage(this);
 }
 
 void PathWalker::OnRetire() {
@@ -134,8 +134,8 @@ void PathWalker::Reset() {
   Walking = nullptr;
   Anima = nullptr;
   Cols = Rows = 0;
-  CellW = ScreenW;
-  CellH = ScreenH;
+  CellW = gScreenWidth;
+  CellH = gScreenHeight;
   From = To = -1;
   AnIndex = An2Index = -1;
   Graph.Clear();
@@ -152,13 +152,14 @@ bool PathWalker::Connect(int a, int b) {
 bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int tag) {
   const char* name = file ? file : "";
   Reset();
-  if (cellW < 1 || cellW > ScreenW || cellH < 1 || cellH > ScreenH) {
-    Warn("path %s build: cell %d x %d outside 1 x 1 .. %d x %d", Name.CStr(), cellW, cellH, ScreenW,
-         ScreenH);
+  if (cellW < 1 || cellW > gScreenWidth || cellH < 1 || cellH > gScreenHeight) {
+    Warn("path %s build: cell %d x %d outside 1 x 1 .. %d x %d", Name.CStr(), cellW, cellH,
+         gScreenWidth, gScreenHeight);
     return false;
   }
-  if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
-    Warn("path %s build: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step), ScreenH);
+  if (!(step > 0.0f) || !(step < static_cast<float>(gScreenHeight))) {
+    Warn("path %s build: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step),
+         gScreenHeight);
     return false;
   }
   if (NameEndsWith(name, "ptf")) {
@@ -170,7 +171,7 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
   const int w = mask.Width();
   const int h = mask.Height();
   BuildTag = tag;
-  AnStep = step;
+  AnimationStep = step;
   Anima = nullptr;
   CellW = cellW;
   CellH = cellH;
@@ -186,8 +187,9 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
 
 bool PathWalker::CopyGraphOf(const PathWalker& src, float step) {
   Reset();
-  if (!(step > 0.0f) || !(step < static_cast<float>(ScreenH))) {
-    Warn("path %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step), ScreenH);
+  if (!(step > 0.0f) || !(step < static_cast<float>(gScreenHeight))) {
+    Warn("path %s copy: step %g outside 0 .. %d", Name.CStr(), static_cast<double>(step),
+         gScreenHeight);
     return false;
   }
   if (&src == this || src.Graph.Count() == 0) return false;
@@ -196,7 +198,7 @@ bool PathWalker::CopyGraphOf(const PathWalker& src, float step) {
   Cols = src.Cols;
   CellH = src.CellH;
   Rows = src.Rows;
-  AnStep = step;
+  AnimationStep = step;
   Anima = nullptr;
   Graph.CopyFrom(src.Graph);
   return true;
@@ -261,13 +263,13 @@ void PathWalker::Stand() {
 
 // ---- setters ------------------------------------------------------------------------------
 
-void PathWalker::SetAnStep(float v) {
+void PathWalker::SetAnimationStep(float v) {
   if (!(v > 0.0f)) return;
   if (!std::isfinite(v)) {
     Warn("path %s setanstep: %g is not a speed", Name.CStr(), static_cast<double>(v));
     return;
   }
-  AnStep = v;
+  AnimationStep = v;
 }
 
 void PathWalker::SetZSize(float v) {
@@ -343,7 +345,7 @@ bool PathWalker::IsStanding() {
 }
 
 bool PathWalker::HasAction(Animation* anim, const std::string& name) {
-  if (anim->ActionNr(name.c_str()) < anim->NofActions()) return true;
+  if (anim->ActionIndex(name.c_str()) < anim->NofActions()) return true;
   if (MissingReported.insert(name).second) {
     Warn("path %s: the animation %s has no action \"%s\"", Name.CStr(),
          anim->Name.CStr() ? anim->Name.CStr() : "", name.c_str());
@@ -362,7 +364,7 @@ std::string PathWalker::TurnAction(const std::string& prefix, const std::string&
   // A character may lack the in-between directions (one that only walks left and right):
   // it then turns to the wanted one at once.
   std::string next = prefix + NextDirection(current, WantDir);
-  if (w->ActionNr(next.c_str()) < w->NofActions()) return next;
+  if (w->ActionIndex(next.c_str()) < w->NofActions()) return next;
   next = prefix + WantDir;
   if (HasAction(w, next)) return next;
   return "";
@@ -376,7 +378,7 @@ void PathWalker::SwitchKeepingFrame(const std::string& name) {
   if (!Live() || Walking.Get() != w) return;
   w->Play(name.c_str());
   if (!Live() || Walking.Get() != w) return;
-  if (f < w->NofFrames()) w->SetFrame(f);
+  if (f < w->FrameCount()) w->SetFrame(f);
 }
 
 void PathWalker::SetCourse(int x, int y) {
@@ -543,9 +545,9 @@ void PathWalker::WalkStep() {
     }
     DoneX = DoneY = DoneZ = CarryX = CarryY = 0;
     if (SegLen > 0.0f) {
-      StepX = SegDx / SegLen * AnStep;
-      StepY = SegDy / SegLen * AnStep;
-      StepZ = SegDz / SegLen * AnStep;
+      StepX = SegDx / SegLen * AnimationStep;
+      StepY = SegDy / SegLen * AnimationStep;
+      StepZ = SegDz / SegLen * AnimationStep;
     } else {
       // A segment of length 0 moves nothing; the next step finds it reached.
       StepX = StepY = StepZ = 0;

@@ -33,7 +33,7 @@
 namespace adv {
 
 // The walking speed before a build, a copy or "setanstep" sets one: pixels per frame.
-constexpr float kDefaultAnStep = 4.0f;
+constexpr float kDefaultAnimationStep = 4.0f;
 
 // What a walk reports to whoever drives it; the script binding turns these into the script
 // events "onvisit" and "onfinish".
@@ -129,7 +129,7 @@ class PathWalker : public Image, public AnimationWalker {
   bool IsStanding();
 
   // --- setters with their checks (a refused value leaves the field and writes one line) ---
-  void SetAnStep(float v);
+  void SetAnimationStep(float v);
   void SetZSize(float v);
   void SetScalePower(float v);
 
@@ -146,7 +146,7 @@ class PathWalker : public Image, public AnimationWalker {
   int CellH = 0;
   int Cols = 0;
   int Rows = 0;
-  float AnStep = kDefaultAnStep;
+  float AnimationStep = kDefaultAnimationStep;
   String StandAction;
   int From = -1;
   int To = -1;

@@ -68,7 +68,7 @@ bool WalkMask::Take(std::unique_ptr<Animation> animation) {
   Clear();
   if (!animation || animation->NofActions() <= 0) return false;
   Frames = std::move(animation);
-  int64_t left = 0, top = 0, right = ScreenW, bottom = ScreenH;
+  int64_t left = 0, top = 0, right = gScreenWidth, bottom = gScreenHeight;
   for (int k = 0; k < Frames->NofActions(); ++k) {
     Frames->SetFrame(k, 0);
     left = std::min<int64_t>(left, Frames->GetPx());

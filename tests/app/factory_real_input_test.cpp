@@ -142,7 +142,7 @@ class FactoryFaults : public ::testing::Test {
       for (int a = 0; a < anim.NofActions(); ++a) {
         adv::AnimationAction* action = anim.ActionAt(a);
         actions.push_back({action->Name()});
-        for (int f = 0; f < action->NofFrames(); ++f)
+        for (int f = 0; f < action->FrameCount(); ++f)
           actions.back().push_back(action->NameOfFrame(f));
       }
     }

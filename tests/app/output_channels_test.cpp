@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/registry.h"
-#include "support/temp_dir.h"
 #include "platform/video_fixture.h"
 #include "scene/scene.h"
 #include "support/script_harness.h"
+#include "support/temp_dir.h"
 
 using namespace adv;
 
@@ -19,7 +19,7 @@ namespace {
 
 void SceneSetup() {
   testvideo::EnsureVideo();
-  TheScene = new Scene();
+  gScene = new Scene();
 }
 
 std::string VeraPath() {

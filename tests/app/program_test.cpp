@@ -38,9 +38,9 @@ class ProgramTest : public ::testing::Test {
   // `before` goes before the program's path (more variables, or a command that starts it),
   // `options` after it.
   Outcome Run(const std::string& before = "", const std::string& options = "") {
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                      before + " '" + std::string(ADV_BINARY_DIR) + "/advengine' " + options +
-                      " '" + Folder + "' 2>'" + Folder + "/stderr.txt'";
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + before + " '" +
+                      std::string(ADV_BINARY_DIR) + "/advengine' " + options + " '" + Folder +
+                      "' 2>'" + Folder + "/stderr.txt'";
     Outcome o;
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];

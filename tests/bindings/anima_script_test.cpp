@@ -93,8 +93,8 @@ class AnimaScriptTest : public SceneTest {
   void Frame(Uint32 ms = 33) {
     Now += ms;
     LifetimeScope frame;
-    TheScene->TickTimers();
-    TheScene->Redraw();
+    gScene->TickTimers();
+    gScene->Redraw();
   }
   // What was printed since the last call, each line reduced to its value, joined by spaces.
   std::string Printed() {
@@ -276,7 +276,7 @@ TEST_F(AnimaScriptTest, HandlersMayDeleteTheirAnimation) {
     Step("play");
     for (int i = 0; i < 4; ++i) Frame();
     EXPECT_EQ(Interp->LookupVar("a"), nullptr);
-    EXPECT_EQ(TheScene->ImageCount(), 0);
+    EXPECT_EQ(gScene->ImageCount(), 0);
     Interp.reset();
   }
 }
@@ -357,14 +357,14 @@ TEST_F(AnimaScriptTest, TimerDeletedByItsOwnHandler) {
       "push \"ontick\"\npush \"kill\"\ncall t, addmethod\ncall t, play\n");
   Frame();
   EXPECT_EQ(Interp->LookupVar("t"), nullptr);
-  EXPECT_EQ(TheScene->TimerCount(), 0);
+  EXPECT_EQ(gScene->TimerCount(), 0);
   Frame();
 }
 
 TEST(TimerScript, UnknownMethodNumberEndsTheProgram) {
   RegisterTimerType();
   const ScriptRun run = RunScript(
-      "new timer, t\n", {}, [] { TheInterpreter->LookupVar("t")->CallBuiltin(kTimerMethodCount); });
+      "new timer, t\n", {}, [] { gInterpreter->LookupVar("t")->CallBuiltin(kTimerMethodCount); });
   EXPECT_EQ(run.Out, "\ntimer unknown built in method 10");
   EXPECT_EQ(run.Status, 1);
 }

@@ -79,12 +79,12 @@ class GameScriptTest : public testscene::SceneTest {
     RegisterScriptTypes();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    TheCursor->MoveTo(x, y);
+    gCursor->MoveTo(x, y);
   }
   void TearDown() override {
     SetEngineClock(nullptr, nullptr);
     SetKeyStateOverride(nullptr);
-    KeyState = nullptr;
+    gKeyState = nullptr;
     SceneTest::TearDown();
   }
   // Loads and plays `source`; returns what it wrote.
@@ -227,10 +227,10 @@ TEST_F(GameScriptTest, GameMethodsActOnTheRunningGame) {
                      "string said: 40\nstring said: 50\nstring said: 0"),
             std::string::npos)
       << out;
-  EXPECT_EQ(TheScene->ImageCount(), 0);  // both background requests left nothing behind
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);    // 50 percent of the mixer's 128
-  SoundVolume = 100;
-  MusicVolume = 100;
+  EXPECT_EQ(gScene->ImageCount(), 0);  // both background requests left nothing behind
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);  // 50 percent of the mixer's 128
+  gSoundVolume = 100;
+  gMusicVolume = 100;
 }
 
 TEST_F(GameScriptTest, GameMethodOutsideAGameIsFatal) {
@@ -325,8 +325,8 @@ TEST_F(GameScriptTest, MouseMethodsDriveTheCursor) {
                      "string said: 50\nstring said: 60\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(MouseX, 50);
-  EXPECT_EQ(MouseY, 60);
+  EXPECT_EQ(gMouseX, 50);
+  EXPECT_EQ(gMouseY, 60);
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
   EXPECT_EQ(x, 50);

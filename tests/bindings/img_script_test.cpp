@@ -19,7 +19,7 @@ namespace {
 // The child gets the dummy display and a fresh scene before the script loads.
 void SceneSetup() {
   testvideo::EnsureVideo();
-  TheScene = new Scene();
+  gScene = new Scene();
 }
 
 ScriptRun RunImg(const std::string& body, const std::function<void()>& after = {}) {
@@ -214,16 +214,16 @@ TEST(ImgScript, SaveAndLoad) {
 TEST(ImgScript, NamesOfOtherKindsAreRefused) {
   const std::string body = kRed4x4 + "new int, n\n";
   RunCases({
-      {"copy", body + "push \"n\"\ncall p, copy\ncall p, getw\n" + PrintTop(1), Vals({4}),
-       0, "scripts/test:12: warning: image copy: n is not an image"},
-      {"blit", body + "push \"n\"\ncall p, blit\n", "",
-       0, "scripts/test:12: warning: image blit: n is not an image"},
-      {"clone", body + "push \"n\"\ncall p, clone\ncall p, getw\n" + PrintTop(1), Vals({4}),
-       0, "scripts/test:12: warning: image clone: n is not an image"},
-      {"equal pushes 0", body + "push \"n\"\ncall p, equal\n" + PrintTop(1), Vals({0}),
-       0, "scripts/test:12: warning: image equal: n is not an image"},
-      {"convert", body + "push \"n\"\ncall p, convert\n", "",
-       0, "scripts/test:12: warning: image convert: n is not an image"},
+      {"copy", body + "push \"n\"\ncall p, copy\ncall p, getw\n" + PrintTop(1), Vals({4}), 0,
+       "scripts/test:12: warning: image copy: n is not an image"},
+      {"blit", body + "push \"n\"\ncall p, blit\n", "", 0,
+       "scripts/test:12: warning: image blit: n is not an image"},
+      {"clone", body + "push \"n\"\ncall p, clone\ncall p, getw\n" + PrintTop(1), Vals({4}), 0,
+       "scripts/test:12: warning: image clone: n is not an image"},
+      {"equal pushes 0", body + "push \"n\"\ncall p, equal\n" + PrintTop(1), Vals({0}), 0,
+       "scripts/test:12: warning: image equal: n is not an image"},
+      {"convert", body + "push \"n\"\ncall p, convert\n", "", 0,
+       "scripts/test:12: warning: image convert: n is not an image"},
       {"erase", body + "push \"n\"\ncall p, erase\npush 0\npush 0\ncall p, getrgba\n" + PrintTop(1),
        Vals({255}), 0, "scripts/test:12: warning: image erase: n is not an image"},
   });
@@ -240,7 +240,7 @@ TEST(ImgScript, FatalErrors) {
   for (int number : {26, 27, 37, -1}) {
     SCOPED_TRACE(number);
     ScriptRun r =
-        RunImg("new img, p\n", [number] { TheInterpreter->LookupVar("p")->CallBuiltin(number); });
+        RunImg("new img, p\n", [number] { gInterpreter->LookupVar("p")->CallBuiltin(number); });
     EXPECT_EQ(r.Out, "\nimage unknown built in method " + std::to_string(number));
     EXPECT_EQ(r.Status, 1);
   }
@@ -248,8 +248,8 @@ TEST(ImgScript, FatalErrors) {
 
 TEST(ImgScript, InTheSceneUntilDeleted) {
   ScriptRun r = RunImg("new img, p\nnew img, q\ndelete p\n", [] {
-    auto* q = dynamic_cast<Image*>(TheInterpreter->LookupVar("q"));
-    std::printf("%d %d", TheScene->ImageCount(), q && TheScene->HasImage(q) ? 1 : 0);
+    auto* q = dynamic_cast<Image*>(gInterpreter->LookupVar("q"));
+    std::printf("%d %d", gScene->ImageCount(), q && gScene->HasImage(q) ? 1 : 0);
   });
   EXPECT_EQ(r.Out, "1 1");
   EXPECT_EQ(r.Status, 0);

@@ -108,7 +108,7 @@ class ImgTest : public SceneTest {
   }
   static int ScreenRed(int x, int y) {
     Uint8 r, g, b;
-    SDL_GetRGB(ScreenAt(x, y), Screen->format, &r, &g, &b);
+    SDL_GetRGB(ScreenAt(x, y), gScreen->format, &r, &g, &b);
     return r;
   }
 };
@@ -148,13 +148,13 @@ TEST_F(ImgTest, MethodTableHas37NamesOn35Numbers) {
 
 TEST_F(ImgTest, LivesInTheSceneFromBirthToRetirement) {
   ImgObject* img = NewImg();
-  EXPECT_TRUE(TheScene->HasImage(img));
+  EXPECT_TRUE(gScene->HasImage(img));
   EXPECT_EQ(img->IsVisible(), 1);
   EXPECT_EQ(img->GetPx(), 0);
   EXPECT_EQ(img->GetZ(), 0);
   EXPECT_EQ(img->GetView().Surface, nullptr);
   RetireObject(img);  // no scope open: destroyed at once
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 TEST_F(ImgTest, CreateKeepsPlaceAndIsDrawnAtNextRedraw) {
@@ -162,7 +162,7 @@ TEST_F(ImgTest, CreateKeepsPlaceAndIsDrawnAtNextRedraw) {
   img->SetPos(10, 20);
   img->SetZ(3);
   img->SetClip(0, 0, 200, 200);
-  RedrawRequested = 0;
+  gRedrawRequested = 0;
   img->Create(100, 50, 255, 0, 0, 128);
   EXPECT_EQ(img->GetPx(), 10);
   EXPECT_EQ(img->GetPy(), 20);
@@ -173,10 +173,10 @@ TEST_F(ImgTest, CreateKeepsPlaceAndIsDrawnAtNextRedraw) {
   EXPECT_TRUE(HasAlpha(&img->GetView()));
   ExpectRgba(*img, 10, 20, {255, 0, 0, 128});
   ExpectRgba(*img, 109, 69, {255, 0, 0, 128});
-  EXPECT_TRUE(RedrawRequested);
+  EXPECT_TRUE(gRedrawRequested);
 
   ClearScreen(0);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_NEAR(ScreenRed(10, 20), 128, 2);
   EXPECT_NEAR(ScreenRed(109, 69), 128, 2);
   EXPECT_EQ(ScreenRed(9, 20), 0);
@@ -202,7 +202,7 @@ TEST_F(ImgTest, CreateOfNoSizeLeavesNoPixels) {
     EXPECT_EQ(img->GetPx(), 4);
     EXPECT_EQ(img->GetPy(), 6);
     EXPECT_FALSE(img->IsIn(4, 6, 0, 0));
-    TheScene->Redraw();  // draws nothing, must not crash
+    gScene->Redraw();  // draws nothing, must not crash
   }
 }
 
@@ -220,10 +220,10 @@ TEST_F(ImgTest, CreateOnSharedPixelsLeavesTheOtherImageUntouched) {
 
 TEST_F(ImgTest, CreateKeepsTheSeenPositionOfAnImageWithOffsets) {
   Image src;
-  src.SetLod(5, 7);
+  src.SetOffset(5, 7);
   ImgPtr img(NewImg());
   img->Copy(&src);
-  img->SetPx(30, 40);
+  img->SetPlacedPos(30, 40);
   img->Create(3, 3, 0, 0, 255, 255);
   EXPECT_EQ(img->GetPx(), 30);
   EXPECT_EQ(img->GetPy(), 40);
@@ -250,7 +250,7 @@ TEST_F(ImgTest, TransparencyOutOfRangeOnAlphaPngMakesClearPixelsOpaqueOnly) {
   EXPECT_EQ(img->GetW(), 3);
   // 300 is no opacity: the image is drawn solid.
   ClearScreen(0);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(ScreenRed(0, 0), 10);
   EXPECT_EQ(ScreenRed(2, 0), 70);
 }
@@ -265,7 +265,7 @@ TEST_F(ImgTest, TransparencyOnSharedPlainPixelsFadesBothImages) {
   b->Transparency(128);
   ASSERT_EQ(a->GetView().Surface, b->GetView().Surface);
   ClearScreen(0);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_NEAR(ScreenRed(0, 0), 100, 2);
   EXPECT_NEAR(ScreenRed(10, 0), 100, 2);
 }
@@ -297,7 +297,7 @@ TEST_F(ImgTest, ConvertTakesTheOtherFormatAndLeavesSharersAlone) {
   sharer->Hide();
   plain->Hide();
   ClearScreen(0);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(ScreenRed(2, 1), 11);  // drawn opaque, not with a stale surface alpha
   EXPECT_TRUE(HasAlpha(&sharer->GetView()));
   ExpectRgba(*sharer, 2, 1, {11, 22, 33, 0});
@@ -329,9 +329,9 @@ TEST_F(ImgTest, EraseClearsUnderTheOtherImagesOpaquePixels) {
     eraser->Create(2, 2, 1, 1, 1, 255);
     eraser->PutRGBA(1, 1, 0, 0, 0, 0);  // eraser's own (1, 1) is clear
     eraser->SetPos(13, 13);
-    RedrawRequested = 0;
+    gRedrawRequested = 0;
     dst->EraseBy(eraser.get());
-    EXPECT_FALSE(RedrawRequested);
+    EXPECT_FALSE(gRedrawRequested);
     ExpectRgba(*dst, 13, 13, c.Under);
     ExpectRgba(*dst, 14, 14, c.Beside);
     ExpectRgba(*dst, 12, 13, {9, 9, 9, 255});  // outside the overlap

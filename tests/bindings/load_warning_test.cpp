@@ -33,7 +33,7 @@ TEST(LoadWarnings, PictureAndSoundThatFailToLoad) {
       "call s, load\n",                 // 15
       [] {
         testvideo::EnsureVideo();
-        TheScene = new Scene();
+        gScene = new Scene();
       });
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out.find("warning"), std::string::npos) << r.Out;

@@ -71,8 +71,8 @@ class PathScript : public ::testing::Test {
 
 void SceneSetup() {
   testvideo::EnsureVideo();
-  SDL_FillRect(Screen, nullptr, 0);  // each run starts from a black screen
-  TheScene = new Scene();
+  SDL_FillRect(gScreen, nullptr, 0);  // each run starts from a black screen
+  gScene = new Scene();
 }
 
 const std::string kPrelude = "new int, v\nnew real, r\nnew string, s\nnew path, p\n";
@@ -233,8 +233,8 @@ TEST_F(PathScript, EventsOfAWalk) {
 TEST_F(PathScript, DotsAreDrawnInTheirColourWhileShown) {
   auto pixel = [] {
     RequestRedraw();
-    TheScene->Redraw();
-    EngineMessage("\n%06x", ReadPixel(Screen, 31, 42) & 0xFFFFFF);
+    gScene->Redraw();
+    EngineMessage("\n%06x", ReadPixel(gScreen, 31, 42) & 0xFFFFFF);
   };
   const std::string body = std::string(kBuild) + "push 1\npush 2\ncall p, setpos\n";
   ScriptRun r = RunPath(body, pixel);

@@ -51,7 +51,7 @@ class SndScriptTest : public SoundTest {
   void Step(const char* method) { Interp->GlobalObj->CallMethod(method); }
   void Frame() {
     LifetimeScope frame;  // as the frame loop holds
-    TheScene->UpdateSounds();
+    gScene->UpdateSounds();
   }
   SndObject* SoundVar() { return dynamic_cast<SndObject*>(Interp->LookupVar("s")); }
   // Everything written so far; capturing goes on.
@@ -155,7 +155,7 @@ TEST_F(SndScriptTest, HandlersMayDeleteTheirSound) {
     }
     Frame();
     EXPECT_EQ(Interp->LookupVar("s"), nullptr);
-    EXPECT_EQ(TheScene->SoundCount(), 0);
+    EXPECT_EQ(gScene->SoundCount(), 0);
     Interp.reset();
   }
 }
@@ -163,7 +163,7 @@ TEST_F(SndScriptTest, HandlersMayDeleteTheirSound) {
 TEST(SndScript, UnknownMethodNumberEndsTheProgram) {
   RegisterSndType();
   const ScriptRun run = RunScript(
-      "new snd, s\n", {}, [] { TheInterpreter->LookupVar("s")->CallBuiltin(kSndMethodCount); });
+      "new snd, s\n", {}, [] { gInterpreter->LookupVar("s")->CallBuiltin(kSndMethodCount); });
   EXPECT_EQ(run.Out, "\nsound unknown built in method 12");
   EXPECT_EQ(run.Status, 1);
 }

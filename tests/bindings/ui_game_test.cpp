@@ -84,7 +84,7 @@ class UiGameTest : public testscene::SceneTest {
     SDL_WarpMouse(1, 1);
     while (SDL_PollEvent(&e)) {
     }
-    TheCursor->MoveTo(1, 1);
+    gCursor->MoveTo(1, 1);
     Dir = "/tmp/adv_ui_game_" + std::to_string(getpid());
     std::string mk = "mkdir -p " + Dir;
     ASSERT_EQ(std::system(mk.c_str()), 0);
@@ -152,7 +152,7 @@ TEST_F(UiGameTest, ButtonsTakeLeftPressesBeforeTheGame) {
   Steps = {
       [] { SDL_WarpMouse(105, 105); },
       [&] {
-        hoverCursor = TheCursor->Picture ? TheCursor->Picture->GetW() : -1;
+        hoverCursor = gCursor->Picture ? gCursor->Picture->GetW() : -1;
         Press();
       },
       [] { Release(); },
@@ -179,7 +179,7 @@ TEST_F(UiGameTest, AButtonDeletedByItsOwnClickHandler) {
            "method click\n  push \"click\"\n  cthis say\n  call g, drop\nend method\n"
            "method drop\n  delete b\n  delete n\n  delete h\nend method\n");
   EXPECT_EQ(out, Said({"on", "click", "lrel", "bye"}));
-  EXPECT_EQ(TheScene->ButtonCount(), 0);
+  EXPECT_EQ(gScene->ButtonCount(), 0);
 }
 
 TEST_F(UiGameTest, ADialogMenuWithASubmenuDeletedFromItsClickHandler) {
@@ -210,7 +210,7 @@ TEST_F(UiGameTest, ADialogMenuWithASubmenuDeletedFromItsClickHandler) {
            "miss:\n  push \"miss\"\n  cthis say\n  ret\n"
            "late:\n  push \"no menu\"\n  cthis say\nend method\n");
   EXPECT_EQ(out, Said({"ask", "1", "way", "The way", "no menu", "bye"}));
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 TEST_F(UiGameTest, TypingIntoAnEditableText) {

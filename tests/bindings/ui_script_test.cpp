@@ -25,7 +25,7 @@ namespace {
 
 void SceneSetup() {
   testvideo::EnsureVideo();
-  TheScene = new Scene();
+  gScene = new Scene();
 }
 
 std::string VeraPath() {

@@ -36,13 +36,13 @@ class RecordingGame : public Game {
   void OnMouseMove() override { Log.push_back("move"); }
   void OnMouseLClick() override { Log.push_back("lclick"); }
   void OnMouseRClick() override { Log.push_back("rclick"); }
-  void OnMouseLRel() override { Log.push_back("lrel"); }
+  void OnMouseLeftRelease() override { Log.push_back("lrel"); }
   void OnMouseRRel() override { Log.push_back("rrel"); }
   void OnKeyDown() override {
     Log.push_back("key");
     FakeNow += WorkMs;
   }
-  void OnMusicFin() override { Log.push_back("musicfin"); }
+  void OnMusicFinished() override { Log.push_back("musicfin"); }
   void OnInit() override { Log.push_back("init"); }
   void OnExit() override { Log.push_back("exit"); }
   std::vector<std::string> Log;
@@ -93,13 +93,13 @@ class GameLoopTest : public testscene::SceneTest {
     // The loop reads the pointer once per frame; park it where it already is.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    TheCursor->MoveTo(x, y);
-    MusicFinished = 0;
+    gCursor->MoveTo(x, y);
+    gMusicFinished = 0;
   }
   void TearDown() override {
     SetEngineClock(nullptr, nullptr);
     SetKeyStateOverride(nullptr);
-    KeyState = nullptr;
+    gKeyState = nullptr;
     DrainEvents();
     SceneTest::TearDown();
   }
@@ -125,8 +125,8 @@ TEST_F(GameLoopTest, DispatchesInputToHandlersAndTextInput) {
   RunFrames(game, 1);
   EXPECT_EQ(game.Log, (std::vector<std::string>{"key", "lclick", "lrel", "rclick", "rrel"}));
   EXPECT_EQ(text.Keys, 1);
-  EXPECT_EQ(LeftDown, 0);
-  EXPECT_EQ(RightDown, 0);
+  EXPECT_EQ(gLeftDown, 0);
+  EXPECT_EQ(gRightDown, 0);
   game.ClearTextInput();
   EXPECT_TRUE(text.Locked);
 }
@@ -146,13 +146,13 @@ TEST_F(GameLoopTest, PausedGameHearsNoInputButKeepsMusicEvents) {
   RunFrames(game, 1);
   EXPECT_TRUE(game.Log.empty());
   EXPECT_EQ(text.Keys, 0);
-  EXPECT_EQ(LeftDown, 0);
-  EXPECT_EQ(RightDown, 1);  // the button state is kept even while paused
+  EXPECT_EQ(gLeftDown, 0);
+  EXPECT_EQ(gRightDown, 1);  // the button state is kept even while paused
 
-  MusicFinished = 1;
+  gMusicFinished = 1;
   RunFrames(game, 1);
   EXPECT_EQ(game.Log, std::vector<std::string>{"musicfin"});
-  EXPECT_EQ(MusicFinished, 0);
+  EXPECT_EQ(gMusicFinished, 0);
 
   game.Resume();
   EXPECT_EQ(game.IsPaused(), 0);
@@ -167,8 +167,8 @@ TEST_F(GameLoopTest, MouseMoveIsReadOncePerFrame) {
   SDL_WarpMouse(40, 30);
   RunFrames(game, 1);
   EXPECT_EQ(game.Log, std::vector<std::string>{"move"});
-  EXPECT_EQ(MouseX, 40);
-  EXPECT_EQ(MouseY, 30);
+  EXPECT_EQ(gMouseX, 40);
+  EXPECT_EQ(gMouseY, 30);
   RunFrames(game, 1);  // no motion: no second call
   EXPECT_EQ(game.Log.size(), 1u);
 }
@@ -180,11 +180,11 @@ TEST_F(GameLoopTest, AClickTakesItsPositionFromItsOwnEvent) {
    public:
     void OnMouseMove() override { Note("move"); }
     void OnMouseLClick() override { Note("lclick"); }
-    void OnMouseLRel() override { Note("lrel"); }
+    void OnMouseLeftRelease() override { Note("lrel"); }
     void OnMouseRClick() override { Note("rclick"); }
     void Note(const char* what) {
-      Log.push_back(std::string(what) + " " + std::to_string(MouseX) + "," +
-                    std::to_string(MouseY));
+      Log.push_back(std::string(what) + " " + std::to_string(gMouseX) + "," +
+                    std::to_string(gMouseY));
     }
   };
   auto push = [](Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
@@ -325,7 +325,7 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->File, "menus/main.menu");
   EXPECT_EQ(menu->Owner, &owner);
-  EXPECT_TRUE(TheScene->HasImage(menu));
+  EXPECT_TRUE(gScene->HasImage(menu));
 
   TempDir dir;
   WriteFile(dir.File("walk.pyz"),
@@ -337,7 +337,7 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_STREQ(set[i]->Name.CStr(), names[i]);
     EXPECT_EQ(set[i]->Owner, &owner);
-    EXPECT_TRUE(TheScene->HasImage(set[i]));
+    EXPECT_TRUE(gScene->HasImage(set[i]));
   }
   // Element 0 is loaded, the others are copies of it.
   for (int i = 0; i < 3; ++i) {
@@ -346,13 +346,13 @@ TEST_F(GameLoopTest, FactoriesRegisterOwnAndFree) {
     EXPECT_STREQ(set[i]->NameOfFrame(1, 0), "y");
   }
   EXPECT_EQ(set[3], nullptr);
-  EXPECT_EQ(TheScene->ImageCount(), 4);
+  EXPECT_EQ(gScene->ImageCount(), 4);
 
   game.FreeAnimationSet(set);
   EXPECT_EQ(set, nullptr);
   game.FreeImage(menu);
   EXPECT_EQ(menu, nullptr);
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
   game.FreeAnimationSet(set);  // null: nothing
 }
 
@@ -360,12 +360,12 @@ TEST_F(GameLoopTest, StandardBackgroundCoversTheScreen) {
   RecordingGame game;
   game.NewStdBackground();
   ASSERT_NE(game.StdBackground, nullptr);
-  EXPECT_EQ(game.StdBackground->GetW(), ScreenW);
-  EXPECT_EQ(game.StdBackground->GetH(), ScreenH);
-  EXPECT_TRUE(TheScene->HasImage(game.StdBackground));
+  EXPECT_EQ(game.StdBackground->GetW(), gScreenWidth);
+  EXPECT_EQ(game.StdBackground->GetH(), gScreenHeight);
+  EXPECT_TRUE(gScene->HasImage(game.StdBackground));
   game.FreeStdBackground();
   EXPECT_EQ(game.StdBackground, nullptr);
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 }  // namespace
@@ -378,8 +378,8 @@ TEST_F(GameLoopTest, ScreenshotIsAWindowsBitmap) {
   ASSERT_TRUE(game.SaveScreenshot(path));
   SDL_Surface* back = SDL_LoadBMP(path);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->w, ScreenW);
-  EXPECT_EQ(back->h, ScreenH);
+  EXPECT_EQ(back->w, gScreenWidth);
+  EXPECT_EQ(back->h, gScreenHeight);
   SDL_FreeSurface(back);
   std::remove(path);
   EXPECT_FALSE(game.SaveScreenshot("no/such/folder/shot.bmp"));

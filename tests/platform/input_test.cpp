@@ -35,8 +35,8 @@ TEST(Input, KeyPressedOnlyWhileTheLastEventIsThatPress) {
       {motion, 1, SDLK_a, false},
   };
   for (const Case& c : cases) {
-    CurrentEvent = c.Event;
-    KeyIsDown = c.Down;
+    gCurrentEvent = c.Event;
+    gKeyIsDown = c.Down;
     EXPECT_EQ(IsKeyPressed(c.Sym), c.Pressed);
   }
 }
@@ -51,12 +51,12 @@ TEST(Input, LastCharIsSevenBitsAndZeroWithoutACharacter) {
       {KeyEvent(SDL_KEYDOWN, SDLK_WORLD_0, 0x105), 0x05},
   };
   for (const Case& c : cases) {
-    CurrentEvent = c.Event;
+    gCurrentEvent = c.Event;
     EXPECT_EQ(GetLastChar(), c.Char);
   }
-  CurrentEvent = KeyEvent(SDL_KEYDOWN, SDLK_a, 'a');
+  gCurrentEvent = KeyEvent(SDL_KEYDOWN, SDLK_a, 'a');
   EXPECT_TRUE(IsEventPressed());
-  CurrentEvent = KeyEvent(SDL_KEYUP, SDLK_a, 'a');
+  gCurrentEvent = KeyEvent(SDL_KEYUP, SDLK_a, 'a');
   EXPECT_FALSE(IsEventPressed());
 }
 
@@ -76,8 +76,8 @@ TEST(Input, KeyStateThroughTheSeam) {
 }
 
 TEST(Input, MouseAccessors) {
-  MouseX = 12;
-  MouseY = -3;
+  gMouseX = 12;
+  gMouseY = -3;
   EXPECT_EQ(GetMouseX(), 12);
   EXPECT_EQ(GetMouseY(), -3);
 }

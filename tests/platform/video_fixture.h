@@ -60,10 +60,10 @@ inline void Set(const SurfaceView& v, int x, int y, Uint32 p) {
   WritePixel(v.Surface, x, y, p);
 }
 inline Uint32 ScreenAt(int x, int y) {
-  return ReadPixel(Screen, x, y);
+  return ReadPixel(gScreen, x, y);
 }
 inline void ClearScreen(Uint32 p = 0) {
-  SDL_FillRect(Screen, nullptr, p);
+  SDL_FillRect(gScreen, nullptr, p);
 }
 
 class VideoTest : public ::testing::Test {

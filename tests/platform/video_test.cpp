@@ -40,14 +40,14 @@ SurfaceView Placed(int x, int y, int w, int h) {
 }
 
 TEST_F(Video, InitVideoSetsTheModeAndScreenRect) {
-  ASSERT_NE(Screen, nullptr);
-  EXPECT_EQ(Screen->w, kScreenW);
-  EXPECT_EQ(Screen->format->BitsPerPixel, 32);
-  EXPECT_EQ(ScreenBpp, 32);
-  EXPECT_EQ(ScreenRect.X, 0);
-  EXPECT_EQ(ScreenRect.Y, 0);
-  EXPECT_EQ(ScreenRect.W, kScreenW);
-  EXPECT_EQ(ScreenRect.H, kScreenH);
+  ASSERT_NE(gScreen, nullptr);
+  EXPECT_EQ(gScreen->w, kScreenW);
+  EXPECT_EQ(gScreen->format->BitsPerPixel, 32);
+  EXPECT_EQ(gScreenBpp, 32);
+  EXPECT_EQ(gScreenRect.X, 0);
+  EXPECT_EQ(gScreenRect.Y, 0);
+  EXPECT_EQ(gScreenRect.W, kScreenW);
+  EXPECT_EQ(gScreenRect.H, kScreenH);
 }
 
 TEST(GraphApi, ModeThatCannotBeSetEndsWithStatus1) {
@@ -85,7 +85,7 @@ TEST(GraphApiDeathTest, DesktopDepthOverridesTheRequestedDepth) {
         SDL_Quit();
         SDL_Init(SDL_INIT_VIDEO);
         InitVideo(64, 48, 32, 0, 1);
-        EngineExit(ScreenBpp == 8 && Screen->format->BitsPerPixel == 8 ? 0 : 3);
+        EngineExit(gScreenBpp == 8 && gScreen->format->BitsPerPixel == 8 ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -130,7 +130,7 @@ TEST_F(Video, InPlaceIntersectKeepsTheOtherFields) {
   v.X = -20;
   v.Y = 10;
   SurfaceView alias = v;
-  ASSERT_TRUE(Intersect(alias, ScreenRect, &alias));
+  ASSERT_TRUE(Intersect(alias, gScreenRect, &alias));
   EXPECT_EQ(alias.Surface, v.Surface);
   EXPECT_EQ(alias.FullW, 100);
   EXPECT_EQ(alias.Borrowed, 1);
@@ -579,7 +579,7 @@ TEST_F(Video, ShutdownClosesTheRegisteredFontBeforeTrueType) {
         static int closed = 0;
         SetFontCloser([] { closed = TTF_WasInit() ? 1 : 2; });
         Shutdown();
-        EngineExit(closed == 1 && Screen == nullptr ? 0 : 3);
+        EngineExit(closed == 1 && gScreen == nullptr ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }

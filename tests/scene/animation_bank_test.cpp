@@ -71,7 +71,7 @@ TEST_F(AnimationBankTest, FrameSetsPlayTheBankAndCopiesShareIt) {
   EXPECT_EQ(copy.Bank(), bank);
   EXPECT_FALSE(copy.OwnsBank);
   anim.reset();
-  EXPECT_EQ(TheScene->SoundCount(), 2);
+  EXPECT_EQ(gScene->SoundCount(), 2);
   copy.SetFrame(1, 2);
   EXPECT_EQ(last, 3);
 
@@ -81,7 +81,7 @@ TEST_F(AnimationBankTest, FrameSetsPlayTheBankAndCopiesShareIt) {
   CapturedWarnings();
   EXPECT_EQ(copy.Bank(), nullptr);
   EXPECT_FALSE(copy.OwnsBank);
-  EXPECT_EQ(TheScene->SoundCount(), 0);
+  EXPECT_EQ(gScene->SoundCount(), 0);
   copy.SetFrame(1, 2);
   EXPECT_EQ(last, 3);
 }

@@ -50,7 +50,7 @@ std::string Shape(Animation& anim) {
     AnimationAction* action = anim.ActionAt(a);
     out += std::string(action->Name()) + (action->Loop ? " loop" : "") +
            (action->HideAtEnd ? " hide" : "") + ":";
-    for (int f = 0; f < action->NofFrames(); ++f) {
+    for (int f = 0; f < action->FrameCount(); ++f) {
       Image* frame = action->FrameAt(f);
       out += " [" + std::to_string(frame->ImageNr) + " " + action->NameOfFrame(f) + " " +
              std::to_string(frame->GetPx()) + " " + std::to_string(frame->GetPy()) +
@@ -109,7 +109,7 @@ TEST_F(AnimationFileTest, ReadsTheTagsAndWritesThemBack) {
   EXPECT_EQ(Shape(anim),
             "walk loop: [0 w0 1 2] [1 w1 -3 4 stepsound]\n"
             "stand hide: [-1 s0 0 0 empty]\n");
-  EXPECT_EQ(anim.ActionNr(), 0);
+  EXPECT_EQ(anim.ActionIndex(), 0);
   EXPECT_EQ(anim.FrameNr(), 0);
   EXPECT_FALSE(anim.IsPlaying());
   EXPECT_EQ(anim.DescriptionText(), kExampleSaved);

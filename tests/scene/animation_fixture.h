@@ -65,7 +65,7 @@ class RecordingAnimation : public Animation {
     if (OnEnd) OnEnd(this);
   }
   void OnSetFrame() override {
-    Log.push_back("set " + std::to_string(ActionNr()) + ":" + std::to_string(FrameNr()));
+    Log.push_back("set " + std::to_string(ActionIndex()) + ":" + std::to_string(FrameNr()));
   }
   // The log since the last call, joined by spaces.
   std::string Take() {

@@ -163,12 +163,12 @@ TEST_F(AnimationTest, SetFrameAndSetActionChooseWhatIsShown) {
       anim.SetAction(s.Frame);
     else
       anim.SetFrame(s.Action, s.Frame);
-    EXPECT_EQ(anim.ActionNr(), s.WantAction);
+    EXPECT_EQ(anim.ActionIndex(), s.WantAction);
     EXPECT_EQ(anim.FrameNr(), s.WantFrame);
     EXPECT_EQ(anim.Take(), s.Log);
   }
   anim.SetAction("act1");
-  EXPECT_EQ(anim.ActionNr(), 1);
+  EXPECT_EQ(anim.ActionIndex(), 1);
   anim.Take();
   anim.SetAction("act1");
   anim.SetFrame("nosuch", 1);
@@ -180,22 +180,22 @@ TEST_F(AnimationTest, QueriesByNumberAndName) {
   Animation anim;
   LoadDescription(anim, Description({2, 3}, 1), Source);
   EXPECT_EQ(anim.NofActions(), 2);
-  EXPECT_EQ(anim.ActionNr("act1"), 1);
-  EXPECT_EQ(anim.ActionNr("nosuch"), 2);
+  EXPECT_EQ(anim.ActionIndex("act1"), 1);
+  EXPECT_EQ(anim.ActionIndex("nosuch"), 2);
   EXPECT_STREQ(anim.NameOfAction(1), "act1");
   EXPECT_EQ(anim.NameOfAction(2), nullptr);
   EXPECT_EQ(anim.NameOfAction(-1), nullptr);
-  EXPECT_EQ(anim.NofFrames(), 2);
-  EXPECT_EQ(anim.NofFrames(1), 3);
-  EXPECT_EQ(anim.NofFrames(5), 0);
-  EXPECT_EQ(anim.NofFrames("act1"), 3);
+  EXPECT_EQ(anim.FrameCount(), 2);
+  EXPECT_EQ(anim.FrameCount(1), 3);
+  EXPECT_EQ(anim.FrameCount(5), 0);
+  EXPECT_EQ(anim.FrameCount("act1"), 3);
   EXPECT_STREQ(anim.NameOfFrame(-1, 1), "a0f1");
   EXPECT_STREQ(anim.NameOfFrame("act1", 2), "a1f2");
   EXPECT_EQ(anim.NameOfFrame(1, 3), nullptr);
-  EXPECT_EQ(anim.NrOfFrame("act1", "a1f2"), 2);
-  EXPECT_EQ(anim.NrOfFrame(-1, "a0f1"), 1);
-  EXPECT_EQ(anim.NrOfFrame(0, "a1f2"), -1);
-  EXPECT_EQ(anim.NrOfFrame(9, "a0f1"), -1);
+  EXPECT_EQ(anim.FrameIndex("act1", "a1f2"), 2);
+  EXPECT_EQ(anim.FrameIndex(-1, "a0f1"), 1);
+  EXPECT_EQ(anim.FrameIndex(0, "a1f2"), -1);
+  EXPECT_EQ(anim.FrameIndex(9, "a0f1"), -1);
   EXPECT_EQ(anim.IsPlaying(), 0);
   anim.Play(0);
   EXPECT_EQ(anim.IsPlaying(), 1);  // action 0 playing reads 1, not 0
@@ -215,8 +215,8 @@ TEST_F(AnimationTest, PositionIsTheAnimationsPlusTheFrameOffset) {
   EXPECT_EQ(anim.GetPx(), 101);
   EXPECT_EQ(anim.GetPy(), 60);
   EXPECT_EQ(anim.GetRawX(), 100);
-  EXPECT_EQ(anim.GetLodX(), 1);
-  EXPECT_EQ(anim.GetLodY(), 10);
+  EXPECT_EQ(anim.GetOffsetX(), 1);
+  EXPECT_EQ(anim.GetOffsetY(), 10);
   EXPECT_EQ(anim.GetW(), 4);
   EXPECT_EQ(anim.GetEx(), 105);
   EXPECT_EQ(anim.GetCx(), 103);
@@ -238,7 +238,7 @@ TEST_F(AnimationTest, AnEmptyAnimationAnswersSafely) {
   EXPECT_FALSE(anim.IsIn(10, 20, 0, 0));
   EXPECT_STREQ(anim.FrameName(), "");
   EXPECT_STREQ(anim.ActionName(), "");
-  EXPECT_EQ(anim.NofFrames(), 0);
+  EXPECT_EQ(anim.FrameCount(), 0);
   int r = 7;
   EXPECT_FALSE(anim.GetRGBA(10, 20, &r, nullptr, nullptr, nullptr));
   EXPECT_EQ(r, 7);
@@ -264,9 +264,9 @@ TEST_F(AnimationTest, ACopySharesPixelsAndOutlivesItsSource) {
   EXPECT_EQ(copy.GetZ(), 5);
   EXPECT_EQ(copy.Delay, 4);
   EXPECT_FALSE(copy.IsVisible());
-  EXPECT_EQ(copy.ActionNr(), 1);
+  EXPECT_EQ(copy.ActionIndex(), 1);
   EXPECT_EQ(copy.FrameNr(), 0);  // the copied actions start at their first frame
-  EXPECT_EQ(copy.NofFrames(1), 3);
+  EXPECT_EQ(copy.FrameCount(1), 3);
   EXPECT_EQ(copy.GetView().Surface, src->ActionAt(1)->FrameAt(0)->GetView().Surface);
   SDL_Surface* shared = copy.GetView().Surface;
   const int refs = shared->refcount;
@@ -339,7 +339,7 @@ TEST_F(AnimationTest, AWalkerStepsEachFrameAndDecidesTheEnd) {
 TEST_F(AnimationTest, AHandlerMayDeleteTheAnimationDuringAStep) {
   auto* anim = new RecordingAnimation;
   LoadDescription(*anim, Description({3}, 1), Source);
-  TheScene->AddImage(anim);
+  gScene->AddImage(anim);
   static std::vector<std::string>* seen;
   std::vector<std::string> log;
   seen = &log;
@@ -348,38 +348,38 @@ TEST_F(AnimationTest, AHandlerMayDeleteTheAnimationDuringAStep) {
     RetireObject(self);
   };
   anim->Play(0);
-  TheScene->Redraw();  // the scene's walk updates it; the handler ends it
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  gScene->Redraw();  // the scene's walk updates it; the handler ends it
+  EXPECT_EQ(gScene->ImageCount(), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"set 0:0", "start", "end"}));
 }
 
 TEST_F(AnimationTest, AFrameInWhichNothingMovedPresentsNothing) {
   auto anim = std::make_unique<Animation>();
   LoadDescription(*anim, Description({2}, 3, "<loop> act0"), Source);
-  TheScene->AddImage(anim.get());
+  gScene->AddImage(anim.get());
   anim->Play(0);
-  TheCursor->Hide();
+  gCursor->Hide();
   std::vector<int> presents;
   for (int frame = 0; frame < 7; ++frame) {
     Presented().clear();
-    TheScene->Redraw();
+    gScene->Redraw();
     presents.push_back(static_cast<int>(Presented().size()));
   }
   // Drawn once at the start, then only when the frame changes (every third update).
   EXPECT_EQ(presents, (std::vector<int>{1, 0, 1, 0, 0, 1, 0}));
-  TheScene->RemoveImage(anim.get());
+  gScene->RemoveImage(anim.get());
 }
 
 TEST_F(AnimationTest, ALoopOfOneFramePresentsNothing) {
   auto anim = std::make_unique<Animation>();
   LoadDescription(*anim, Description({1}, 1, "<loop> act0"), Source);
-  TheScene->AddImage(anim.get());
+  gScene->AddImage(anim.get());
   anim->Play(0);
-  TheScene->Redraw();
+  gScene->Redraw();
   Presented().clear();
-  for (int frame = 0; frame < 5; ++frame) TheScene->Redraw();
+  for (int frame = 0; frame < 5; ++frame) gScene->Redraw();
   EXPECT_TRUE(Presented().empty());
-  TheScene->RemoveImage(anim.get());
+  gScene->RemoveImage(anim.get());
 }
 
 // ---- the action on its own ----------------------------------------------------------------
@@ -422,7 +422,7 @@ TEST_F(AnimationTest, ActionCopyAndSounds) {
   src.SetSound(-1, "out");
   AnimationAction copy;
   copy.Copy(&src);
-  ASSERT_EQ(copy.NofFrames(), 3);
+  ASSERT_EQ(copy.FrameCount(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_STREQ(copy.NameOfFrame(i), ("f" + std::to_string(i)).c_str());
     EXPECT_EQ(copy.FrameAt(i)->ImageNr, i);
@@ -434,8 +434,8 @@ TEST_F(AnimationTest, ActionCopyAndSounds) {
   EXPECT_NE(copy.SoundOf(2), src.SoundOf(2));  // its own text
   EXPECT_STREQ(copy.SoundOf(1), "x");
   EXPECT_EQ(copy.SoundOf(0), nullptr);
-  EXPECT_EQ(copy.NrOfFrame("f2"), 2);
-  EXPECT_EQ(copy.NrOfFrame("none"), -1);
+  EXPECT_EQ(copy.FrameIndex("f2"), 2);
+  EXPECT_EQ(copy.FrameIndex("none"), -1);
   EXPECT_EQ(copy.NameOfFrame(3), nullptr);
   copy.SetFrameNr(17);  // unchecked; reads stay safe
   EXPECT_EQ(copy.GetFrame(), copy.FrameAt(0));

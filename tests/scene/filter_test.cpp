@@ -73,8 +73,8 @@ TEST_F(FilterTest, OutputSizeAndPlaceFollowTheParameters) {
 
 TEST_F(FilterTest, PivotTypes) {
   auto img = Solid(20, 10, Argb(255, 1, 2, 3), 30, 40);
-  img->LodX = 4;
-  img->LodY = 6;
+  img->OffsetX = 4;
+  img->OffsetY = 6;
   Filter f;
   f.Link(img.get());
   f.PivotType = 1;
@@ -115,7 +115,7 @@ TEST_F(FilterTest, OpacityBlendsAndFullOpacityBlits) {
   auto img = Solid(4, 4, Argb(255, 200, 0, 0), 10, 10);
   Filter f;
   f.Link(img.get());
-  TheScene->AddImage(img.get());
+  gScene->AddImage(img.get());
   ClearScreen(Argb(0, 0, 0, 100));
   f.Opacity = 128;
   img->Draw();
@@ -130,7 +130,7 @@ TEST_F(FilterTest, OpacityBlendsAndFullOpacityBlits) {
   img->Draw();
   EXPECT_EQ(ScreenAt(11, 10) & 0xFFFFFF, Argb(0, 200, 0, 0));
   EXPECT_EQ(ScreenAt(12, 10), 0u);
-  TheScene->RemoveImage(img.get());
+  gScene->RemoveImage(img.get());
 }
 
 TEST_F(FilterTest, DrawingOnlyTheShownBoxDrawsTheWholePicture) {

@@ -22,9 +22,9 @@ class ImageTest : public SceneTest {};
 
 TEST_F(ImageTest, SetPxAccountsForTheOffset) {
   auto img = Solid(4, 4, Argb(255, 1, 1, 1));
-  img->LodX = 10;
-  img->LodY = 5;
-  img->SetPx(100, 50);
+  img->OffsetX = 10;
+  img->OffsetY = 5;
+  img->SetPlacedPos(100, 50);
   EXPECT_EQ(img->GetRawX(), 90);
   EXPECT_EQ(img->GetRawY(), 45);
   EXPECT_EQ(img->GetPx(), 100);
@@ -35,15 +35,15 @@ TEST_F(ImageTest, SetPxAccountsForTheOffset) {
   EXPECT_EQ(img->GetPx(), 18);
   img->SetPosBottom(0, 30);
   EXPECT_EQ(img->GetRawY(), 26);
-  img->LodToPos();
-  EXPECT_EQ(img->LodX, 10);
-  EXPECT_EQ(img->LodY, 31);
+  img->OffsetToPos();
+  EXPECT_EQ(img->OffsetX, 10);
+  EXPECT_EQ(img->OffsetY, 31);
   EXPECT_EQ(img->GetRawX(), 0);
-  img->SetLod(3, 4);
+  img->SetOffset(3, 4);
   EXPECT_EQ(img->GetPx(), 3);
-  img->SetPosClearLod(7, 8);
+  img->SetPosClearOffset(7, 8);
   EXPECT_EQ(img->GetPx(), 7);
-  EXPECT_EQ(img->LodX, 0);
+  EXPECT_EQ(img->OffsetX, 0);
 }
 
 TEST_F(ImageTest, ClipCutsDrawingButNotHitTests) {
@@ -96,16 +96,16 @@ TEST_F(ImageTest, EmptyImageCoversTheScreenWithoutPixels) {
 
 TEST_F(ImageTest, PixelReadsAndWritesUsePublicCoordinates) {
   auto img = Solid(3, 3, Argb(255, 10, 20, 30), 50, 60);
-  img->LodX = 1;
+  img->OffsetX = 1;
   int r = -1, g = -1, b = -1, a = -1;
   EXPECT_FALSE(img->GetRGBA(50, 60, &r, &g, &b, &a));  // left of the placed image
   EXPECT_EQ(r, -1);
   EXPECT_EQ(a, -1);
   ASSERT_TRUE(img->GetRGBA(51, 60, &r, &g, &b, &a));
   EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 255}));
-  RedrawRequested = 0;
+  gRedrawRequested = 0;
   img->PutRGBA(53, 62, 300, -1, 5, 7);
-  EXPECT_EQ(RedrawRequested, 1);
+  EXPECT_EQ(gRedrawRequested, 1);
   EXPECT_EQ(ReadPixel(img->GetView().Surface, 2, 2), Argb(7, 255, 0, 5));
   img->PutRGB(53, 61, 1, 2, 3);
   EXPECT_EQ(ReadPixel(img->GetView().Surface, 2, 1), Argb(255, 1, 2, 3));
@@ -117,13 +117,13 @@ TEST_F(ImageTest, PixelReadsAndWritesUsePublicCoordinates) {
 
 TEST_F(ImageTest, CopySharesPixelsThatOutliveTheSource) {
   auto src = Solid(2, 2, Argb(255, 0, 99, 0), 30, 40);
-  src->LodX = 2;
+  src->OffsetX = 2;
   src->SetClip(0, 0, 100, 100);
   src->SetZ(5);
   src->Hide();
   auto copy = std::make_unique<Image>(src.get());
   EXPECT_EQ(copy->GetView().Surface, src->GetView().Surface);
-  EXPECT_EQ(copy->LodX, 2);
+  EXPECT_EQ(copy->OffsetX, 2);
   EXPECT_EQ(copy->GetZ(), 5);
   EXPECT_EQ(copy->GetClip().W, 100);
   EXPECT_FALSE(copy->IsVisible());
@@ -164,17 +164,17 @@ TEST_F(ImageTest, FreeReturnsToTheInitialState) {
 
 TEST_F(ImageTest, VisibilityAndAlphaRequestRedrawsOnlyOnChange) {
   auto img = Solid(2, 2, Argb(255, 1, 2, 3));
-  RedrawRequested = 0;
+  gRedrawRequested = 0;
   img->Show();
-  EXPECT_EQ(RedrawRequested, 0);
+  EXPECT_EQ(gRedrawRequested, 0);
   img->Hide();
-  EXPECT_EQ(RedrawRequested, 1);
-  RedrawRequested = 0;
+  EXPECT_EQ(gRedrawRequested, 1);
+  gRedrawRequested = 0;
   img->SetAlpha(256);
   img->SetAlpha(-1);
-  EXPECT_EQ(RedrawRequested, 0);
+  EXPECT_EQ(gRedrawRequested, 0);
   img->SetAlpha(40);
-  EXPECT_EQ(RedrawRequested, 1);
+  EXPECT_EQ(gRedrawRequested, 1);
   EXPECT_EQ(img->GetView().Surface->format->alpha, 40);
 }
 
@@ -211,12 +211,12 @@ TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
   // The lowest image is what a search over empty space gives.
   auto floor = Solid(1, 1, Argb(255, 1, 1, 1), kScreenW - 1, kScreenH - 1);
   floor->SetZ(-1);
-  TheScene->AddImage(floor.get());
+  gScene->AddImage(floor.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
     Image img;
-    TheScene->AddImage(&img);
-    ASSERT_EQ(TheScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), &img);  // the fresh image
+    gScene->AddImage(&img);
+    ASSERT_EQ(gScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), &img);  // the fresh image
     CaptureWarnings();
     EXPECT_EQ(img.Load(c.Path), c.Result);
     CapturedWarnings();
@@ -224,8 +224,8 @@ TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
     EXPECT_EQ(img.GetW(), 0);
     EXPECT_EQ(img.GetH(), 0);
     EXPECT_FALSE(img.IsIn(5, 5, 1, 0));
-    EXPECT_EQ(TheScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), floor.get());
-    TheScene->RemoveImage(&img);
+    EXPECT_EQ(gScene->FindTopAt(5, 5, 1, 0, INT_MIN, INT_MAX), floor.get());
+    gScene->RemoveImage(&img);
   }
   std::remove("obraz_bad.ruq");
   std::remove("obraz_empty.ruq");
@@ -236,8 +236,8 @@ TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
 // placements by the centre, the bottom or the offset are all defined.
 TEST_F(ImageTest, GeometryNearTheIntLimitsWraps) {
   auto img = Solid(10, 6, Argb(255, 1, 1, 1), INT_MAX - 2, INT_MIN + 1);
-  img->LodX = 5;
-  img->LodY = -5;
+  img->OffsetX = 5;
+  img->OffsetY = -5;
   EXPECT_EQ(img->GetPx(), INT_MIN + 2);
   EXPECT_EQ(img->GetPy(), INT_MAX - 3);
   EXPECT_EQ(img->GetEx(), INT_MIN + 12);
@@ -251,7 +251,7 @@ TEST_F(ImageTest, GeometryNearTheIntLimitsWraps) {
   img->Move(0, INT_MIN);
   EXPECT_EQ(img->GetRawX(), INT_MAX - 2);
   EXPECT_EQ(img->GetRawY(), INT_MIN + 1);
-  img->SetPx(INT_MIN, INT_MAX);
+  img->SetPlacedPos(INT_MIN, INT_MAX);
   EXPECT_EQ(img->GetRawX(), INT_MAX - 4);
   EXPECT_EQ(img->GetRawY(), INT_MIN + 4);
   img->SetCentre(INT_MIN, INT_MIN);
@@ -263,12 +263,12 @@ TEST_F(ImageTest, GeometryNearTheIntLimitsWraps) {
   EXPECT_EQ(img->GetW(), -1);  // the width wraps; the area is empty
   EXPECT_FALSE(img->IsIn(0, 5, 1, 0));
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
 }
 
 TEST_F(ImageTest, SaveWritesByEnding) {
   auto img = Solid(3, 2, Argb(255, 5, 6, 7), 11, 12);
-  img->LodX = 1;
+  img->OffsetX = 1;
   ASSERT_TRUE(img->Save("obraz_save.ruq"));
   SurfaceView back;
   ASSERT_EQ(LoadRuq(&back, "obraz_save.ruq"), 1);
@@ -289,9 +289,9 @@ TEST_F(ImageTest, SaveWritesByEnding) {
 TEST_F(ImageTest, BlitComposesOntoOwnPixels) {
   auto dst = Solid(4, 4, Argb(255, 0, 0, 0), 100, 100);
   auto src = Solid(2, 2, Argb(128, 255, 255, 255), 103, 103);
-  RedrawRequested = 0;
+  gRedrawRequested = 0;
   dst->Blit(src.get());
-  EXPECT_EQ(RedrawRequested, 1);
+  EXPECT_EQ(gRedrawRequested, 1);
   SDL_Surface* s = dst->GetView().Surface;
   EXPECT_EQ(ReadPixel(s, 3, 3), Argb(255, 128, 128, 128));
   EXPECT_EQ(ReadPixel(s, 2, 2), Argb(255, 0, 0, 0));
@@ -300,11 +300,11 @@ TEST_F(ImageTest, BlitComposesOntoOwnPixels) {
 
 TEST_F(ImageTest, LinkedFilterDrawsAndSuppliesGeometry) {
   auto img = Solid(4, 2, Argb(255, 200, 0, 0), 10, 10);
-  img->LodX = 5;
+  img->OffsetX = 5;
   Filter filter;
   filter.Link(img.get());
   // The output starts from the placed image; the offset is then part of the position.
-  EXPECT_EQ(img->GetLodX(), 0);
+  EXPECT_EQ(img->GetOffsetX(), 0);
   EXPECT_EQ(img->GetPx(), 15);
   EXPECT_EQ(img->GetW(), 4);
   filter.Opacity = 128;
@@ -315,16 +315,16 @@ TEST_F(ImageTest, LinkedFilterDrawsAndSuppliesGeometry) {
   EXPECT_TRUE(img->IsIn(18, 11, 1, 1));
   EXPECT_FALSE(img->IsIn(19, 11, 1, 1));
   filter.Unlink();
-  EXPECT_EQ(img->GetLodX(), 5);
+  EXPECT_EQ(img->GetOffsetX(), 5);
 }
 
 TEST_F(ImageTest, RetiringLeavesTheScene) {
   auto* img = new Image();
-  TheScene->AddImage(img);
+  gScene->AddImage(img);
   Weak<Image> weak(img);
   RetireObject(img);  // with no scope open it is destroyed at once
   EXPECT_FALSE(weak);
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 }  // namespace

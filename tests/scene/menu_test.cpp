@@ -345,12 +345,12 @@ TEST_F(MenuTest, TheGameFactoryBuildsAndFreesMenus) {
   Menu* menu = nullptr;
   game.NewMenu(&game, menu, path.c_str());
   ASSERT_NE(menu, nullptr);
-  EXPECT_TRUE(TheScene->HasImage(menu));
+  EXPECT_TRUE(gScene->HasImage(menu));
   EXPECT_EQ(menu->Owner, &game);
   EXPECT_EQ(menu->ChildCount(), 2);
   game.FreeImage(menu);
   EXPECT_EQ(menu, nullptr);
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 class MusicTest : public SoundTest {
  protected:
   void TearDown() override {
-    MusicVolume = 100;
+    gMusicVolume = 100;
     SoundTest::TearDown();
   }
 };
@@ -41,7 +41,7 @@ TEST_F(MusicTest, ShortAndNegativeFadeInsThenFadeOutEndCleanly) {
           music.Play(0, fade);
           music.FadeOut(100);
           SDL_UnlockAudio();
-          EngineExit(MusicPlaying ? 0 : 3);
+          EngineExit(gMusicPlaying ? 0 : 3);
         },
         testing::ExitedWithCode(0), "")
         << "fade-in " << fade;
@@ -57,8 +57,8 @@ TEST_F(MusicTest, FadesStillFadeAndZeroFadeOutEndsAtOnce) {
   music.FadeOut(INT_MAX);  // cut to an hour; the library's step count would overflow
   EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
   music.FadeOut(0);
-  EXPECT_EQ(MusicPlaying, 0);
-  EXPECT_EQ(MusicFinished, 1) << "the end of a fade is reported";
+  EXPECT_EQ(gMusicPlaying, 0);
+  EXPECT_EQ(gMusicFinished, 1) << "the end of a fade is reported";
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
@@ -90,7 +90,7 @@ TEST_F(MusicTest, DamagedWavMusicIsRefusedWithItsName) {
     EXPECT_EQ(CapturedWarnings(), "failed to load music " + path + ": " + why + "\n");
     EXPECT_FALSE(music.IsLoaded()) << why;
     music.Play(-1, 0);
-    EXPECT_EQ(MusicPlaying, 0) << why;
+    EXPECT_EQ(gMusicPlaying, 0) << why;
   }
 }
 

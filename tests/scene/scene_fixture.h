@@ -28,13 +28,13 @@ class SceneTest : public VideoTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    TheScene = new Scene();
-    MouseX = MouseY = 0;
-    MouseMoved = 0;
+    gScene = new Scene();
+    gMouseX = gMouseY = 0;
+    gMouseMoved = 0;
     ClearScreen(0);
   }
   void TearDown() override {
-    delete TheScene;
+    delete gScene;
     VideoTest::TearDown();
   }
 };

@@ -44,18 +44,18 @@ class Scripted : public Image {
 TEST_F(RegistryTest, EqualDepthsDrawInCreationOrder) {
   auto first = Solid(4, 4, Argb(255, 1, 0, 0), 10, 10);
   auto second = Solid(4, 4, Argb(255, 2, 0, 0), 10, 10);
-  TheScene->AddImage(second.get());
-  TheScene->AddImage(first.get());
-  ASSERT_EQ(TheScene->Images[0], first.get());
-  TheScene->Redraw();
+  gScene->AddImage(second.get());
+  gScene->AddImage(first.get());
+  ASSERT_EQ(gScene->Images[0], first.get());
+  gScene->Redraw();
   EXPECT_EQ(ScreenAt(10, 10) & 0xFFFFFF, 0x020000u);
   first->SetZ(1);
-  EXPECT_EQ(ResortRequested, 1);
-  TheScene->Redraw();
-  EXPECT_EQ(TheScene->Images[1], first.get());
+  EXPECT_EQ(gResortRequested, 1);
+  gScene->Redraw();
+  EXPECT_EQ(gScene->Images[1], first.get());
   EXPECT_EQ(ScreenAt(10, 10) & 0xFFFFFF, 0x010000u);
-  EXPECT_FALSE(TheScene->AddImage(first.get()));
-  EXPECT_FALSE(TheScene->AddImage(nullptr));
+  EXPECT_FALSE(gScene->AddImage(first.get()));
+  EXPECT_FALSE(gScene->AddImage(nullptr));
 }
 
 TEST_F(RegistryTest, SortOrdersByDepthThenCreation) {
@@ -63,85 +63,85 @@ TEST_F(RegistryTest, SortOrdersByDepthThenCreation) {
   const int depths[] = {3, -1, 3, 0, 7, -1, 0, 3};
   for (int z : depths) {
     images.push_back(Solid(1, 1, 0));
-    TheScene->AddImage(images.back().get());
+    gScene->AddImage(images.back().get());
     images.back()->Z = z;  // changed behind the list's back
   }
-  TheScene->Sort();
-  for (int i = 1; i < TheScene->ImageCount(); ++i) {
-    Image* a = TheScene->Images[i - 1];
-    Image* b = TheScene->Images[i];
+  gScene->Sort();
+  for (int i = 1; i < gScene->ImageCount(); ++i) {
+    Image* a = gScene->Images[i - 1];
+    Image* b = gScene->Images[i];
     EXPECT_TRUE(a->Z < b->Z || (a->Z == b->Z && a->Id < b->Id));
   }
 }
 
 TEST_F(RegistryTest, RedrawPresentsTheWholeScreenOnlyWhenAsked) {
   auto img = std::make_unique<Scripted>();
-  TheScene->AddImage(img.get());
-  TheScene->Redraw();
+  gScene->AddImage(img.get());
+  gScene->Redraw();
   EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 0, 0}}));
-  EXPECT_EQ(RedrawRequested, 0);
+  EXPECT_EQ(gRedrawRequested, 0);
   Presented().clear();
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_TRUE(Presented().empty());
   EXPECT_EQ(img->Updates, 2);
   EXPECT_EQ(img->Draws, 1);
-  UpdateOnRedraw = 0;
+  gUpdateOnRedraw = 0;
   RequestRedraw();
-  TheScene->Redraw();
-  UpdateOnRedraw = 1;
+  gScene->Redraw();
+  gUpdateOnRedraw = 1;
   EXPECT_EQ(img->Updates, 2);
   EXPECT_EQ(img->Draws, 2);
 }
 
 TEST_F(RegistryTest, EmptySceneDoesNothingAtAll) {
-  MouseMoved = 1;
-  MouseX = 30;
+  gMouseMoved = 1;
+  gMouseX = 30;
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_TRUE(Presented().empty());
-  EXPECT_EQ(RedrawRequested, 1);
-  MouseMoved = 0;
+  EXPECT_EQ(gRedrawRequested, 1);
+  gMouseMoved = 0;
 }
 
 TEST_F(RegistryTest, UpdatesMayReorderTheList) {
   auto a = std::make_unique<Scripted>();
   auto b = Solid(2, 2, Argb(255, 9, 0, 0));
-  TheScene->AddImage(a.get());
-  TheScene->AddImage(b.get());
+  gScene->AddImage(a.get());
+  gScene->AddImage(b.get());
   a->OnUpdate = [](Scripted* self) { self->SetZ(10); };
-  TheScene->Redraw();
-  EXPECT_EQ(TheScene->Images.back(), a.get());
-  EXPECT_EQ(ResortRequested, 0);
+  gScene->Redraw();
+  EXPECT_EQ(gScene->Images.back(), a.get());
+  EXPECT_EQ(gResortRequested, 0);
 }
 
 TEST_F(RegistryTest, HandlersMayAddAndDeleteImagesDuringTheWalk) {
   auto killer = std::make_unique<Scripted>();
   auto* victim = new Scripted();
   std::unique_ptr<Image> added;
-  TheScene->AddImage(killer.get());
-  TheScene->AddImage(victim);
+  gScene->AddImage(killer.get());
+  gScene->AddImage(victim);
   killer->OnUpdate = [&](Scripted*) {
     if (!added) {
       delete victim;  // plain deletion: the destructor leaves the list
       added = Solid(2, 2, Argb(255, 1, 1, 1));
-      TheScene->AddImage(added.get());
+      gScene->AddImage(added.get());
     }
   };
-  TheScene->Redraw();
-  EXPECT_EQ(TheScene->ImageCount(), 2);
-  EXPECT_TRUE(TheScene->HasImage(added.get()));
+  gScene->Redraw();
+  EXPECT_EQ(gScene->ImageCount(), 2);
+  EXPECT_TRUE(gScene->HasImage(added.get()));
   // A retired image is gone from the list at once, though its memory waits for the scope.
   auto* retired = new Scripted();
-  TheScene->AddImage(retired);
+  gScene->AddImage(retired);
   killer->OnUpdate = [&](Scripted*) { RetireObject(retired); };
   {
     LifetimeScope scope;
     RequestRedraw();
-    TheScene->Redraw();
+    gScene->Redraw();
     EXPECT_EQ(retired->Updates, 0);
     EXPECT_EQ(retired->Draws, 0);
   }
-  EXPECT_EQ(TheScene->ImageCount(), 2);
+  EXPECT_EQ(gScene->ImageCount(), 2);
 }
 
 TEST_F(RegistryTest, FindTopAt) {
@@ -151,7 +151,7 @@ TEST_F(RegistryTest, FindTopAt) {
   low->SetZ(0);
   mid->SetZ(5);
   top->SetZ(9);
-  for (Image* i : {top.get(), low.get(), mid.get()}) TheScene->AddImage(i);
+  for (Image* i : {top.get(), low.get(), mid.get()}) gScene->AddImage(i);
   struct Case {
     int X, Y, Opaque, ZMin, ZMax;
     Image* Expected;
@@ -163,7 +163,7 @@ TEST_F(RegistryTest, FindTopAt) {
       {6, 6, 0, 1, 4, nullptr},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TheScene->FindTopAt(c.X, c.Y, 1, c.Opaque, c.ZMin, c.ZMax), c.Expected)
+    EXPECT_EQ(gScene->FindTopAt(c.X, c.Y, 1, c.Opaque, c.ZMin, c.ZMax), c.Expected)
         << c.X << "," << c.Y << " z " << c.ZMin << ".." << c.ZMax;
   Scene empty;
   EXPECT_EQ(empty.FindTopAt(0, 0, 0, 0, -100, 100), nullptr);
@@ -183,14 +183,14 @@ TEST_F(RegistryTest, TimersTickInOrderAndMayRemoveEachOther) {
   auto a = std::make_unique<CountingTimer>();
   auto b = std::make_unique<CountingTimer>();
   auto c = std::make_unique<CountingTimer>();
-  for (auto* t : {a.get(), b.get(), c.get()}) TheScene->AddTimer(t);
-  TheScene->AddTimer(a.get());
-  EXPECT_EQ(TheScene->TimerCount(), 3);
+  for (auto* t : {a.get(), b.get(), c.get()}) gScene->AddTimer(t);
+  gScene->AddTimer(a.get());
+  EXPECT_EQ(gScene->TimerCount(), 3);
   a->Handler = [&] { b.reset(); };
-  TheScene->TickTimers();
+  gScene->TickTimers();
   EXPECT_EQ(a->Updates, 1);
   EXPECT_EQ(c->Updates, 1);
-  EXPECT_EQ(TheScene->TimerCount(), 2);
+  EXPECT_EQ(gScene->TimerCount(), 2);
 }
 
 TEST_F(RegistryTest, SoundFinishesAreDeliveredOnceAndWaitWhilePaused) {
@@ -198,16 +198,16 @@ TEST_F(RegistryTest, SoundFinishesAreDeliveredOnceAndWaitWhilePaused) {
   int finishes = 0;
   s.UserData = &finishes;
   s.SetFinishCallback([](void*, void* user) { ++*static_cast<int*>(user); });
-  TheScene->AddSound(&s);
-  TheScene->UpdateSounds();
+  gScene->AddSound(&s);
+  gScene->UpdateSounds();
   EXPECT_EQ(finishes, 0);
   s.FinishPending = 1;
   s.Pause();
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(finishes, 0);
   s.Resume();
-  TheScene->UpdateSounds();
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(finishes, 1);
   EXPECT_EQ(s.FinishPending.load(), 0);
 }
@@ -217,13 +217,13 @@ TEST_F(RegistryTest, PauseAllReachesEveryKind) {
   Sound snd;
   CountingTimer timer;
   Button button;
-  TheScene->AddImage(img.get());
-  TheScene->AddSound(&snd);
-  TheScene->AddTimer(&timer);
-  TheScene->AddButton(&button);
-  TheScene->PauseAll();
+  gScene->AddImage(img.get());
+  gScene->AddSound(&snd);
+  gScene->AddTimer(&timer);
+  gScene->AddButton(&button);
+  gScene->PauseAll();
   EXPECT_TRUE(img->IsPaused() && snd.IsPaused() && timer.IsPaused() && button.IsPaused());
-  TheScene->ResumeAll();
+  gScene->ResumeAll();
   EXPECT_FALSE(img->IsPaused() || snd.IsPaused() || timer.IsPaused() || button.IsPaused());
 }
 
@@ -241,21 +241,21 @@ TEST_F(RegistryTest, TheFirstButtonInOrderTakesAPress) {
   auto high = Solid(10, 10, Argb(255, 1, 1, 1), 0, 0);
   high->SetZ(3);
   ClickButton a, b;
-  TheScene->AddButton(&a);
-  TheScene->AddButton(&b);
+  gScene->AddButton(&a);
+  gScene->AddButton(&b);
   a.SetRect(0, 0, 10, 10);
   b.SetImages(high.get(), nullptr, nullptr);
   b.SetFlags(0, 0);
   // The key is taken when the button is added, before its images: re-add to sort.
-  TheScene->RemoveButton(&b);
-  TheScene->AddButton(&b);
-  ASSERT_EQ(TheScene->Buttons[0], &b);
-  EXPECT_TRUE(TheScene->ButtonsPress(5, 5));
+  gScene->RemoveButton(&b);
+  gScene->AddButton(&b);
+  ASSERT_EQ(gScene->Buttons[0], &b);
+  EXPECT_TRUE(gScene->ButtonsPress(5, 5));
   EXPECT_EQ(b.Clicks, 1);
   EXPECT_EQ(a.Clicks, 0);
-  EXPECT_TRUE(TheScene->ButtonsRelease(5, 5));
+  EXPECT_TRUE(gScene->ButtonsRelease(5, 5));
   EXPECT_EQ(b.Releases, 1);
-  EXPECT_FALSE(TheScene->ButtonsPress(50, 50));
+  EXPECT_FALSE(gScene->ButtonsPress(50, 50));
 }
 
 TEST_F(RegistryTest, LeavingEveryButtonRestoresTheDefaultCursor) {
@@ -265,23 +265,23 @@ TEST_F(RegistryTest, LeavingEveryButtonRestoresTheDefaultCursor) {
   auto hand = Solid(5, 5, Argb(255, 4, 4, 4));
   SetDefaultCursor(arrow.get());
   ClickButton button;
-  TheScene->AddButton(&button);
+  gScene->AddButton(&button);
   button.SetImages(normal.get(), hover.get(), nullptr);
   button.SetCursorImage(hand.get());
-  TheScene->ButtonsMouseMove(5, 5);
+  gScene->ButtonsMouseMove(5, 5);
   EXPECT_EQ(button.Ons, 1);
-  EXPECT_EQ(TheScene->ButtonHover, 1);
+  EXPECT_EQ(gScene->ButtonHover, 1);
   EXPECT_FALSE(normal->IsVisible());
   EXPECT_TRUE(hover->IsVisible());
-  EXPECT_EQ(TheCursor->Picture->GetW(), 5);
-  TheScene->ButtonsMouseMove(50, 50);
+  EXPECT_EQ(gCursor->Picture->GetW(), 5);
+  gScene->ButtonsMouseMove(50, 50);
   EXPECT_EQ(button.Offs, 1);
-  EXPECT_EQ(TheScene->ButtonHover, 0);
+  EXPECT_EQ(gScene->ButtonHover, 0);
   EXPECT_TRUE(normal->IsVisible());
-  EXPECT_EQ(TheCursor->Picture->GetW(), 3);
+  EXPECT_EQ(gCursor->Picture->GetW(), 3);
   hand.reset();  // the button's cursor image is not owned: it just goes away
-  TheScene->ButtonsMouseMove(5, 5);
-  EXPECT_EQ(TheCursor->Picture->GetW(), 3);
+  gScene->ButtonsMouseMove(5, 5);
+  EXPECT_EQ(gCursor->Picture->GetW(), 3);
 }
 
 // ---- the cursor -------------------------------------------------------------------------
@@ -292,16 +292,16 @@ class CursorTest : public SceneTest {
     SceneTest::SetUp();
     background = std::make_unique<Canvas>(0, 0, kScreenW, kScreenH);
     background->FillRGBA(0, 0, 200, 255);
-    TheScene->AddImage(background.get());
+    gScene->AddImage(background.get());
     pointer = Solid(4, 4, Argb(255, 255, 0, 0));
-    TheCursor->SetImage(pointer.get());
-    TheScene->Redraw();
+    gCursor->SetImage(pointer.get());
+    gScene->Redraw();
     Presented().clear();
   }
   void MoveMouse(int x, int y) {
-    MouseX = x;
-    MouseY = y;
-    MouseMoved = 1;
+    gMouseX = x;
+    gMouseY = y;
+    gMouseMoved = 1;
   }
   std::unique_ptr<Canvas> background;
   std::unique_ptr<Image> pointer;
@@ -312,30 +312,30 @@ const Uint32 kRed = 0xFF0000;
 
 TEST_F(CursorTest, OnlyTheMouseMovedPresentsTwoSmallRectangles) {
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kRed);
-  TheScene->Redraw();  // nothing moved: nothing drawn or presented
+  gScene->Redraw();  // nothing moved: nothing drawn or presented
   EXPECT_TRUE(Presented().empty());
   MoveMouse(50, 60);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 4, 4}, {50, 60, 4, 4}}));
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);  // the saved pixels went back
   EXPECT_EQ(ScreenAt(3, 3) & 0xFFFFFF, kBlue);
   EXPECT_EQ(ScreenAt(50, 60) & 0xFFFFFF, kRed);
   EXPECT_EQ(ScreenAt(54, 60) & 0xFFFFFF, kBlue);
-  EXPECT_EQ(RedrawRequested, 0);
+  EXPECT_EQ(gRedrawRequested, 0);
   // Half off screen: only the visible parts are saved, restored and presented.
   Presented().clear();
   MoveMouse(kScreenW - 2, kScreenH - 1);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(Presented(), (std::vector<Rect>{{50, 60, 4, 4}, {kScreenW - 2, kScreenH - 1, 2, 1}}));
   MoveMouse(0, 0);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, kBlue);
 }
 
 TEST_F(CursorTest, FullRedrawWithAMoveDrawsThePointerOnceWithoutRestore) {
   MoveMouse(20, 20);
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(Presented(), (std::vector<Rect>{{0, 0, 0, 0}}));
   EXPECT_EQ(ScreenAt(20, 20) & 0xFFFFFF, kRed);
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);
@@ -343,16 +343,16 @@ TEST_F(CursorTest, FullRedrawWithAMoveDrawsThePointerOnceWithoutRestore) {
 
 TEST_F(CursorTest, WarpToTheCurrentPositionDoesNothing) {
   MoveMouse(0, 0);
-  TheScene->Redraw();
-  MouseMoved = 0;
-  RedrawRequested = 0;
-  TheCursor->WarpTo(0, 0);
-  EXPECT_EQ(RedrawRequested, 0);
-  EXPECT_EQ(MouseMoved, 0);
-  TheCursor->WarpTo(7, 8);
-  EXPECT_EQ(RedrawRequested, 1);
-  EXPECT_EQ(MouseMoved, 1);
-  EXPECT_EQ(MouseX, 7);
+  gScene->Redraw();
+  gMouseMoved = 0;
+  gRedrawRequested = 0;
+  gCursor->WarpTo(0, 0);
+  EXPECT_EQ(gRedrawRequested, 0);
+  EXPECT_EQ(gMouseMoved, 0);
+  gCursor->WarpTo(7, 8);
+  EXPECT_EQ(gRedrawRequested, 1);
+  EXPECT_EQ(gMouseMoved, 1);
+  EXPECT_EQ(gMouseX, 7);
   int x, y;
   SDL_GetMouseState(&x, &y);
   EXPECT_EQ(x, 7);
@@ -360,24 +360,24 @@ TEST_F(CursorTest, WarpToTheCurrentPositionDoesNothing) {
 }
 
 TEST_F(CursorTest, HiddenCursorDrawsNothing) {
-  TheCursor->Hide();
-  EXPECT_FALSE(TheCursor->IsShown());
+  gCursor->Hide();
+  EXPECT_FALSE(gCursor->IsShown());
   MoveMouse(30, 30);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_TRUE(Presented().empty());
-  TheCursor->Show();
+  gCursor->Show();
 }
 
 TEST_F(CursorTest, PointerLargerThanTheFirstBackgroundStaysInBounds) {
   auto big = Solid(500, 300, Argb(255, 0, 255, 0));
-  TheCursor->SetImage(big.get());
+  gCursor->SetImage(big.get());
   big.reset();  // the cursor holds its own reference
   MoveMouse(-100, -50);
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, 0x00FF00u);
   MoveMouse(200, 150);
-  TheScene->Redraw();
+  gScene->Redraw();
   EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, kBlue);
   EXPECT_EQ(ScreenAt(199, 149) & 0xFFFFFF, kBlue);
   EXPECT_EQ(ScreenAt(kScreenW - 1, kScreenH - 1) & 0xFFFFFF, 0x00FF00u);
@@ -394,23 +394,23 @@ TEST_F(SceneTest, DamagedStandardArrowIsRefusedAtStartUp) {
   const std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(dir.Dir());
   CaptureWarnings();
-  delete TheScene;
-  TheScene = new Scene();
+  delete gScene;
+  gScene = new Scene();
   const std::string out = CapturedWarnings();
   std::filesystem::current_path(back);
   EXPECT_EQ(out, "LoadImage: configs/stdarrow.png: chunk runs past the end of the file\n");
-  ASSERT_NE(TheCursor->Picture, nullptr);
-  EXPECT_EQ(TheCursor->Picture->GetView().Surface, nullptr);
-  EXPECT_EQ(TheCursor->Picture->GetW(), 0);
+  ASSERT_NE(gCursor->Picture, nullptr);
+  EXPECT_EQ(gCursor->Picture->GetView().Surface, nullptr);
+  EXPECT_EQ(gCursor->Picture->GetW(), 0);
 }
 
 TEST_F(CursorTest, MissingStandardArrowLeavesAnEmptyPointer) {
-  TheCursor->UseStdImage();
-  ASSERT_NE(TheCursor->Picture, nullptr);
+  gCursor->UseStdImage();
+  ASSERT_NE(gCursor->Picture, nullptr);
   MoveMouse(5, 5);
-  TheScene->Redraw();
+  gScene->Redraw();
   RequestRedraw();
-  TheScene->Redraw();
+  gScene->Redraw();
 }
 
 }  // namespace

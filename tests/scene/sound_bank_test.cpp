@@ -18,7 +18,7 @@ namespace {
 class Shape : public AnimFrameCounts {
  public:
   int NofActions() override { return 3; }
-  int NofFrames(int action) override { return action + 2; }
+  int FrameCount(int action) override { return action + 2; }
 };
 
 class SndBankTest : public SoundTest {
@@ -69,7 +69,7 @@ TEST_F(SndBankTest, LoadsWavsSetsAndBindings) {
 
   ASSERT_EQ(bank.WavCount(), 3);
   ASSERT_EQ(bank.SetCount(), 2);
-  EXPECT_EQ(TheScene->SoundCount(), 3) << "wavs are registered, sets are not";
+  EXPECT_EQ(gScene->SoundCount(), 3) << "wavs are registered, sets are not";
   for (const auto& w : bank.Wavs) EXPECT_NE(w->Chunk, nullptr);
   EXPECT_EQ(bank.Sets[0]->MemberCount(), 2);
   EXPECT_EQ(bank.Sets[1]->Mode, 1) << "the flag word applies once the members are in";
@@ -187,9 +187,9 @@ TEST_F(SndBankTest, TableIsSizedAtBindAndTheBankLeavesTheSceneWithIt) {
   EXPECT_EQ(owned->BindingAt(1, 0), nullptr);
   owned->OnFrame(0, 0);
   EXPECT_EQ(Mix_Playing(-1), 1);
-  EXPECT_EQ(TheScene->SoundCount(), 1);
+  EXPECT_EQ(gScene->SoundCount(), 1);
   owned.reset();
-  EXPECT_EQ(TheScene->SoundCount(), 0);
+  EXPECT_EQ(gScene->SoundCount(), 0);
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 

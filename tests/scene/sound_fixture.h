@@ -61,14 +61,14 @@ class SoundTest : public testscene::SceneTest {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     ASSERT_NE(Mix_QuerySpec(&freq, &format, &channels), 0) << "the dummy audio device is not open";
-    SoundVolume = 100;
+    gSoundVolume = 100;
     ShortWav = Dir.File("short.wav");
     LongWav = Dir.File("long.wav");
     WriteFile(ShortWav, WavBytes(10));
     WriteFile(LongWav, WavBytes(3000));
   }
   void TearDown() override {
-    SoundVolume = 100;
+    gSoundVolume = 100;
     SceneTest::TearDown();
   }
 

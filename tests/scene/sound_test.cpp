@@ -30,30 +30,30 @@ TEST_F(SoundPlayTest, StopNotifiesOnlyWhenAsked) {
   for (const Case c : {Case{0, 0}, Case{1, 1}}) {
     SCOPED_TRACE(c.Notify);
     CountingSound s;
-    TheScene->AddSound(&s);
+    gScene->AddSound(&s);
     s.Load(LongWav.c_str());
     s.Play(0);
     ASSERT_EQ(s.IsPlaying(), 1);
     const int ch = s.Channel;
     ASSERT_GE(ch, 0);
-    EXPECT_EQ(ChannelTable[ch].load(), &s);
+    EXPECT_EQ(gChannelTable[ch].load(), &s);
     EXPECT_EQ(s.Starts, 1);
 
     s.Stop(c.Notify);
     EXPECT_EQ(s.IsPlaying(), 0);
     EXPECT_EQ(s.Channel.load(), -1);
-    EXPECT_EQ(ChannelTable[ch].load(), nullptr);
+    EXPECT_EQ(gChannelTable[ch].load(), nullptr);
     EXPECT_EQ(Mix_Playing(ch), 0);
     EXPECT_EQ(s.Finishes, 0) << "finishes wait for the scene";
-    TheScene->UpdateSounds();
-    TheScene->UpdateSounds();
+    gScene->UpdateSounds();
+    gScene->UpdateSounds();
     EXPECT_EQ(s.Finishes, c.Finishes);
   }
 }
 
 TEST_F(SoundPlayTest, NaturalEndIsDeliveredOnceAtTheNextUpdate) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.Load(ShortWav.c_str());
   s.Play(0);
   const int ch = s.Channel;
@@ -61,14 +61,14 @@ TEST_F(SoundPlayTest, NaturalEndIsDeliveredOnceAtTheNextUpdate) {
   ASSERT_TRUE(WaitFor([&] { return s.FinishPending.load() != 0; }));
   EXPECT_EQ(s.IsPlaying(), 0);
   EXPECT_EQ(s.Channel.load(), -1);
-  EXPECT_EQ(ChannelTable[ch].load(), nullptr);
+  EXPECT_EQ(gChannelTable[ch].load(), nullptr);
   EXPECT_EQ(s.Finishes, 0);
-  TheScene->UpdateSounds();
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
   // Stop after the end changes nothing: no second finish.
   s.Stop(1);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
 }
 
@@ -76,13 +76,13 @@ TEST_F(SoundPlayTest, NaturalEndIsDeliveredOnceAtTheNextUpdate) {
 // between the start of a channel and its table entry.
 TEST_F(SoundPlayTest, EveryEndedPlaybackFinishesExactlyOnce) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.Load(ShortWav.c_str());
   const int rounds = 8;
   for (int i = 0; i < rounds; ++i) {
     s.Play(0);
     ASSERT_TRUE(WaitFor([&] { return s.FinishPending.load() != 0; })) << "round " << i;
-    TheScene->UpdateSounds();
+    gScene->UpdateSounds();
   }
   EXPECT_EQ(s.Starts, rounds);
   EXPECT_EQ(s.Finishes, rounds);
@@ -90,7 +90,7 @@ TEST_F(SoundPlayTest, EveryEndedPlaybackFinishesExactlyOnce) {
 
 TEST_F(SoundPlayTest, PlayWhilePlayingRestartsWithoutFinish) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.SetLoadMode(1, 1);  // the restart must keep the sample even when stops free it
   s.Load(LongWav.c_str());
   s.Play(0);
@@ -99,24 +99,24 @@ TEST_F(SoundPlayTest, PlayWhilePlayingRestartsWithoutFinish) {
   EXPECT_EQ(s.IsPlaying(), 1);
   EXPECT_NE(s.Chunk, nullptr);
   EXPECT_EQ(Mix_Playing(-1), 1) << "the interrupted playback's channel is free again";
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 0);
   s.Stop(1);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
 }
 
 TEST_F(SoundPlayTest, EndlessLoopOnlyEndsByStop) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.Load(ShortWav.c_str());
   s.Play(-1);
   SDL_Delay(300);  // many repetitions of a 10 ms sample
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.IsPlaying(), 1);
   EXPECT_EQ(s.Finishes, 0);
   s.Stop(1);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
   EXPECT_EQ(s.IsPlaying(), 0);
 }
@@ -131,7 +131,7 @@ TEST_F(SoundPlayTest, VolumeIsOwnPercentScaledByTheGlobalVolume) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Global << " " << c.Percent);
-    SoundVolume = c.Global;
+    gSoundVolume = c.Global;
     Sound s;
     s.Load(ShortWav.c_str());
     s.SetVol(c.Percent);
@@ -139,11 +139,11 @@ TEST_F(SoundPlayTest, VolumeIsOwnPercentScaledByTheGlobalVolume) {
     EXPECT_EQ(s.Volume, c.Percent) << "the sound keeps its own volume";
   }
   // A global change reaches a loaded sound when it next plays.
-  SoundVolume = 100;
+  gSoundVolume = 100;
   Sound s;
   s.Load(ShortWav.c_str());
   s.SetVol(50);
-  SoundVolume = 50;
+  gSoundVolume = 50;
   s.Play(0);
   EXPECT_EQ(ChunkVolume(s), 32);
   // Loading keeps the volume set before.
@@ -154,7 +154,7 @@ TEST_F(SoundPlayTest, VolumeIsOwnPercentScaledByTheGlobalVolume) {
 
 TEST_F(SoundPlayTest, DeferredLoadHoldsTheSampleOnlyWhilePlaying) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.SetLoadMode(0, 1);
   s.Load(ShortWav.c_str());
   EXPECT_EQ(s.Chunk, nullptr);
@@ -164,7 +164,7 @@ TEST_F(SoundPlayTest, DeferredLoadHoldsTheSampleOnlyWhilePlaying) {
   EXPECT_NE(s.Chunk, nullptr);
   EXPECT_EQ(s.LoadNow, 0);
   ASSERT_TRUE(WaitFor([&] { return s.FinishPending.load() != 0; }));
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
   EXPECT_EQ(s.Chunk, nullptr) << "freed after the end";
 
@@ -179,7 +179,7 @@ TEST_F(SoundPlayTest, DeferredLoadHoldsTheSampleOnlyWhilePlaying) {
 
 TEST_F(SoundPlayTest, MissingFileGivesAMessageAndASilentSound) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   CaptureWarnings();
   s.Load(Dir.File("nothing.wav").c_str());
   const std::string out = CapturedWarnings();
@@ -191,7 +191,7 @@ TEST_F(SoundPlayTest, MissingFileGivesAMessageAndASilentSound) {
   s.Pause();
   s.Resume();
   s.Stop(1);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Starts, 0);
   EXPECT_EQ(s.Finishes, 0);
   EXPECT_EQ(s.IsPlaying(), 0);
@@ -214,7 +214,7 @@ TEST_F(SoundPlayTest, NoFreeChannelPlaysNothing) {
 
 TEST_F(SoundPlayTest, LoopReplaysThroughTheFinishCallback) {
   Sound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   int starts = 0;
   s.SetOwner(&starts);
   s.SetStartCallback([](void* owner, void*) { ++*static_cast<int*>(owner); });
@@ -222,7 +222,7 @@ TEST_F(SoundPlayTest, LoopReplaysThroughTheFinishCallback) {
   s.Load(ShortWav.c_str());
   s.Play(0);
   ASSERT_TRUE(WaitFor([&] { return s.FinishPending.load() != 0; }));
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(s.IsPlaying(), 1);
   s.Stop(0);
@@ -230,17 +230,17 @@ TEST_F(SoundPlayTest, LoopReplaysThroughTheFinishCallback) {
 
 TEST_F(SoundPlayTest, PauseHoldsTheChannelAndTheFinish) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.Load(LongWav.c_str());
   s.Play(0);
   const int ch = s.Channel;
-  TheScene->PauseAll();
+  gScene->PauseAll();
   EXPECT_EQ(Mix_Paused(ch), 1);
   s.Stop(1);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 0);
-  TheScene->ResumeAll();
-  TheScene->UpdateSounds();
+  gScene->ResumeAll();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 1);
 
   s.Play(0);
@@ -252,25 +252,25 @@ TEST_F(SoundPlayTest, PauseHoldsTheChannelAndTheFinish) {
 
 TEST_F(SoundPlayTest, StopZeroCancelsAWaitingFinish) {
   CountingSound s;
-  TheScene->AddSound(&s);
+  gScene->AddSound(&s);
   s.Load(ShortWav.c_str());
   s.Play(0);
   ASSERT_TRUE(WaitFor([&] { return s.FinishPending.load() != 0; }));
   s.Stop(0);
-  TheScene->UpdateSounds();
+  gScene->UpdateSounds();
   EXPECT_EQ(s.Finishes, 0);
 }
 
 TEST_F(SoundPlayTest, DestroyingAPlayingSoundFreesItsChannel) {
   auto s = std::make_unique<CountingSound>();
-  TheScene->AddSound(s.get());
+  gScene->AddSound(s.get());
   s->Load(LongWav.c_str());
   s->Play(-1);
   const int ch = s->Channel;
   ASSERT_GE(ch, 0);
   s.reset();
-  EXPECT_EQ(TheScene->SoundCount(), 0);
-  EXPECT_EQ(ChannelTable[ch].load(), nullptr);
+  EXPECT_EQ(gScene->SoundCount(), 0);
+  EXPECT_EQ(gChannelTable[ch].load(), nullptr);
   EXPECT_EQ(Mix_Playing(ch), 0);
 }
 
@@ -279,8 +279,8 @@ TEST_F(SoundPlayTest, DestroyingAPlayingSoundFreesItsChannel) {
 TEST_F(SoundPlayTest, FinishHandlersMayDeleteSounds) {
   auto* a = new CountingSound;
   auto* b = new CountingSound;
-  TheScene->AddSound(a);
-  TheScene->AddSound(b);
+  gScene->AddSound(a);
+  gScene->AddSound(b);
   int bFinishes = 0;
   a->OnFinished = [&] {
     RetireObject(b);
@@ -291,10 +291,10 @@ TEST_F(SoundPlayTest, FinishHandlersMayDeleteSounds) {
   b->FinishPending = 1;
   {
     LifetimeScope frame;
-    TheScene->UpdateSounds();
+    gScene->UpdateSounds();
   }
   EXPECT_EQ(bFinishes, 0);
-  EXPECT_EQ(TheScene->SoundCount(), 0);
+  EXPECT_EQ(gScene->SoundCount(), 0);
 }
 
 // The device may close before the last sounds go (shutdown order); they must not touch the

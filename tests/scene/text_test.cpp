@@ -41,10 +41,10 @@ class TextTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    FakeGlyphs(DefaultFont, 10, 6, 14, Argb(255, 200, 0, 0));
+    FakeGlyphs(gDefaultFont, 10, 6, 14, Argb(255, 200, 0, 0));
   }
   void TearDown() override {
-    DefaultFont.Close();
+    gDefaultFont.Close();
     SceneTest::TearDown();
   }
 };
@@ -59,15 +59,15 @@ TEST_F(TextTest, MeasuringByTheCache) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
-    EXPECT_EQ(DefaultFont.TextWidth(c.Text), c.W);
-    EXPECT_EQ(DefaultFont.TextHeight(c.Text), c.H);
+    EXPECT_EQ(gDefaultFont.TextWidth(c.Text), c.W);
+    EXPECT_EQ(gDefaultFont.TextHeight(c.Text), c.H);
   }
-  EXPECT_EQ(DefaultFont.TextWidth(nullptr), 0);
-  EXPECT_EQ(DefaultFont.TextHeight(nullptr), 0);
+  EXPECT_EQ(gDefaultFont.TextWidth(nullptr), 0);
+  EXPECT_EQ(gDefaultFont.TextHeight(nullptr), 0);
 }
 
 TEST_F(TextTest, CharacterTextIsCentredOnItsBackground) {
-  FakeGlyphs(DefaultFont, 10, 6, 20, Argb(255, 200, 0, 0));
+  FakeGlyphs(gDefaultFont, 10, 6, 20, Argb(255, 200, 0, 0));
   Text t("aaaaaaaaaa");  // 60 x 20
   t.MakeBackground(30, 40, 100, 40, 0, 0, 255, 255);
   EXPECT_EQ(t.TextOffsetX, 20);
@@ -93,13 +93,13 @@ TEST_F(TextTest, CharacterTextIsCentredOnItsBackground) {
 
 TEST_F(TextTest, TheComposedTextDrawsWhatGlyphBlitsDraw) {
   // Glyphs with a half-clear column, text on two lines that do not overlap (glyphs 10 high).
-  FakeGlyphs(DefaultFont, 10, 3, 10, Argb(255, 10, 200, 30));
+  FakeGlyphs(gDefaultFont, 10, 3, 10, Argb(255, 10, 200, 30));
   for (int c = 33; c <= 126; ++c) {
-    for (int y = 0; y < 10; ++y) Set(*DefaultFont.Glyphs[c], 1, y, Argb(128, 250, 250, 0));
+    for (int y = 0; y < 10; ++y) Set(*gDefaultFont.Glyphs[c], 1, y, Argb(128, 250, 250, 0));
   }
   const char* s = "ab c\n d";
   ClearScreen(Argb(0, 40, 40, 40));
-  DefaultFont.DrawText(s, 7, 9);
+  gDefaultFont.DrawText(s, 7, 9);
   std::vector<Uint32> direct;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) direct.push_back(ScreenAt(x, y));
@@ -154,9 +154,9 @@ TEST_F(TextTest, EditingByKeys) {
   };
   auto type = [&](Text& t, std::initializer_list<Key> ks) {
     for (const Key& k : ks) {
-      CurrentEvent.type = SDL_KEYDOWN;
-      CurrentEvent.key.keysym.sym = k.Sym;
-      CurrentEvent.key.keysym.unicode = static_cast<Uint16>(k.Char);
+      gCurrentEvent.type = SDL_KEYDOWN;
+      gCurrentEvent.key.keysym.sym = k.Sym;
+      gCurrentEvent.key.keysym.unicode = static_cast<Uint16>(k.Char);
       keys[SDLK_LSHIFT] = k.Shift ? 1 : 0;
       t.OnKey();
     }
@@ -195,7 +195,7 @@ TEST_F(TextTest, EditingByKeys) {
     EXPECT_EQ(t.IsUnlocked(), c.Unlocked);
   }
   SetKeyStateOverride(nullptr);
-  KeyState = nullptr;
+  gKeyState = nullptr;
 }
 
 TEST_F(TextTest, FontsOpenOnlyWhatTheyCan) {
@@ -320,7 +320,7 @@ TEST_F(TextTest, WholeTextRendering) {
   t.SetText("one");
   // The font dies: the text goes back to the default font (which has no face here).
   font.reset();
-  EXPECT_EQ(t.CurrentFont(), &DefaultFont);
+  EXPECT_EQ(t.CurrentFont(), &gDefaultFont);
   CaptureWarnings();
   t.Render(1, 1, 1);
   EXPECT_EQ(CapturedWarnings(), "text (unnamed): its font is not open; nothing is rendered\n");

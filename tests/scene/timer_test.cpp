@@ -54,7 +54,7 @@ class TimerTest : public SceneTest {
   void Frames(int n, Uint32 ms = 33) {
     for (int i = 0; i < n; ++i) {
       Now += ms;
-      TheScene->TickTimers();
+      gScene->TickTimers();
     }
   }
 };
@@ -111,7 +111,7 @@ TEST_F(TimerTest, TicksByTimeAndByFrames) {
     t.SetTick(c.Ticks);
     t.SetDelay(c.Delay);
     t.SetCycle(c.Cycle);
-    TheScene->AddTimer(&t);
+    gScene->AddTimer(&t);
     t.Play();
     std::vector<int> done;
     for (int f = 0; f < c.Frames; ++f) {
@@ -121,13 +121,13 @@ TEST_F(TimerTest, TicksByTimeAndByFrames) {
     EXPECT_EQ(t.Log, c.Log);
     EXPECT_EQ(done, c.Done);
     EXPECT_FALSE(t.IsPlaying());
-    TheScene->RemoveTimer(&t);
+    gScene->RemoveTimer(&t);
   }
 }
 
 TEST_F(TimerTest, PausedTimeDoesNotCount) {
   RecordingTimer t;
-  TheScene->AddTimer(&t);
+  gScene->AddTimer(&t);
   t.SetDelay(1000);
   t.Play();
   Frames(5, 100);  // 500 ms into the delay
@@ -144,7 +144,7 @@ TEST_F(TimerTest, PausedTimeDoesNotCount) {
 
 TEST_F(TimerTest, ARunStartedWhilePausedCountsFromTheResume) {
   RecordingTimer t;
-  TheScene->AddTimer(&t);
+  gScene->AddTimer(&t);
   t.SetDelay(1000);
   t.Pause();
   Frames(5, 100);
@@ -153,12 +153,12 @@ TEST_F(TimerTest, ARunStartedWhilePausedCountsFromTheResume) {
   t.Resume();
   Frames(12, 100);
   EXPECT_EQ(t.Log, "start@1500 finish@3000");
-  TheScene->RemoveTimer(&t);
+  gScene->RemoveTimer(&t);
 }
 
 TEST_F(TimerTest, PlayRestartsStopNotifiesOnRequest) {
   RecordingTimer t;
-  TheScene->AddTimer(&t);
+  gScene->AddTimer(&t);
   t.SetTick(3);
   t.SetDelay(100);
   t.Play();
@@ -171,7 +171,7 @@ TEST_F(TimerTest, PlayRestartsStopNotifiesOnRequest) {
   t.Play();
   t.Stop(true);
   EXPECT_EQ(t.Log, "start@1000 tick@1100 start@1100 start@1650 finish@1650");
-  TheScene->RemoveTimer(&t);
+  gScene->RemoveTimer(&t);
 }
 
 TEST_F(TimerTest, ATimerEndedByItsOwnHandler) {
@@ -180,7 +180,7 @@ TEST_F(TimerTest, ATimerEndedByItsOwnHandler) {
   for (RecordingTimer* x : {t, other}) {
     x->SetTick(5);
     x->SetCycle(1);
-    TheScene->AddTimer(x);
+    gScene->AddTimer(x);
     x->Play();
   }
   static RecordingTimer* victim;
@@ -191,7 +191,7 @@ TEST_F(TimerTest, ATimerEndedByItsOwnHandler) {
     RetireObject(self);
   };
   Frames(1);
-  EXPECT_EQ(TheScene->TimerCount(), 0);
+  EXPECT_EQ(gScene->TimerCount(), 0);
   Frames(3);
 }
 

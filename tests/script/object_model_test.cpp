@@ -78,7 +78,7 @@ TEST(ScriptObjects, AddMethodEnablesEvents) {
       "\"zz\"\npush \"h\"\ncall x, addmethod\n"
       "push \"onfinish\"\npush \"nosuch\"\ncall x, addmethod\n",
       {}, [] {
-        ScriptObject* x = TheInterpreter->LookupVar("x");
+        ScriptObject* x = gInterpreter->LookupVar("x");
         if (!x || !x->IsEventEnabled(kEventOnClick) || x->IsEventEnabled(kEventOnFinish) ||
             x->IsEventEnabled(kEventOnStart))
           std::printf("flags wrong");
@@ -89,15 +89,15 @@ TEST(ScriptObjects, AddMethodEnablesEvents) {
 
 TEST(ScriptObjects, DebugStateReports) {
   ScriptRun r = RunScript("new int, x\ncall x, get\ncall x, nothing\npop $a\n",
-                          [] { TheInterpreter->DebugState = 1; });
+                          [] { gInterpreter->DebugState = 1; });
   EXPECT_EQ(r.Out, "\ncall: global::init\ncall: x::get");
   r = RunScript("push 1\ncall global, nothing\npop $a\ncall global, nothing\n",
-                [] { TheInterpreter->DebugState = 2; });
+                [] { gInterpreter->DebugState = 2; });
   EXPECT_EQ(r.Out, "\nstack!=-1 !! :  global::nothing");
 }
 
 TEST(ScriptLoader, MissingFile) {
-  ScriptRun r = RunScript("", [] { TheInterpreter->LoadFile("/nonexistent/script"); });
+  ScriptRun r = RunScript("", [] { gInterpreter->LoadFile("/nonexistent/script"); });
   EXPECT_EQ(r.Out, "\nfailed to open asm file!");
   EXPECT_EQ(r.Status, 1);
 }

@@ -21,7 +21,7 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
   std::fflush(stderr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  Scene* const scene = TheScene;
+  Scene* const scene = gScene;
   ScriptRun run;
   try {
     RegisterGameApiGlobal();
@@ -40,9 +40,9 @@ ScriptRun RunScript(const std::string& source, const std::function<void()>& setu
   run.Out = testing::internal::GetCapturedStdout();
   // What a case's set-up changed does not reach the next run: a scene it made goes, after
   // the interpreter whose objects were in it.
-  if (TheScene != scene) {
-    delete TheScene;
-    TheScene = scene;
+  if (gScene != scene) {
+    delete gScene;
+    gScene = scene;
   }
   gRunBudget = -1;
   String::SetLengthLimit(lengthLimit);

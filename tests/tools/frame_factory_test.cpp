@@ -283,8 +283,8 @@ TEST_F(FrameFactoryTest, LoadingAnAnimationRebuildsImagesActionsAndFrames) {
   EXPECT_EQ(jump->HideAtEnd, 1);
   ASSERT_EQ(walk->Count(), 2);
   FactoryImage* a = walk->At(0)->Item.get();
-  EXPECT_EQ(a->LodX, 3);  // the stored position becomes the offset
-  EXPECT_EQ(a->LodY, 4);
+  EXPECT_EQ(a->OffsetX, 3);  // the stored position becomes the offset
+  EXPECT_EQ(a->OffsetY, 4);
   EXPECT_EQ(a->GetPx(), 10);  // shown where the frame was
   EXPECT_EQ(a->GetPy(), 20);
   EXPECT_EQ(walk->At(1)->Item->GetPx(), -5);
@@ -670,9 +670,9 @@ TEST_F(FrameFactoryTest, PreviewPlaysTheCurrentActionUntilAKey) {
   WithKey(*f, SDLK_LCTRL, SDLK_p);
   EXPECT_EQ(f->Mode, kFactoryPlaying);
   ASSERT_TRUE(f->Preview);
-  EXPECT_EQ(f->Preview->ActionNr(), 1);
+  EXPECT_EQ(f->Preview->ActionIndex(), 1);
   EXPECT_EQ(f->Preview->GetZ(), 777);
-  EXPECT_TRUE(TheScene->HasImage(f->Preview.get()));
+  EXPECT_TRUE(gScene->HasImage(f->Preview.get()));
   EXPECT_FALSE(f->Stage.IsVisible());
   EXPECT_FALSE(FileExists("pyza_factory/tmp.pyz"));
   Frames(*f, 5);

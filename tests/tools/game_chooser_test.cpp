@@ -52,7 +52,7 @@ TEST_F(GameChooserTest, ClickBesideTheMenuChangesNothing) {
   String next("exit");
   GameChooser chooser(&next, menu.c_str());
   chooser.OnInit();
-  EXPECT_EQ(TheCursor->Enabled, 0);  // the system pointer replaces the drawn one
+  EXPECT_EQ(gCursor->Enabled, 0);  // the system pointer replaces the drawn one
   chooser.Running = 1;
   Click(chooser, 400, 400);
   EXPECT_STREQ(next.CStr(), "exit");
@@ -67,9 +67,9 @@ TEST_F(GameChooserTest, RunReturnsAfterAPickedItem) {
   // The second item, "pyza": the column starts at y 40 in rows of 20. The press is handled
   // before the frame reads the pointer, so the pointer is already there.
   Warp(55, 65);
-  TheCursor->MoveTo(55, 65);
-  MouseX = 55;
-  MouseY = 65;
+  gCursor->MoveTo(55, 65);
+  gMouseX = 55;
+  gMouseY = 65;
   PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   EXPECT_STREQ(chooser.Run(), "exit");
   EXPECT_STREQ(next.CStr(), "pyza");

@@ -110,7 +110,7 @@ TEST_F(ImageGroupTest, PlacingMovesEveryItem) {
   g.Add(a.get());
   g.Add(b.get());
   g.Add(c.get());
-  g.SetPos2(0, 0);  // keeps the arrangement
+  g.MoveTo(0, 0);  // keeps the arrangement
   EXPECT_EQ(Corners(g), (std::vector<std::pair<int, int>>{{0, 0}, {10, 20}, {-10, -10}}));
   g.MoveAfter(a.get(), 1, 1);
   EXPECT_EQ(Corners(g), (std::vector<std::pair<int, int>>{{0, 0}, {11, 21}, {-9, -9}}));
@@ -126,9 +126,9 @@ TEST_F(ImageGroupTest, PlacingMovesEveryItem) {
   EXPECT_TRUE(b->IsVisible());
 
   g.AddAllToScene();
-  EXPECT_EQ(TheScene->ImageCount(), 3);
+  EXPECT_EQ(gScene->ImageCount(), 3);
   g.RemoveAllFromScene();
-  EXPECT_EQ(TheScene->ImageCount(), 0);
+  EXPECT_EQ(gScene->ImageCount(), 0);
 }
 
 TEST_F(ImageGroupTest, ItemsThatDieElsewhereDropOut) {

@@ -21,10 +21,10 @@ namespace {
 
 // The editor needs a screen tall enough for its depth sliders (256 pixels and more).
 void SetScreen(int w, int h) {
-  Screen = SDL_SetVideoMode(w, h, 32, 0);
-  ASSERT_NE(Screen, nullptr);
-  ScreenW = ScreenRect.W = w;
-  ScreenH = ScreenRect.H = h;
+  gScreen = SDL_SetVideoMode(w, h, 32, 0);
+  ASSERT_NE(gScreen, nullptr);
+  gScreenWidth = gScreenRect.W = w;
+  gScreenHeight = gScreenRect.H = h;
 }
 
 class PathEditorTest : public ToolTest {
@@ -135,15 +135,15 @@ TEST_F(PathEditorTest, RedrawWipesWhatNothingCoversBeforeABackgroundIsLoaded) {
   auto e = Make();
   Frames(*e);
   SDL_Rect spot{400, 500, 10, 10};
-  SDL_FillRect(Screen, &spot, SDL_MapRGB(Screen->format, 255, 255, 255));
+  SDL_FillRect(gScreen, &spot, SDL_MapRGB(gScreen->format, 255, 255, 255));
   RequestRedraw();
   Frames(*e);
   Uint8 r = 1, g = 1, b = 1;
-  ASSERT_EQ(SDL_LockSurface(Screen), 0);
-  const Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(Screen->pixels) +
-                                                  505 * Screen->pitch + 405 * 4);
-  SDL_UnlockSurface(Screen);
-  SDL_GetRGB(pixel, Screen->format, &r, &g, &b);
+  ASSERT_EQ(SDL_LockSurface(gScreen), 0);
+  const Uint32 pixel = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(gScreen->pixels) +
+                                                  505 * gScreen->pitch + 405 * 4);
+  SDL_UnlockSurface(gScreen);
+  SDL_GetRGB(pixel, gScreen->format, &r, &g, &b);
   EXPECT_EQ(r + g + b, 0);
 }
 
@@ -586,11 +586,11 @@ TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
   Key(*e, SDLK_v);
   // The handlers directly: a hundred and ten frames of drawing would only cost time. Each
   // vertex stands alone (Escape after each), as drawing the edges would too.
-  CurrentEvent.type = SDL_KEYDOWN;
-  CurrentEvent.key.keysym.sym = SDLK_ESCAPE;
+  gCurrentEvent.type = SDL_KEYDOWN;
+  gCurrentEvent.key.keysym.sym = SDLK_ESCAPE;
   for (int i = 0; i < 110; ++i) {
-    MouseX = 20 + (i % 20) * 30;
-    MouseY = 20 + (i / 20) * 30;
+    gMouseX = 20 + (i % 20) * 30;
+    gMouseY = 20 + (i / 20) * 30;
     e->OnMouseLClick();
     e->OnKeyDown();
   }
@@ -598,8 +598,8 @@ TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
   EXPECT_EQ(e->Path->Graph.Count(), 110);
   EXPECT_EQ(e->UndoDepth(), kEditorUndoLimit);
   Hold(SDLK_LCTRL);
-  CurrentEvent.type = SDL_KEYDOWN;
-  CurrentEvent.key.keysym.sym = SDLK_z;
+  gCurrentEvent.type = SDL_KEYDOWN;
+  gCurrentEvent.key.keysym.sym = SDLK_z;
   for (int i = 0; i < 109; ++i) e->OnKeyDown();
   Hold(SDLK_LCTRL, false);
   Ctrl(*e, SDLK_z);

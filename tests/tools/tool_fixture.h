@@ -70,14 +70,14 @@ class ToolTest : public testscene::SceneTest {
     adv::PumpKeys();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    adv::TheCursor->MoveTo(x, y);
+    adv::gCursor->MoveTo(x, y);
     Dir = "/tmp/adv_tools_test_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
   }
   void TearDown() override {
     adv::SetEngineClock(nullptr, nullptr);
     adv::SetKeyStateOverride(nullptr);
-    adv::KeyState = nullptr;
+    adv::gKeyState = nullptr;
     DrainEvents();
     ASSERT_EQ(std::system(("rm -rf " + Dir).c_str()), 0);
     SceneTest::TearDown();

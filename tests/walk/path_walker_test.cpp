@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(WalkerTest, WalksAStraightSegmentInStepsAndOvershootsTheLastOne) {
   Chain({{0, 0}, {10, 0}});
-  Walker->SetAnStep(4);
+  Walker->SetAnimationStep(4);
   Place("standrr", 0, 0);
   ASSERT_EQ(Walker->GoTo(10, 0), 0);
   EXPECT_EQ(State(), "0,0 gorr:0");  // already facing right: straight to the walking action
@@ -40,7 +40,7 @@ TEST_F(WalkerTest, WalksAStraightSegmentInStepsAndOvershootsTheLastOne) {
 
 TEST_F(WalkerTest, TurnsOneDirectionPerFrameAtTheStartAndAtCorners) {
   Chain({{0, 0}, {8, 0}, {8, 8}});
-  Walker->SetAnStep(4);
+  Walker->SetAnimationStep(4);
   Place("standuu", 0, 0);
   ASSERT_EQ(Walker->GoTo(8, 8), 0);
   EXPECT_EQ(State(), "0,0 standru:0");  // standing, it turns on the spot first
@@ -95,7 +95,7 @@ TEST_F(WalkerTest, AGoalWhereTheCharacterStands) {
 
 TEST_F(WalkerTest, AnExcludedVertexPausesTheWalkOnceOrIsSkippedAsGoalOnce) {
   Chain({{0, 0}, {4, 0}, {8, 0}});
-  Walker->SetAnStep(4);
+  Walker->SetAnimationStep(4);
   Place("standrr", 0, 0);
   ASSERT_EQ(Walker->GoTo(8, 0), 0);
   Walker->Graph.At(1)->Excluded = true;
@@ -227,7 +227,7 @@ TEST_F(WalkerTest, ACharacterWithoutSomeActions) {
   Anim->SetName("two");
   Walker->LinkAnima(Anim);
   Walker->MoveType = kMoveLeftRight;
-  Walker->SetAnStep(5);
+  Walker->SetAnimationStep(5);
   Chain({{0, 0}, {10, 0}, {0, 10}});
   Walker->Connect(2, 0);
   Place("gorr", 10, 0);
@@ -279,7 +279,7 @@ TEST_F(WalkerTest, DisappearingAnimationOrPathMidWalk) {
 
 TEST_F(WalkerTest, HandlersMayStopOrRestartTheWalkOrDeleteThePath) {
   Chain({{0, 0}, {8, 0}, {16, 0}});
-  Walker->SetAnStep(8);
+  Walker->SetAnimationStep(8);
   Place("standrr", 0, 0);
   Walker->OnVisitDo = [](RecordingWalker* w) {
     if (w->From == 1) w->Stop(true);
@@ -320,7 +320,7 @@ TEST_F(WalkerTest, HandlersMayStopOrRestartTheWalkOrDeleteThePath) {
 TEST_F(WalkerTest, ScalingByDepthThroughTheFilter) {
   Chain({{0, 0, 0.0f}, {100, 0, -0.5f}});
   Walker->SetZSize(100);
-  Walker->SetAnStep(10);
+  Walker->SetAnimationStep(10);
   Place("standru", 0, 0);
   Walker->LinkFilter();
   ASSERT_NE(Walker->ScaleFilter(), nullptr);
@@ -367,8 +367,8 @@ TEST_F(WalkerTest, SettersRefuseWhatIsNotANumber) {
     std::string message;
   };
   const Case cases[] = {
-      {"zero speed", [](PathWalker* w) { w->SetAnStep(0); }, ""},
-      {"endless speed", [](PathWalker* w) { w->SetAnStep(INFINITY); },
+      {"zero speed", [](PathWalker* w) { w->SetAnimationStep(0); }, ""},
+      {"endless speed", [](PathWalker* w) { w->SetAnimationStep(INFINITY); },
        "path p setanstep: inf is not a speed\n"},
       {"negative z size", [](PathWalker* w) { w->SetZSize(-1); }, ""},
       {"endless z size", [](PathWalker* w) { w->SetZSize(INFINITY); },
@@ -379,7 +379,7 @@ TEST_F(WalkerTest, SettersRefuseWhatIsNotANumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(MessagesOf([&] { c.set(Walker.get()); }), c.message);
-    EXPECT_EQ(Walker->AnStep, kDefaultAnStep);
+    EXPECT_EQ(Walker->AnimationStep, kDefaultAnimationStep);
     EXPECT_EQ(Walker->ZSize, testvideo::kScreenH / 2.0f);
     EXPECT_EQ(Walker->ScalePower, 1.0f);
   }
@@ -392,7 +392,7 @@ TEST_F(WalkerTest, DrawsEnabledVerticesAsDotsWhenShown) {
   auto drawn = [] {
     testvideo::ClearScreen(0);
     RequestRedraw();
-    TheScene->Redraw();
+    gScene->Redraw();
     return std::to_string(testvideo::ScreenAt(15, 10) & 0xFFFFFF) + " " +
            std::to_string(testvideo::ScreenAt(16, 11) & 0xFFFFFF) + " " +
            std::to_string(testvideo::ScreenAt(25, 10) & 0xFFFFFF);

@@ -55,7 +55,7 @@ class BuildTest : public WalkerTest {
 
 TEST_F(BuildTest, FromAMaskPicture) {
   WriteBmp(Dir.File("mask.bmp"), 100, 60);
-  Walker->SetAnStep(9);
+  Walker->SetAnimationStep(9);
   ASSERT_TRUE(Walker->Build(Dir.File("mask.bmp").c_str(), 50, 30, 4.5f, 7));
   // The grid points at x = 100 and y = 60 lie outside the picture.
   EXPECT_EQ(Vertices(Walker->Graph), " 0,0:0 0,30:0 50,0:0 50,30:0");
@@ -65,7 +65,7 @@ TEST_F(BuildTest, FromAMaskPicture) {
   EXPECT_EQ(Walker->Rows, 3);
   EXPECT_EQ(Walker->CellW, 50);
   EXPECT_EQ(Walker->CellH, 30);
-  EXPECT_EQ(Walker->AnStep, 4.5f);
+  EXPECT_EQ(Walker->AnimationStep, 4.5f);
   EXPECT_EQ(Walker->BuildTag, 7);
   EXPECT_EQ(Walker->LinkedAnima(), nullptr);  // a build starts afresh
 }
@@ -155,7 +155,7 @@ TEST_F(BuildTest, WhatComesBeforeTheGrid) {
     EXPECT_EQ(Walker->CellW, 320);
     EXPECT_EQ(Walker->CellH, 240);
     EXPECT_EQ(Walker->Cols, 0);
-    EXPECT_EQ(Walker->AnStep, 3.0f);
+    EXPECT_EQ(Walker->AnimationStep, 3.0f);
     EXPECT_EQ(Walker->BuildTag, 5);
   }
 }
@@ -163,11 +163,11 @@ TEST_F(BuildTest, WhatComesBeforeTheGrid) {
 TEST_F(BuildTest, FromAGraphFile) {
   Chain({{0, 0}, {30, 40}});
   ASSERT_TRUE(Walker->Graph.SaveGraph(Dir.File("g.ptf").c_str()));
-  Walker->SetAnStep(9);
+  Walker->SetAnimationStep(9);
   ASSERT_TRUE(Walker->Build(Dir.File("g.ptf").c_str(), 10, 10, 4, 3));
   EXPECT_EQ(Vertices(Walker->Graph), " 0,0:0 30,40:0");
   EXPECT_EQ(EdgesOf(*Walker->Graph.At(0)), " 1@50.00");
-  EXPECT_EQ(Walker->AnStep, 9.0f);  // a graph file keeps speed and build figures
+  EXPECT_EQ(Walker->AnimationStep, 9.0f);  // a graph file keeps speed and build figures
   EXPECT_EQ(Walker->Cols, 0);
   EXPECT_EQ(Walker->CellW, 320);
   EXPECT_EQ(
@@ -197,7 +197,7 @@ TEST_F(BuildTest, CopyingAnotherPathsGraph) {
   EXPECT_EQ(Walker->Cols, 3);
   EXPECT_EQ(Walker->Rows, 3);
   EXPECT_EQ(Walker->CellW, 50);
-  EXPECT_EQ(Walker->AnStep, 6.0f);
+  EXPECT_EQ(Walker->AnimationStep, 6.0f);
   EXPECT_EQ(Walker->LinkedAnima(), nullptr);
   // Not taken over: the depth scale, the scale power, the offset.
   EXPECT_EQ(Walker->ZSize, 120.0f);
