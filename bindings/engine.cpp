@@ -90,7 +90,7 @@ String AppDataFolder() {
   } else {
     return String();
   }
-  // The folder text is bounded like the system's path limit of the original platform.
+  // The folder text is bounded by the usual path limit of desktop systems (260 bytes).
   if (folder.size() > 260 || !MakeFolders(folder)) return String();
   return String(folder.c_str());
 }

@@ -328,7 +328,8 @@ bool Document::Save(const char* path) {
   SafeFileWriter file(path);
   std::string chunk;
   chunk.reserve(kSaveChunk + 4096);
-  // The tree is written (and its values trimmed) even when the file cannot be made, as before.
+  // The tree is written (and its values trimmed) even when the file cannot be made: callers read
+  // the trimmed values back afterwards.
   WriteTree(chunk, &file);
   file.Write(chunk.data(), chunk.size());
   return file.Commit();

@@ -580,7 +580,7 @@ void Loader::Resolve() {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-// The specified message names no file; standard error says which one and why.
+// The author-facing message names no file; standard error says which one and why.
 [[noreturn]] void NoScriptFile(const char* path) {
   const int error = errno;
   std::FILE* f = std::fopen(path, "r");

@@ -57,7 +57,7 @@ TEST(DbSeparatedFormat, WritesAndReadsBack) {
 }
 
 // The last line feed of a file ends its last line, so an empty last row gets a line feed of
-// its own; every other file is written as before.
+// its own; every other file is written unchanged.
 TEST(DbSeparatedFormat, EmptyRowsSurviveWhereverTheyAre) {
   struct Case {
     Rows Table;

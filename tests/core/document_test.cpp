@@ -203,7 +203,7 @@ TEST(Document, AddChildSetValueTrimValueClear) {
   EXPECT_TRUE(doc.AtRoot());
 }
 
-TEST(Document, SaveWritesTheSpecifiedText) {
+TEST(Document, SaveWritesTaggedText) {
   struct Case {
     std::string input;
     std::string saved;

@@ -303,7 +303,7 @@ TEST(TypedVector, AtOutOfRangeStopsWithStatusOne) {
   }
 }
 
-TEST(TypedVectorFile, WritesTheSpecifiedText) {
+TEST(TypedVectorFile, WritesOneValuePerLine) {
   TempDir dir;
   struct Case {
     std::function<bool(const char*)> write;

@@ -156,7 +156,7 @@ TEST(ScriptRewrite, StringsAppendedInPlace) {
 }
 
 // Joined instructions report the line of the half that failed, and jumps back poll as the
-// instructions would: at the jump's own line, as often as before.
+// instructions would: at the jump's own line, as often as the separate instructions poll.
 TEST(ScriptRewrite, ErrorsNameTheHalfThatFailed) {
   struct Where {
     const char* Name;

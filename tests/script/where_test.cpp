@@ -16,7 +16,7 @@ namespace {
 struct Case {
   const char* Name;
   std::string Source;
-  std::string Out;  // standard output, exactly as before these reports existed
+  std::string Out;  // standard output, exactly what it would hold without these reports
   std::string Err;  // standard error
   int Status;
 };

@@ -73,7 +73,7 @@ const char* const kSampleText =
     "\t</edge>\n"
     "</>\n";
 
-TEST(WalkGraphFile, SavesTheSpecifiedTextAndLoadsItBack) {
+TEST(WalkGraphFile, SavesItsTextFormatAndLoadsItBack) {
   TempDir dir;
   const std::string path = dir.File("room.ptf");
   WalkGraph g;
