@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,10 @@
 #include "app/registry.h"
 #include "core/document.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "core/string.h"
+#include "host/session_file.h"
+#include "host/session_host.h"
 #include "platform/video.h"
 #include "scene/font.h"
 #include "scene/scene.h"
@@ -106,8 +111,45 @@ int CheckGame() {
 
 namespace {
 
+// The host of a recorded, replayed or monkey session; null for a plain run.
+std::unique_ptr<SessionHost> gSession;
+
+// The last part of the game folder's path (the working directory, once the program is in it).
+std::string GameFolderName() {
+  std::string path;
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer)) path = buffer;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates the session host (reading or creating its file, which is named relative to where
+// the program started). False after the message.
+bool OpenSession(const Options& options) {
+  if (options.Session == SessionKind::kNone) return true;
+  SessionSettings settings;
+  settings.Mode = options.Session == SessionKind::kReplay   ? SessionMode::kReplay
+                  : options.Session == SessionKind::kMonkey ? SessionMode::kMonkey
+                                                            : SessionMode::kRecord;
+  settings.File = options.SessionFile;
+  settings.Fast = options.Fast;
+  settings.CheckFrames.insert(options.CheckFrames.begin(), options.CheckFrames.end());
+  settings.MonkeyFrames = options.MonkeyFrames;
+  settings.MonkeySeed = options.Seed;
+  gSession = std::make_unique<SessionHost>(std::move(settings));
+  std::string error;
+  if (!gSession->Open(error)) {
+    EngineError("advengine: %s\n", error.c_str());
+    gSession.reset();
+    return false;
+  }
+  return true;
+}
+
 // Everything after the options: the game folder, the checker or the games themselves.
 int RunProgram(const Options& options) {
+  if (!OpenSession(options)) return 1;
   if (!options.GameFolder.empty() && chdir(options.GameFolder.c_str()) != 0) {
     const int error = errno;
     EngineError("%s: cannot enter the game folder: %s\n", options.GameFolder.c_str(),
@@ -118,6 +160,26 @@ int RunProgram(const Options& options) {
   if (options.Mode == RunMode::kCheck) return CheckGame();
   InstallStopSignals();
 
+  // One seed for every random draw of the run, chosen here and kept by a recording.
+  uint32_t seed = options.HasSeed ? options.Seed
+                                  : static_cast<uint32_t>(std::time(nullptr)) ^
+                                        static_cast<uint32_t>(getpid()) << 16;
+  if (gSession && options.Session == SessionKind::kReplay) {
+    const SessionHeader& recorded = gSession->Recorded().Header;
+    seed = recorded.Seed;
+    if (recorded.ScriptHash != HashFolder("scripts"))
+      Warn("%s: the scripts differ from the recorded ones; the replay may diverge",
+           options.SessionFile.c_str());
+    if (recorded.Game != GameFolderName())
+      Warn("%s: recorded with the game %s, replayed with %s", options.SessionFile.c_str(),
+           recorded.Game.c_str(), GameFolderName().c_str());
+  }
+  SeedRandom(seed);
+  if (options.Headless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
   Document config;
   config.Load("configs/ruq_config");  // a missing file leaves every key at its default
   EngineConfig settings;
@@ -127,6 +189,15 @@ int RunProgram(const Options& options) {
     return -1;
   }
   ReadEngineConfig(config, settings);
+  if (gSession && options.Session == SessionKind::kReplay) {
+    // The recorded screen, so that the pictures compare (the dummy driver's desktop depth is 8).
+    const SessionHeader& recorded = gSession->Recorded().Header;
+    settings.Width = recorded.Width;
+    settings.Height = recorded.Height;
+    settings.Bpp = recorded.Bpp;
+    settings.Fullscreen = options.Headless ? 0 : recorded.Fullscreen;
+    settings.DesktopDepth = 0;
+  }
   SetCaptionAndIcon(settings);
   SetFontCloser([] { gDefaultFont.Close(); });
   InitVideo(settings.Width, settings.Height, settings.Bpp, settings.Fullscreen,
@@ -136,6 +207,19 @@ int RunProgram(const Options& options) {
   if (!options.Tool.empty()) ActiveGame = options.Tool.c_str();
 
   gScene = new Scene();
+  if (gSession) {
+    SessionHeader header;
+    header.Engine = kVersionText;
+    while (!header.Engine.empty() && header.Engine.back() == '\n') header.Engine.pop_back();
+    header.Game = GameFolderName();
+    header.ScriptHash = HashFolder("scripts");
+    header.Seed = seed;
+    header.Width = gScreen ? gScreen->w : settings.Width;
+    header.Height = gScreen ? gScreen->h : settings.Height;
+    header.Bpp = gScreen ? gScreen->format->BitsPerPixel : settings.Bpp;
+    header.Fullscreen = settings.Fullscreen ? 1 : 0;
+    gSession->Start(header);
+  }
   while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
   return 0;
 }
@@ -169,6 +253,8 @@ int EngineMain(int argc, char** argv) {
     // objects retired by its interpreter.
     status = error.Status();
   }
+  if (gSession) status = gSession->Finish(status);
+  gSession.reset();
   delete gScene;
   gScene = nullptr;
   if (SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO)) Shutdown();

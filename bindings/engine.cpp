@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "loop/checks.h"
 #include "loop/game.h"
 #include "object/method_table.h"
 #include "platform/clock.h"
@@ -45,7 +46,9 @@ namespace adv {
   X(kEngineGetStack, "getstack", "", "push the value stack pointer (-1 when empty)")             \
   X(kEngineGetSpecialPath, "getspecialpath", "", "kind: push the folder (appdata), or null")     \
   X(kEngineMkdir, "mkdir", "", "path: create the folder; push 0 or -1")                          \
-  X(kEngineChdir, "chdir", "", "path: change the working folder; push 0 or -1")
+  X(kEngineChdir, "chdir", "", "path: change the working folder; push 0 or -1")                  \
+  X(kEngineAssert, "assert", "",                                                                 \
+    "value, text: a failed check when value is 0 (a replay ends with status 1, a run warns)")
 
 enum EngineMethod { ENGINE_METHODS(METHOD_ENUM) kEngineMethodCount };
 
@@ -191,6 +194,14 @@ void EngineObject::CallBuiltin(int index) {
     case kEngineChdir: {
       String path = PopString();
       PushInt(chdir(path.CStr()) == 0 ? 0 : -1);
+      break;
+    }
+    case kEngineAssert: {
+      String text = PopString();
+      if (PopInt() != 0) break;
+      SourcePosition pos;
+      ReportAssertionFailure(I && I->WherePosition(pos) ? I->PositionName(pos) : std::string(),
+                             text.CStr());
       break;
     }
     default:

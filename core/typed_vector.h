@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/random.h"
 #include "core/string.h"
 
 namespace adv {
@@ -112,7 +113,7 @@ class TypedVector {
   void Shuffle() {
     int n = Count();
     for (int i = 0; i < n; ++i)
-      std::swap(Items[static_cast<size_t>(i)], Items[static_cast<size_t>(std::rand() % n)]);
+      std::swap(Items[static_cast<size_t>(i)], Items[static_cast<size_t>(RandomInt() % n)]);
   }
 
   // Selection sort, ascending (the first of equal smallest elements wins); reversed afterwards

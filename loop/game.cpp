@@ -140,7 +140,26 @@ void Game::FreeImage(Image*& image) {
   image = nullptr;
 }
 
+namespace {
+FrameHost* gFrameHost = nullptr;
+}  // namespace
+
+void SetFrameHost(FrameHost* host) {
+  gFrameHost = host;
+}
+
+FrameHost* CurrentFrameHost() {
+  return gFrameHost;
+}
+
 const char* Game::Run() {
+  if (gFrameHost) return gFrameHost->Play(*this);
+  Begin();
+  while (Running) Frame();
+  return End();
+}
+
+void Game::Begin() {
   Running = 1;
   Paused = 0;
   KeysPaused = 0;
@@ -153,7 +172,9 @@ const char* Game::Run() {
     RequestRedraw();
   }
   gMouseMoved = 0;
-  while (Running) Frame();
+}
+
+const char* Game::End() {
   {
     LifetimeScope scope;
     OnExit();
@@ -162,21 +183,28 @@ const char* Game::Run() {
 }
 
 void Game::Frame() {
+  const Uint32 start = EngineTicks();
+  SdlFrameInput input;
+  Step(input);
+  const int elapsed = static_cast<int>(EngineTicks() - start);
+  const int wait = kFrameMs - elapsed;
+  if (wait > 0 && Running) EngineDelay(static_cast<Uint32>(wait));
+}
+
+void Game::Step(FrameInput& input) {
   // Handlers may delete any object, this game's own objects included; nothing is destroyed
   // before the frame's last step has let go of it.
   LifetimeScope scope;
   if (StopRequested()) StopBySignal();
-  const Uint32 start = EngineTicks();
 
-  while (SDL_PollEvent(&gCurrentEvent)) {
+  while (input.PollEvent(gCurrentEvent)) {
     if (!Running) break;  // the event polled after a stop is dropped
     DispatchEvent();
   }
 
   if (!gMouseMoved) {
-    SDL_PumpEvents();
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    input.MouseState(x, y);
     const bool moved = gCursor ? gCursor->MoveTo(x, y) : (x != gMouseX || y != gMouseY);
     if (moved) {
       gMouseX = x;
@@ -195,10 +223,6 @@ void Game::Frame() {
     if (Running && gScene) gScene->Redraw();
   }
   gMouseMoved = 0;
-
-  const int elapsed = static_cast<int>(EngineTicks() - start);
-  const int wait = kFrameMs - elapsed;
-  if (wait > 0 && Running) EngineDelay(static_cast<Uint32>(wait));
 }
 
 void Game::DispatchEvent() {

@@ -1,10 +1,13 @@
-// Game: the base of every game and tool. It owns the frame loop: at most one frame every
-// 33 ms, in which SDL events are turned into calls of the nine handlers below, timers and
-// sounds are advanced and the scene is redrawn. A subclass overrides the handlers it needs and
-// ends itself with Stop() or SetNextGame().
+// Game: the base of every game and tool. It is a state machine driven from outside: Begin()
+// ("init"), then one Step() per frame, in which input events are turned into calls of the
+// nine handlers below, timers and sounds are advanced and the scene is redrawn, and End()
+// ("exit") once it stops. The host (loop/frame_input.h) paces the frames: the desktop runs at
+// most one every 33 ms. A subclass overrides the handlers it needs and ends itself with Stop()
+// or SetNextGame().
 #pragma once
 
 #include "core/string.h"
+#include "loop/frame_input.h"
 #include "object/script_object.h"
 #include "scene/animation.h"
 #include "scene/image.h"
@@ -33,8 +36,14 @@ class Game : public ScriptObject {
   virtual void OnInit() {}
   virtual void OnExit() {}
 
-  // Runs the frame loop until Stop(); returns the name of the game to run next.
+  // Plays the game through the current host until Stop(); returns the name of the game to run
+  // next.
   const char* Run();
+  // The three states of a game. Begin runs "init"; Step runs one frame on the given input and
+  // neither sleeps nor reads the wall clock; End runs "exit" and returns the next game's name.
+  void Begin();
+  void Step(FrameInput& input);
+  const char* End();
   void Stop() { Running = 0; }
   void SetNextGame(const char* name);
   int IsPaused() const { return Paused; }
@@ -80,7 +89,7 @@ class Game : public ScriptObject {
   // nulls the pointer.
   void FreeAnimationSet(Animation**& set);
 
-  // One frame's event drain and dispatch, exposed so tests can drive single frames.
+  // One desktop frame: a Step on SDL's input, then the rest of the 33 ms slept.
   void Frame();
 
   // The focused text object, or null. The text belongs to the scene and may be deleted by a

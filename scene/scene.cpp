@@ -90,7 +90,6 @@ void Scene::Walk(const std::vector<T*>& list, Fn fn) {
 Scene::Scene() {
   if (!FirstSceneBuilt) {
     FirstSceneBuilt = true;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     SDL_EnableUNICODE(1);
     DefaultKeyRepeat();
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/random.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -81,7 +82,7 @@ void SoundBank::SetMode(const char* flags) {
     Mode = 2;
   else
     Mode = 0;
-  NextIndex = std::strchr(f, 't') ? std::rand() % MemberCount() : 0;
+  NextIndex = std::strchr(f, 't') ? RandomInt() % MemberCount() : 0;
 }
 
 void SoundBank::Play(int loops) {
@@ -89,7 +90,7 @@ void SoundBank::Play(int loops) {
   const int n = MemberCount();
   switch (Mode) {
     case 0:
-      LastPlayed = Members[static_cast<size_t>(std::rand() % n)];
+      LastPlayed = Members[static_cast<size_t>(RandomInt() % n)];
       if (LastPlayed) LastPlayed->Play(loops);
       break;
     case 1: {

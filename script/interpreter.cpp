@@ -291,7 +291,6 @@ Interpreter::Interpreter() : NextGameName("exit") {
   gScriptHost = this;
   SetFatalReporter(ReportWhere);
   SetWarningPlace(CurrentPlace);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
   InitBuiltins();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/random.h"
 #include "object/method_table.h"
 #include "script/variables_internal.h"
 
@@ -33,7 +34,7 @@ const MethodRow kIntRows[] = {INT_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> gIntTable;
 
 int ScriptRandom() {
-  return std::rand();
+  return RandomInt();
 }
 }  // namespace
 

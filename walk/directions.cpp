@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/random.h"
 #include "walk/walk_graph.h"
 
 namespace adv {
@@ -16,7 +17,7 @@ constexpr float kFlat = 0.3926991f;
 constexpr float kSteep = 1.1780972f;
 
 int DefaultRandom() {
-  return std::rand();
+  return RandomInt();
 }
 
 DirectionRandomFn Random = DefaultRandom;

@@ -32,14 +32,17 @@ inline std::string FontPath() {
 // leaves the engine a few frames to take it in. On a loaded machine the fresh X server may
 // refuse the first connection: an engine that ends before its window shows is started once
 // more.
-inline std::string DriverStart(const std::string& title) {
+// `options` go before the game folder on the engine's command line.
+inline std::string DriverStart(const std::string& title, const std::string& options = "") {
   return "set -u\n"
          "x() { timeout 10 xdotool \"$@\"; }\n"
          "for i in $(seq 100); do x getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done\n"
          "win=\n"
          "for attempt in 1 2 3; do\n"
          "  sleep 1\n"
-         "  \"$ENGINE\" \"$GAME\" > \"$GAME/out.txt\" 2> \"$GAME/err.txt\" &\n"
+         "  \"$ENGINE\" " +
+         options +
+         " \"$GAME\" > \"$GAME/out.txt\" 2> \"$GAME/err.txt\" &\n"
          "  pid=$!\n"
          "  for i in $(seq 200); do\n"
          "    win=$(x search --name '" +
