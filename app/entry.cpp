@@ -103,8 +103,12 @@ int CheckGame() {
   RegisterScriptTypes();
   Interpreter interpreter;
   std::vector<std::string> problems = interpreter.CheckProgram();
-  for (const std::string& p : problems) EngineMessage("%s\n", p.c_str());
-  return problems.empty() ? 0 : 1;
+  int errors = 0;
+  for (const std::string& p : problems) {
+    EngineMessage("%s\n", p.c_str());
+    if (p.find(": warning: ") == std::string::npos) ++errors;  // what a run also accepts
+  }
+  return errors == 0 ? 0 : 1;
 }
 
 }  // namespace

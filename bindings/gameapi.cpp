@@ -140,6 +140,7 @@ class GameApiObject : public ScriptObject {
       EngineMessage("\nunknown instruction to object game %d", index);
       return;
     }
+    if (index == kGamePlay) I->NotePlay();
     if (!I->Game) {
       if (index != kGamePlay) ScriptFatal("call game method not within game!");
       I->NextGameName = PopString();

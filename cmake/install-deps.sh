@@ -10,8 +10,9 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   # GoogleTest; the format check (clang-format over `git ls-files`); the real-input tests run
-  # the engine under Xvfb and drive it with xdotool.
-  packages+=(libgtest-dev clang-format git xvfb xdotool)
+  # the engine under Xvfb and drive it with xdotool; ImageMagick makes and decodes the
+  # pictures that picture loading is compared against.
+  packages+=(libgtest-dev clang-format git xvfb xdotool imagemagick)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The references the benchmarks measure against.

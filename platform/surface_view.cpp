@@ -177,6 +177,64 @@ void FreeSurface(SurfaceView* view) {
   view->Borrowed = 1;
 }
 
+namespace {
+
+// A grey PNG with a transparent value comes from SDL_image as two bytes a pixel, grey then
+// alpha, under the masks of an RGB picture whose blue lies beyond the pixel's 16 bits.
+bool IsGreyAlphaPairs(const SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  return f->BitsPerPixel == 16 && !f->palette && f->Amask == 0 && f->Bmask > 0xFFFF;
+}
+
+SDL_Surface* NewRGBA(int w, int h) {
+  return SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x000000FF, 0x0000FF00,
+                              0x00FF0000, 0xFF000000);
+}
+
+SDL_Surface* GreyAlphaToRGBA(SDL_Surface* s) {
+  SDL_Surface* out = NewRGBA(s->w, s->h);
+  if (!out) return nullptr;
+  const int greyAt = s->format->Rshift / 8;
+  const int alphaAt = s->format->Gshift / 8;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const Uint8* in = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                          static_cast<ptrdiff_t>(y) * out->pitch);
+    for (int x = 0; x < s->w; ++x, in += 2) {
+      const Uint32 g = in[greyAt];
+      row[x] = g | g << 8 | g << 16 | static_cast<Uint32>(in[alphaAt]) << 24;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return out;
+}
+
+// Every picture ends up in the display format; one with any transparency (an alpha channel,
+// a transparent palette entry or GIF colour, a grey value made transparent) gets an alpha
+// channel that holds it, so that reading a pixel's alpha tells what drawing shows.
+SDL_Surface* LoadedToDisplayFormat(SDL_Surface* loaded) {
+  if (IsGreyAlphaPairs(loaded)) {
+    SDL_Surface* rgba = GreyAlphaToRGBA(loaded);
+    if (!rgba) return nullptr;
+    SDL_Surface* s = ToDisplayFormat(rgba, true);
+    SDL_FreeSurface(rgba);
+    return s;
+  }
+  const bool keyed = (loaded->flags & SDL_SRCCOLORKEY) != 0;
+  if (!keyed || SDL_GetVideoSurface())
+    return ToDisplayFormat(loaded, keyed || loaded->format->Amask);
+  // Without a display there is no display format: SDL turns the colour key into alpha when it
+  // converts to a layout with an alpha channel.
+  SDL_Surface* rgba = NewRGBA(1, 1);
+  if (!rgba) return nullptr;
+  SDL_Surface* s = SDL_ConvertSurface(loaded, rgba->format, SDL_SWSURFACE | SDL_SRCALPHA);
+  SDL_FreeSurface(rgba);
+  return s;
+}
+
+}  // namespace
+
 ImageLoad LoadImage(SurfaceView* view, const char* path) {
   if (!view) return ImageLoad::kMissing;
   FreeSurface(view);
@@ -201,7 +259,7 @@ ImageLoad LoadImage(SurfaceView* view, const char* path) {
     Warn("LoadImage: %s: %s", path, IMG_GetError());
     return ImageLoad::kDamaged;
   }
-  SDL_Surface* s = ToDisplayFormat(loaded, loaded->format->Amask != 0);
+  SDL_Surface* s = LoadedToDisplayFormat(loaded);
   SDL_FreeSurface(loaded);
   if (!s) {
     Warn("LoadImage: %s: no surface for the picture", path);

@@ -151,11 +151,19 @@ bool Interpreter::WherePosition(SourcePosition& pos) const {
     }
     return false;
   }
+  if (StartingGame && PlayPosition.File >= 0) {
+    pos = PlayPosition;
+    return true;
+  }
   if (LoadPosition.File >= 0) {
     pos = LoadPosition;
     return true;
   }
   return false;
+}
+
+void Interpreter::NotePlay() {
+  if (!WherePosition(PlayPosition)) PlayPosition = SourcePosition{};
 }
 
 std::string Interpreter::PositionName(const SourcePosition& pos) const {
@@ -186,7 +194,10 @@ void Interpreter::WriteWhere() const {
   std::string where = PositionName(pos);
   EngineError("%s: %s\n", where.c_str(), LineText(pos).c_str());
   if (!gTopRunFrame) {
-    if (LoadMethod.empty())
+    if (StartingGame && PlayPosition.File >= 0)
+      EngineError("%s: while starting the game %s that this play named\n", where.c_str(),
+                  NextGameName.CStr() ? NextGameName.CStr() : "");
+    else if (LoadMethod.empty())
       EngineError("%s: while loading %s\n", where.c_str(),
                   LoadClass.empty() ? "the top-level code" : ("class " + LoadClass).c_str());
     else
@@ -688,9 +699,11 @@ void Interpreter::PlayGames() {
   while (NextGameName.Differs("exit")) {
     String name = NextGameName;
     auto* node = Types.Find(name.CStr());
+    StartingGame = true;
     if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
       ScriptFatal("can't play %s: it is not a game", name.CStr());
     ScriptObject* game = NewObject(name.CStr(), name.CStr());
+    StartingGame = false;
     if (gGameHooks.PlayGame) {
       NextGameName = gGameHooks.PlayGame(game);
     } else {

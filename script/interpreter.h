@@ -186,6 +186,12 @@ class Interpreter final : public ScriptHost {
   ScriptObject* ActiveObj = nullptr;
   const char* LastCalled = "";
   String NextGameName;
+  // Where the "play" that named NextGameName was called (File -1: nowhere known). Until the
+  // next game exists, errors name that line: the name may come from a save the script read.
+  SourcePosition PlayPosition;
+  bool StartingGame = false;
+  // Called by "play": keeps the calling line.
+  void NotePlay();
   ScriptClass* GlobalClass = nullptr;
   CodeList* GlobalInit = nullptr;
   ScriptObject* GlobalObj = nullptr;

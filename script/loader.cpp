@@ -92,11 +92,16 @@ class Loader {
   std::vector<Fixup> Fixups;
   std::vector<std::unique_ptr<CodeList>> Replaced;  // own code displaced by "parent"
 
-  // Checking: what is open, to find unbalanced declarations, and the names the whole
-  // program must define.
+  // Checking: the operands of each line, and the names the whole program must define.
   void CheckLine(int op, const Line& line);
   void CheckOperands(const Instruction& in);
   void Problem(const std::string& text) { I.AddProblem(I.LoadPosition, text); }
+  // What is open, to find unbalanced declarations. The loader takes them as they stand (an
+  // "end" does not compare its word with what is open), so a run and a check both warn: the
+  // check lists the warning, the run writes it on standard error.
+  void TrackBalance(int op, const Line& line);
+  void FinishBalance();
+  void Unbalanced(const SourcePosition& pos, const std::string& text);
   struct Open {
     std::string Kind;  // "class", "module", "game"; empty: none
     std::string Name;
@@ -123,8 +128,13 @@ void Loader::ReadLine(const char* s, size_t n, bool hasFeed, Line& out) {
   auto at_end = [&]() { return i >= n; };
   auto ran_out = [&]() {
     // Characters ran out before a line feed ended the instruction: the line yields nothing,
-    // which would silently drop the script's last instruction.
-    if (!hasFeed) ScriptFatal("script ends without a line feed after: %s", LineText.c_str());
+    // which would silently drop the script's last instruction. A check lists that and goes on
+    // with the line as it stands, so that what the line ends is not reported as never ended.
+    if (hasFeed) return;
+    if (I.Checking)
+      Problem("script ends without a line feed after: " + LineText);
+    else
+      ScriptFatal("script ends without a line feed after: %s", LineText.c_str());
   };
   // 1. Start.
   while (!at_end() && IsBlank(s[i])) ++i;
@@ -338,39 +348,53 @@ void Loader::CheckLine(int op, const Line& line) {
     text += ", " + std::to_string(line.Count) + " given";
     Problem(text);
   }
+}
+
+void Loader::Unbalanced(const SourcePosition& pos, const std::string& text) {
+  if (I.Checking) {
+    I.AddProblem(pos, "warning: " + text);
+    return;
+  }
+  const SourcePosition now = I.LoadPosition;
+  I.LoadPosition = pos;
+  Warn("%s", text.c_str());
+  I.LoadPosition = now;
+}
+
+void Loader::TrackBalance(int op, const Line& line) {
+  auto report = [this](const std::string& text) { Unbalanced(I.LoadPosition, text); };
   const std::string& name = line.Op[0].Text;
   switch (op) {
     case OP_CLASS:
     case OP_MODULE:
     case OP_GAME: {
       if (!OpenMethod.Kind.empty())
-        Problem(line.Name + " " + name + " inside method " + OpenMethod.Name +
-                ": \"end method\" missing");
+        report(line.Name + " " + name + " inside method " + OpenMethod.Name +
+               ": \"end method\" missing");
       else if (!OpenDecl.Kind.empty())
-        Problem(line.Name + " " + name + " inside " + OpenDecl.Kind + " " + OpenDecl.Name +
-                ": \"end " + OpenDecl.Kind + "\" missing");
+        report(line.Name + " " + name + " inside " + OpenDecl.Kind + " " + OpenDecl.Name +
+               ": \"end " + OpenDecl.Kind + "\" missing");
       OpenMethod = Open();
       OpenDecl = {line.Name, name, I.LoadPosition};
       break;
     }
     case OP_METHOD:
       if (!OpenMethod.Kind.empty())
-        Problem("method " + name + " inside method " + OpenMethod.Name +
-                ": \"end method\" missing");
+        report("method " + name + " inside method " + OpenMethod.Name + ": \"end method\" missing");
       OpenMethod = {"method", name, I.LoadPosition};
       break;
     case OP_END:
       if (name == "method") {
-        if (OpenMethod.Kind.empty()) Problem("\"end method\" without an open method");
+        if (OpenMethod.Kind.empty()) report("\"end method\" without an open method");
         OpenMethod = Open();
       } else if (name == "class" || name == "module" || name == "game") {
         if (!OpenMethod.Kind.empty())
-          Problem("\"end " + name + "\" while method " + OpenMethod.Name +
-                  " is open: \"end method\" missing");
+          report("\"end " + name + "\" while method " + OpenMethod.Name +
+                 " is open: \"end method\" missing");
         if (OpenDecl.Kind.empty())
-          Problem("\"end " + name + "\" without an open " + name);
+          report("\"end " + name + "\" without an open " + name);
         else if (OpenDecl.Kind != name)
-          Problem("\"end " + name + "\" closes " + OpenDecl.Kind + " " + OpenDecl.Name);
+          report("\"end " + name + "\" closes " + OpenDecl.Kind + " " + OpenDecl.Name);
         OpenMethod = Open();
         OpenDecl = Open();
       }
@@ -387,11 +411,11 @@ void Loader::CheckOperands(const Instruction& in) {
               std::to_string(Interpreter::kLocalsSize) + " locals");
 }
 
-void Loader::FinishChecks() {
+void Loader::FinishBalance() {
   if (!OpenMethod.Kind.empty())
-    I.AddProblem(OpenMethod.Pos, "method " + OpenMethod.Name + " is never ended");
+    Unbalanced(OpenMethod.Pos, "method " + OpenMethod.Name + " is never ended");
   if (!OpenDecl.Kind.empty())
-    I.AddProblem(OpenDecl.Pos, OpenDecl.Kind + " " + OpenDecl.Name + " is never ended");
+    Unbalanced(OpenDecl.Pos, OpenDecl.Kind + " " + OpenDecl.Name + " is never ended");
 }
 
 void Loader::Process(Line& line) {
@@ -405,6 +429,7 @@ void Loader::Process(Line& line) {
   if (op < 0) ScriptFatal("wrong instruction %s", line.Name.c_str());
   const std::string& arg1 = line.Op[0].Text;
   if (I.Checking) CheckLine(op, line);
+  TrackBalance(op, line);
   switch (op) {
     case OP_CLASS:
     case OP_MODULE:
@@ -681,7 +706,7 @@ void Interpreter::LoadSource(const char* text, size_t length, const char* name) 
   LoadPosition = {file, 0};
   loader.Assemble(text, length);
   loader.Resolve();
-  if (Checking) loader.FinishChecks();
+  loader.FinishBalance();
   LoadPosition = SourcePosition();
   LoadClass.clear();
   LoadMethod.clear();

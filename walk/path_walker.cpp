@@ -358,15 +358,43 @@ void PathWalker::KeepPlaying() {
   if (w && !w->IsPlaying()) w->Play(-1);
 }
 
+bool PathWalker::HasWalkingAction(Animation* anim, const char* dir) {
+  const std::string name = Base.CStr() + std::string(dir);
+  return anim->ActionIndex(name.c_str()) < anim->NofActions();
+}
+
+std::string PathWalker::TurnTarget(Animation* anim, const std::string& wanted,
+                                   const std::string& current) {
+  if (HasAction(anim, Base.CStr() + wanted)) return wanted;
+  // A character drawn for fewer directions (four, or only left and right) turns to the
+  // nearest one it has, and walks on as it faces when that is as near: a walk must never end
+  // for want of a picture.
+  const int w = DirectionNumber(wanted);
+  const int c = DirectionNumber(current);
+  auto apart = [](int a, int b) {
+    const int d = ((a - b) % 8 + 8) % 8;
+    return std::min(d, 8 - d);
+  };
+  int best = -1;
+  for (int i = 0; i < 8; ++i) {
+    if (!HasWalkingAction(anim, DirectionName(i))) continue;
+    if (best < 0 || apart(i, w) < apart(best, w) ||
+        (apart(i, w) == apart(best, w) && apart(i, c) < apart(best, c)))
+      best = i;
+  }
+  return best < 0 ? wanted : DirectionName(best);
+}
+
 std::string PathWalker::TurnAction(const std::string& prefix, const std::string& current) {
   Animation* w = Walking.Get();
   if (!w) return "";
   // A character may lack the in-between directions (one that only walks left and right):
-  // it then turns to the wanted one at once.
-  std::string next = prefix + NextDirection(current, WantDir);
-  if (w->ActionIndex(next.c_str()) < w->NofActions()) return next;
-  next = prefix + WantDir;
-  if (HasAction(w, next)) return next;
+  // it then turns to the wanted one at once, and one without a standing action for it steps
+  // straight into the walking one.
+  for (const std::string& next :
+       {prefix + NextDirection(current, WantDir), prefix + WantDir, Base.CStr() + WantDir}) {
+    if (w->ActionIndex(next.c_str()) < w->NofActions()) return next;
+  }
   return "";
 }
 
@@ -411,11 +439,12 @@ void PathWalker::TurnTo(const char* dir) {
   ScaleAn();
   Animation* w = Walking.Get();
   if (!w) return;
+  const std::string cur = LastTwo(w->ActionName());
+  WantDir = TurnTarget(w, WantDir, cur);
   if (From == To) {
     KeepPlaying();
     return;
   }
-  const std::string cur = LastTwo(w->ActionName());
   if (WantDir == cur) {
     const std::string name = Base.CStr() + WantDir;
     WantDir.clear();

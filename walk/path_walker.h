@@ -173,9 +173,14 @@ class PathWalker : public Image, public AnimationWalker {
   // Plays `name` on the walking animation keeping the frame number (frame 0 when the new
   // action is shorter).
   void SwitchKeepingFrame(const std::string& name);
+  // The direction a turn from `current` aims at: `wanted` when the animation has its walking
+  // action (otherwise reported once), else the nearest direction it has one for, the one it
+  // faces when that is as near; `wanted` when it has no walking action at all.
+  std::string TurnTarget(Animation* anim, const std::string& wanted, const std::string& current);
+  bool HasWalkingAction(Animation* anim, const char* dir);
   // The next action of a turn from `current` towards WantDir with the given prefix: the
-  // neighbouring direction, the wanted one when the animation lacks the neighbour, or empty
-  // when it lacks that too (the turn is then given up).
+  // neighbouring direction, the wanted one when the animation lacks the neighbour, the wanted
+  // walking action when it lacks that too, or empty (the turn is then given up).
   std::string TurnAction(const std::string& prefix, const std::string& current);
   // The action of that name exists; otherwise one message line (once per name).
   bool HasAction(Animation* anim, const std::string& name);

@@ -196,13 +196,47 @@ TEST_F(EngineRun, CheckListsEveryMistakeWithItsLine) {
             "scripts/main:14: no such label nowhere\n"
             "scripts/main:15: local $1000 is beyond the 1000 locals\n"
             "scripts/main:18: clparent of \"hero\": no type word and no class of that name\n"
-            "scripts/main:19: method helper inside method init: \"end method\" missing\n"
-            "scripts/main:21: \"end class\" closes game g\n"
-            "scripts/main:25: module m inside class c: \"end class\" missing\n"
-            "scripts/main:27: \"end method\" without an open method\n"
-            "scripts/main:28: class d is never ended\n"
-            "scripts/main:29: method init is never ended\n");
+            "scripts/main:19: warning: method helper inside method init: \"end method\" missing\n"
+            "scripts/main:21: warning: \"end class\" closes game g\n"
+            "scripts/main:25: warning: module m inside class c: \"end class\" missing\n"
+            "scripts/main:27: warning: \"end method\" without an open method\n"
+            "scripts/main:28: warning: class d is never ended\n"
+            "scripts/main:29: warning: method init is never ended\n");
   EXPECT_EQ(o.Err, "");
+}
+
+// Declarations left open are taken as they stand by a run and by the check alike: both warn
+// and go on.
+TEST_F(EngineRun, AMissingEndIsAWarningForTheCheckAndForARun) {
+  WriteScript(
+      "push \"g\"\n"            // 1
+      "call gameapi, play\n"    // 2
+      "game g\n"                // 3
+      "method init\n"           // 4
+      "  cthis helper\n"        // 5
+      "  call gameapi, exit\n"  // 6
+      "method helper\n"         // 7
+      "  new string, s\n"       // 8
+      "  mov s, \"ran\"\n"      // 9
+      "  call s, print\n"       // 10
+      "end method\n"            // 11
+      "end game\n");            // 12
+  const std::string warning =
+      "scripts/main:7: warning: method helper inside method init: \"end method\" missing\n";
+  Outcome check = Run({"--check"});
+  EXPECT_EQ(check.Status, 0);
+  EXPECT_EQ(check.Out, warning);
+  EXPECT_EQ(check.Err, "");
+  Outcome run = Run({"."});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "\nstring s: ran");
+  EXPECT_EQ(run.Err, warning);
+
+  // The last line without a line feed: that is the one problem; its "end game" still counts.
+  WriteScript("push \"g\"\ncall gameapi, play\ngame g\nmethod init\nend method\nend game");
+  check = Run({"--check"});
+  EXPECT_EQ(check.Status, 1);
+  EXPECT_EQ(check.Out, "scripts/main:6: script ends without a line feed after: end game\n");
 }
 
 TEST_F(EngineRun, CheckPassesAGoodGameAndNamesAMissingScript) {

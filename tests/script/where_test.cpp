@@ -75,6 +75,30 @@ TEST(ScriptWhere, RunTimeErrorsNameTheirLine) {
   });
 }
 
+// The name of the next game may come from anywhere (a save the script read): when no game
+// has that name, the error names the "play" that gave it.
+TEST(ScriptWhere, AGameThatDoesNotExistNamesThePlayThatNamedIt) {
+  RunCases({
+      {"named by a game",
+       "push \"g\"\ncall gameapi, play\ngame g\nmethod init\n  new string, save\n"
+       "  mov save, \"gone\"\n  push save\n    call gameapi, play\nend method\nend game\n",
+       "\nno such class to new object: gone",
+       "scripts/test:8: call gameapi, play\n"
+       "scripts/test:8: while starting the game gone that this play named\n",
+       1},
+      {"named by the top-level code", "push \"gone\"\ncall gameapi, play\n",
+       "\nno such class to new object: gone",
+       "scripts/test:2: call gameapi, play\n"
+       "scripts/test:2: while starting the game gone that this play named\n",
+       1},
+      {"named but not a game", "push \"c\"\ncall gameapi, play\nclass c\nend class\n",
+       "\ncan't play c: it is not a game",
+       "scripts/test:2: call gameapi, play\n"
+       "scripts/test:2: while starting the game c that this play named\n",
+       1},
+  });
+}
+
 TEST(ScriptWhere, LoadErrorsNameTheirLine) {
   RunCases({
       {"line grammar", "class c\nmethod m\n  Mov a, b\n", "\nwrong instruction name   Mov a, b",

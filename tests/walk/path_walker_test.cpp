@@ -245,6 +245,86 @@ TEST_F(WalkerTest, ACharacterWithoutSomeActions) {
   }
 }
 
+TEST_F(WalkerTest, CharactersDrawnForFewerDirectionsWalkEveryWayToTheGoal) {
+  // Each set of directions, with walking and standing actions for each, starting from each of
+  // its standing actions: a way of diagonal and straight edges, the first one diagonal, is
+  // walked to its end. A missing direction is replaced by the nearest one drawn, the one the
+  // character faces when that is as near.
+  struct Case {
+    std::vector<std::string> directions;
+    int moveType;
+  };
+  const Case cases[] = {
+      {{"uu", "ru", "rr", "rd", "dd", "ld", "ll", "lu"}, kMoveEightWays},
+      {{"uu", "rr", "dd", "ll"}, kMoveEightWays},
+      {{"rr", "ll"}, kMoveEightWays},
+      {{"rr", "ll"}, kMoveLeftRight},
+      {{"rr", "uu"}, kMoveEightWays},
+      {{"ru", "rd", "ld", "lu"}, kMoveEightWays},
+      {{"dd"}, kMoveEightWays},
+  };
+  auto drawnFor = [this](const std::vector<std::string>& directions) {
+    RetireObject(Anim);
+    Anim = new Animation();
+    testanim::MemorySource source;
+    std::string text = "<delay> 1\n<files> 1 p1\n";
+    for (const char* prefix : {"go", "stand"})
+      for (const std::string& d : directions)
+        text += std::string("<action> ") + prefix + d + "\n\t<f> 0 a 0 0\n\t<f> 0 b 0 0\n";
+    Anim->LoadText(text.data(), text.size(), "", "few.pyz", source);
+    Anim->SetName("few");
+    Walker->LinkAnima(Anim);
+  };
+  SetDirectionRandom([] { return 1; });
+  for (const Case& c : cases) {
+    for (const std::string& start : c.directions) {
+      std::string names;
+      for (const std::string& d : c.directions) names += d + " ";
+      SCOPED_TRACE(names + "starting as stand" + start);
+      drawnFor(c.directions);
+      Walker->MoveType = c.moveType;
+      Walker->SetAnimationStep(4);
+      Walker->Graph.Clear();
+      Chain({{0, 0}, {40, 40}, {80, 40}, {80, 0}, {40, -40}, {0, -40}, {0, 0}, {-40, 40}});
+      Place(("stand" + start).c_str(), 0, 0);
+      Walker->Events.clear();
+      std::string events;
+      int result = -1;
+      MessagesOf([&] {
+        result = Walker->GoTo(-40, 40);
+        for (int i = 0; i < 200 && Walker->IsWalking(); ++i) {
+          Frames(1);
+          events += Walker->Events;
+        }
+      });
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(Walker->IsWalking());
+      EXPECT_EQ(events, " visit0 visit1 visit2 visit3 visit4 visit5 visit6 visit7 finish");
+      // At the goal, give or take the last step's overshoot.
+      EXPECT_NEAR(Anim->GetRawX(), -40, 4);
+      EXPECT_NEAR(Anim->GetRawY(), 40, 4);
+      Walker->Stand();
+      EXPECT_EQ(std::string(Anim->ActionName()).rfind("stand", 0), 0u);
+    }
+  }
+  SetDirectionRandom(nullptr);
+
+  // Drawn for four directions, standing facing down: the first edge runs right and down, and
+  // the character walks on as it faces.
+  drawnFor({"uu", "rr", "dd", "ll"});
+  Walker->MoveType = kMoveEightWays;
+  Walker->Graph.Clear();
+  Chain({{0, 0}, {40, 40}});
+  Place("standdd", 0, 0);
+  ASSERT_EQ(Walker->GoTo(40, 40), 0);
+  EXPECT_EQ(State(), "0,0 godd:0");
+  // Facing up, it turns the shorter way to the right instead.
+  Place("standuu", 0, 0);
+  ASSERT_EQ(Walker->GoTo(40, 40), 0);
+  EXPECT_EQ(State(), "0,0 standrr:0");
+  EXPECT_EQ(Frames(1), (Lines{"2,2 gorr:1 visit0"}));
+}
+
 TEST_F(WalkerTest, DisappearingAnimationOrPathMidWalk) {
   Chain({{0, 0}, {40, 0}});
   Place("standrr", 0, 0);
