@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/registry.h"
 #include "core/document.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string.h"
@@ -46,12 +47,27 @@ void SetCaptionAndIcon(const EngineConfig& config) {
   if (icon) SDL_FreeSurface(icon);
 }
 
+// The font the engine's package depends on (ttf-bitstream-vera): a game folder without its own
+// copy of configs/fonts/Vera.ttf (a fresh copy of games/tutorial) still shows its texts.
+const char* const kPackagedFont = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
+
 void OpenDefaultFont(const EngineConfig& config) {
-  if (!gDefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
+  const char* fallback = "configs/fonts/Vera.ttf";
+  // A game folder without its own Vera goes straight to the system's copy.
+  const bool veraMissing = config.FontPath.Equals(fallback) && !FileExists(fallback);
+  if (!veraMissing && gDefaultFont.Open(config.FontPath.CStr(), config.FontSize)) {
+  } else if (!config.FontPath.Equals(fallback)) {
     Warn("cannot open font %s: %s", config.FontPath.CStr(), TTF_GetError());
-    const char* fallback = "configs/fonts/Vera.ttf";
-    if (!config.FontPath.Equals(fallback) && !gDefaultFont.Open(fallback, 12))
+    if (!gDefaultFont.Open(fallback, 12)) {
       Warn("cannot open font %s: %s", fallback, TTF_GetError());
+      if (gDefaultFont.Open(kPackagedFont, 12)) Warn("font: using %s", kPackagedFont);
+    }
+  } else if (gDefaultFont.Open(kPackagedFont, config.FontSize)) {
+    // The game's own copy of Vera is missing: the same face from the system, at its size.
+    Warn("font: %s is missing; using %s (copy it into the game folder to ship it)", fallback,
+         kPackagedFont);
+  } else {
+    Warn("cannot open font %s: %s", fallback, TTF_GetError());
   }
   gDefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
 }

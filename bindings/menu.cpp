@@ -13,9 +13,6 @@ namespace adv {
 ScriptClass* MenuObject::Methods = nullptr;
 
 namespace {
-const MethodRow kMenuRows[] = {MENU_METHODS(METHOD_ROWS)};
-static_assert(sizeof kMenuRows / sizeof kMenuRows[0] == kMenuMethodCount);
-static_assert(kMenuIsIn == 7 && kMenuRewind == 16 && kMenuResume == 18 && kMenuLoad == 19);
 std::unique_ptr<ScriptClass> MenuTable;
 
 // The reference shows a whole dialog built with "load".
@@ -88,9 +85,142 @@ IntOrText PopIntOrText() {
   return out;
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void menu_hide(MenuObject& self) {
+  const IntOrText arg = PopIntOrText();
+  if (!arg.IsInt)
+    self.HideSub(arg.Text.CStr());
+  else if (arg.Number == 0)
+    self.HideSub(nullptr);
+  else if (arg.Number == -1)
+    self.Hide();
+  else
+    EngineMessage("\nmenu:hide forbidden argument :%d", arg.Number);
+}
+
+void menu_show(MenuObject& self) {
+  const IntOrText arg = PopIntOrText();
+  if (!arg.IsInt)
+    self.ShowSub(arg.Text.CStr());
+  else if (arg.Number == 0)
+    self.ShowSub(nullptr);
+  else if (arg.Number == -1)
+    self.Show();
+  else
+    EngineMessage("\nmenu:show forbidden argument :%d", arg.Number);
+}
+
+void menu_on(MenuObject& self) {
+  const String name = PopTextArg();
+  const char* selected = self.SelectedName();
+  PushInt(selected && name.Equals(selected) ? 1 : 0);
+}
+
+void menu_isvissub(MenuObject& self) {
+  const String name = PopTextArg();
+  PushInt(self.IsSubOpen(name.CStr()) ? 1 : 0);
+}
+
+void menu_getid(MenuObject& self) {
+  PushInt(self.GetZ());
+}
+
+void menu_getcheckedtxt(MenuObject& self) {
+  const char* text = self.SelectedText();
+  PushString(text ? text : "");
+}
+
+void menu_getcheckedname(MenuObject& self) {
+  const char* name = self.SelectedName();
+  PushString(name ? name : "");
+}
+
+void menu_isin(MenuObject& self) {
+  const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
+  PushInt(self.IsIn(x, y, visible, opaque) ? 1 : 0);
+}
+
+void menu_setz(MenuObject& self) {
+  self.SetZ(PopInt());
+}
+
+void menu_isvisible(MenuObject& self) {
+  const IntOrText arg = PopIntOrText();
+  if (!arg.IsInt)
+    PushInt(self.IsItemVisible(arg.Text.CStr()) ? 1 : 0);
+  else if (arg.Number == -1)
+    PushInt(self.IsVisible());
+  else
+    EngineMessage("\nmenu:isvisible forbidden argument :%d", arg.Number);
+}
+
+void menu_move(MenuObject& self) {
+  const int dy = PopInt(), dx = PopInt();
+  self.Move(dx, dy);
+}
+
+void menu_next(MenuObject& self) {
+  const String name = PopTextArg();
+  if (Menu* m = self.FindVisible(name.CStr())) m->NextPage();
+}
+
+void menu_prev(MenuObject& self) {
+  const String name = PopTextArg();
+  if (Menu* m = self.FindVisible(name.CStr())) m->PrevPage();
+}
+
+void menu_getz(MenuObject& self) {
+  PushInt(self.GetZ());
+}
+
+void FillFromListArgs(MenuObject& self, bool front) {
+  const String path = PopTextArg();
+  const String name = PopTextArg();
+  self.FillFromList(name.CStr(), path.CStr(), front);
+}
+
+void menu_addback(MenuObject& self) {
+  FillFromListArgs(self, false);
+}
+
+void menu_addfront(MenuObject& self) {
+  FillFromListArgs(self, true);
+}
+
+void menu_rewind(MenuObject& self) {
+  const int n = PopInt();
+  const String name = PopTextArg();
+  if (Menu* m = self.FindVisible(name.CStr())) m->SetPaging(n);
+}
+
+void menu_pause(MenuObject& self) {
+  self.Pause();
+}
+
+void menu_resume(MenuObject& self) {
+  self.Resume();
+}
+
+void menu_load(MenuObject& self) {
+  const String path = PopTextArg();
+  self.Load(path.CStr());
+}
+
+void menu_unknown(int number) {
+  ScriptFatal("menu unknown built in method %d", number);
+}
+
+constexpr MethodRow kMenuRows[] = {MENU_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place.
+static_assert(sizeof kMenuRows / sizeof kMenuRows[0] == kMenuMethodCount);
+static_assert(kMenuIsIn == 7 && kMenuRewind == 16 && kMenuResume == 18 && kMenuLoad == 19);
+constexpr MethodSet kMenuMethods = MakeMethodSet(kMenuRows, menu_unknown);
+
 }  // namespace
 
 MenuObject::MenuObject(ScriptClass* cls, const char* name) : Menu(nullptr, cls) {
+  Builtins = &kMenuMethods;
   if (gScene) gScene->AddImage(this);
   SetName(name);
 }
@@ -107,119 +237,6 @@ void MenuObject::RegisterMethods() {
 void MenuObject::FreeMethods() {
   Methods = nullptr;
   MenuTable.reset();
-}
-
-void MenuObject::CallBuiltin(int index) {
-  switch (index) {
-    case kMenuHide: {
-      const IntOrText arg = PopIntOrText();
-      if (!arg.IsInt)
-        HideSub(arg.Text.CStr());
-      else if (arg.Number == 0)
-        HideSub(nullptr);
-      else if (arg.Number == -1)
-        Hide();
-      else
-        EngineMessage("\nmenu:hide forbidden argument :%d", arg.Number);
-      break;
-    }
-    case kMenuShow: {
-      const IntOrText arg = PopIntOrText();
-      if (!arg.IsInt)
-        ShowSub(arg.Text.CStr());
-      else if (arg.Number == 0)
-        ShowSub(nullptr);
-      else if (arg.Number == -1)
-        Show();
-      else
-        EngineMessage("\nmenu:show forbidden argument :%d", arg.Number);
-      break;
-    }
-    case kMenuOn: {
-      const String name = PopTextArg();
-      const char* selected = SelectedName();
-      PushInt(selected && name.Equals(selected) ? 1 : 0);
-      break;
-    }
-    case kMenuIsVisSub: {
-      const String name = PopTextArg();
-      PushInt(IsSubOpen(name.CStr()) ? 1 : 0);
-      break;
-    }
-    case kMenuGetId:
-    case kMenuGetZ:
-      PushInt(GetZ());
-      break;
-    case kMenuGetCheckedTxt: {
-      const char* text = SelectedText();
-      PushString(text ? text : "");
-      break;
-    }
-    case kMenuGetCheckedName: {
-      const char* name = SelectedName();
-      PushString(name ? name : "");
-      break;
-    }
-    case kMenuIsIn: {
-      const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
-      PushInt(IsIn(x, y, visible, opaque) ? 1 : 0);
-      break;
-    }
-    case kMenuSetZ:
-      SetZ(PopInt());
-      break;
-    case kMenuIsVisible: {
-      const IntOrText arg = PopIntOrText();
-      if (!arg.IsInt)
-        PushInt(IsItemVisible(arg.Text.CStr()) ? 1 : 0);
-      else if (arg.Number == -1)
-        PushInt(IsVisible());
-      else
-        EngineMessage("\nmenu:isvisible forbidden argument :%d", arg.Number);
-      break;
-    }
-    case kMenuMove: {
-      const int dy = PopInt(), dx = PopInt();
-      Move(dx, dy);
-      break;
-    }
-    case kMenuNext: {
-      const String name = PopTextArg();
-      if (Menu* m = FindVisible(name.CStr())) m->NextPage();
-      break;
-    }
-    case kMenuPrev: {
-      const String name = PopTextArg();
-      if (Menu* m = FindVisible(name.CStr())) m->PrevPage();
-      break;
-    }
-    case kMenuAddBack:
-    case kMenuAddFront: {
-      const String path = PopTextArg();
-      const String name = PopTextArg();
-      FillFromList(name.CStr(), path.CStr(), index == kMenuAddFront);
-      break;
-    }
-    case kMenuRewind: {
-      const int n = PopInt();
-      const String name = PopTextArg();
-      if (Menu* m = FindVisible(name.CStr())) m->SetPaging(n);
-      break;
-    }
-    case kMenuPause:
-      Pause();
-      break;
-    case kMenuResume:
-      Resume();
-      break;
-    case kMenuLoad: {
-      const String path = PopTextArg();
-      Load(path.CStr());
-      break;
-    }
-    default:
-      ScriptFatal("menu unknown built in method %d", index);
-  }
 }
 
 void RegisterMenuType() {

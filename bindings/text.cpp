@@ -14,10 +14,213 @@ namespace adv {
 ScriptClass* TextObject::Methods = nullptr;
 
 namespace {
-const MethodRow kTextRows[] = {TEXT_METHODS(METHOD_ROWS)};
+
+std::unique_ptr<ScriptClass> TextTable;
+
+// ---- the methods, in table order ------------------------------------------------------
+
+void text_set(TextObject& self) {
+  self.SetText(PopTextArg().CStr());
+}
+
+void text_isin(TextObject& self) {
+  const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
+  PushInt(self.IsIn(x, y, visible != 0, opaque != 0) ? 1 : 0);
+}
+
+void text_letall(TextObject& self) {
+  self.LetAll();
+  self.TakeFocus();
+}
+
+void text_letalf(TextObject& self) {
+  self.AcceptLetters();
+  self.TakeFocus();
+}
+
+void text_letcyph(TextObject& self) {
+  self.AcceptDigits();
+  self.TakeFocus();
+}
+
+void text_lock(TextObject& self) {
+  self.Lock();
+}
+
+void text_unlock(TextObject& self) {
+  self.Unlock();
+  self.TakeFocus();
+}
+
+void text_unlocked(TextObject& self) {
+  PushInt(self.IsUnlocked() ? 1 : 0);
+}
+
+void text_setz(TextObject& self) {
+  self.SetZ(PopInt());
+}
+
+void text_getz(TextObject& self) {
+  PushInt(self.GetZ());
+}
+
+void text_setpos(TextObject& self) {
+  const int y = PopInt(), x = PopInt();
+  self.SetPos(x, y);
+}
+
+void text_getpx(TextObject& self) {
+  PushInt(self.GetPx());
+}
+
+void text_getpy(TextObject& self) {
+  PushInt(self.GetPy());
+}
+
+void text_setbkg(TextObject& self) {
+  const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
+  const int h = PopInt(), w = PopInt(), y = PopInt(), x = PopInt();
+  self.MakeBackground(x, y, w, h, r, g, b, a);
+}
+
+void text_copybkg(TextObject& self) {
+  Image* image = PopImageArg("text copybkg");
+  const int y = PopInt(), x = PopInt();
+  if (image && image->GetView().Surface)
+    self.SetBackgroundView(x, y, image->GetView());
+  else if (image)
+    Warn("text copybkg: %s has no pixels", image->Name.CStr());
+}
+
+void text_getcx(TextObject& self) {
+  PushInt(self.GetCx());
+}
+
+void text_getcy(TextObject& self) {
+  PushInt(self.GetCy());
+}
+
+void text_getex(TextObject& self) {
+  PushInt(self.GetEx());
+}
+
+void text_getey(TextObject& self) {
+  PushInt(self.GetEy());
+}
+
+void text_setborders(TextObject& self) {
+  const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt(), width = PopInt();
+  self.DrawBorders(width, r, g, b, a);
+}
+
+void text_show(TextObject& self) {
+  self.Show();
+}
+
+void text_hide(TextObject& self) {
+  self.Hide();
+}
+
+void text_pause(TextObject& self) {
+  self.Pause();
+}
+
+void text_resume(TextObject& self) {
+  self.Resume();
+}
+
+void text_createtxt(TextObject& self) {
+  const int b = PopInt(), g = PopInt(), r = PopInt();
+  self.ColourR = r;
+  self.ColourG = g;
+  self.ColourB = b;
+  self.Render(r, g, b);
+}
+
+void text_get(TextObject& self) {
+  PushString(self.GetText());
+}
+
+void text_setfont(TextObject& self) {
+  const String name = PopTextArg();
+  if (auto* font = dynamic_cast<Font*>(GetVar(name.CStr())))
+    self.SetFont(font);
+  else
+    Warn("text setfont: %s is not a font", name.CStr());
+}
+
+void text_getw(TextObject& self) {
+  PushInt(self.GetW());
+}
+
+void text_geth(TextObject& self) {
+  PushInt(self.GetH());
+}
+
+void text_load(TextObject& self) {
+  const String path = PopTextArg();
+  self.Load(path.CStr());
+  self.Recentre();
+}
+
+void text_loadtxt(TextObject& self) {
+  const int b = PopInt(), g = PopInt(), r = PopInt();
+  const String path = PopTextArg();
+  self.LoadText(path.CStr(), r, g, b);
+}
+
+void text_buildbkg(TextObject& self) {
+  const int c4 = PopInt(), c3 = PopInt(), c2 = PopInt(), c1 = PopInt();
+  const Font* font = self.CurrentFont();
+  self.MakeBackground(self.GetPx(), self.GetPy(), font->TextWidth(self.GetText()),
+                      font->TextHeight(self.GetText()), c4, c3, c2, c1);
+}
+
+void text_move(TextObject& self) {
+  const int dy = PopInt(), dx = PopInt();
+  self.Move(dx, dy);
+}
+
+void text_isvisible(TextObject& self) {
+  PushInt(self.IsVisible());
+}
+
+void text_create(TextObject& self) {
+  self.Render(self.ColourR, self.ColourG, self.ColourB);
+}
+
+void text_getcolor(TextObject& self) {
+  PushInt(self.ColourR);
+  PushInt(self.ColourG);
+  PushInt(self.ColourB);
+}
+
+void text_clip(TextObject& self) {
+  const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
+  self.SetClip(x1, y1, x2, y2);
+}
+
+void text_setwrap(TextObject& self) {
+  const int width = PopInt();
+  if (width < 0) Warn("text setwrap: a width of %d is taken as 0 (no wrapping)", width);
+  self.SetWrap(width);
+}
+
+void text_clear(TextObject& self) {
+  self.Clear();
+}
+
+void text_unknown(int number) {
+  ScriptFatal("text unknown built in method %d", number);
+}
+
+constexpr MethodRow kTextRows[] = {TEXT_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place.
 static_assert(sizeof kTextRows / sizeof kTextRows[0] == kTextMethodCount);
 static_assert(kTextSetBkg == 13 && kTextCreateTxt == 24 && kTextClip == 36);
-std::unique_ptr<ScriptClass> TextTable;
+static_assert(kTextSetWrap == 37 && kTextClear == 38);
+constexpr MethodSet kTextMethods = MakeMethodSet(kTextRows, text_unknown);
+
 }  // namespace
 
 TextObject::TextObject(ScriptClass* cls, const char* name)
@@ -25,6 +228,7 @@ TextObject::TextObject(ScriptClass* cls, const char* name)
       ColourR(gDefaultFont.Colour.r),
       ColourG(gDefaultFont.Colour.g),
       ColourB(gDefaultFont.Colour.b) {
+  Builtins = &kTextMethods;
   if (gScene) gScene->AddImage(this);
   SetName(name);
   SetText("");
@@ -47,170 +251,6 @@ void TextObject::FreeMethods() {
 void TextObject::TakeFocus() {
   if (!gInterpreter) return;
   if (auto* game = dynamic_cast<Game*>(gInterpreter->Game)) game->SetTextInput(this);
-}
-
-void TextObject::CallBuiltin(int index) {
-  switch (index) {
-    case kTextSet:
-      SetText(PopTextArg().CStr());
-      break;
-    case kTextIsIn: {
-      const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
-      PushInt(IsIn(x, y, visible != 0, opaque != 0) ? 1 : 0);
-      break;
-    }
-    case kTextLetAll:
-      LetAll();
-      TakeFocus();
-      break;
-    case kTextLetAlf:
-      AcceptLetters();
-      TakeFocus();
-      break;
-    case kTextLetCyph:
-      AcceptDigits();
-      TakeFocus();
-      break;
-    case kTextLock:
-      Lock();
-      break;
-    case kTextUnlock:
-      Unlock();
-      TakeFocus();
-      break;
-    case kTextUnlocked:
-      PushInt(IsUnlocked() ? 1 : 0);
-      break;
-    case kTextSetZ:
-      SetZ(PopInt());
-      break;
-    case kTextGetZ:
-      PushInt(GetZ());
-      break;
-    case kTextSetPos: {
-      const int y = PopInt(), x = PopInt();
-      SetPos(x, y);
-      break;
-    }
-    case kTextGetPx:
-      PushInt(GetPx());
-      break;
-    case kTextGetPy:
-      PushInt(GetPy());
-      break;
-    case kTextSetBkg: {
-      const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
-      const int h = PopInt(), w = PopInt(), y = PopInt(), x = PopInt();
-      MakeBackground(x, y, w, h, r, g, b, a);
-      break;
-    }
-    case kTextCopyBkg: {
-      Image* image = PopImageArg("text copybkg");
-      const int y = PopInt(), x = PopInt();
-      if (image && image->GetView().Surface)
-        SetBackgroundView(x, y, image->GetView());
-      else if (image)
-        EngineMessage("\ntext copybkg: %s has no pixels", image->Name.CStr());
-      break;
-    }
-    case kTextGetCx:
-      PushInt(GetCx());
-      break;
-    case kTextGetCy:
-      PushInt(GetCy());
-      break;
-    case kTextGetEx:
-      PushInt(GetEx());
-      break;
-    case kTextGetEy:
-      PushInt(GetEy());
-      break;
-    case kTextSetBorders: {
-      const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt(), width = PopInt();
-      DrawBorders(width, r, g, b, a);
-      break;
-    }
-    case kTextShow:
-      Show();
-      break;
-    case kTextHide:
-      Hide();
-      break;
-    case kTextPause:
-      Pause();
-      break;
-    case kTextResume:
-      Resume();
-      break;
-    case kTextCreateTxt: {
-      const int b = PopInt(), g = PopInt(), r = PopInt();
-      ColourR = r;
-      ColourG = g;
-      ColourB = b;
-      Render(r, g, b);
-      break;
-    }
-    case kTextGet:
-      PushString(GetText());
-      break;
-    case kTextSetFont: {
-      const String name = PopTextArg();
-      auto* font = dynamic_cast<Font*>(GetVar(name.CStr()));
-      if (font)
-        SetFont(font);
-      else
-        EngineMessage("\ntext setfont: %s is not a font", name.CStr());
-      break;
-    }
-    case kTextGetW:
-      PushInt(GetW());
-      break;
-    case kTextGetH:
-      PushInt(GetH());
-      break;
-    case kTextLoad: {
-      const String path = PopTextArg();
-      Load(path.CStr());
-      Recentre();
-      break;
-    }
-    case kTextLoadTxt: {
-      const int b = PopInt(), g = PopInt(), r = PopInt();
-      const String path = PopTextArg();
-      LoadText(path.CStr(), r, g, b);
-      break;
-    }
-    case kTextBuildBkg: {
-      const int c4 = PopInt(), c3 = PopInt(), c2 = PopInt(), c1 = PopInt();
-      const Font* font = CurrentFont();
-      MakeBackground(GetPx(), GetPy(), font->TextWidth(GetText()), font->TextHeight(GetText()), c4,
-                     c3, c2, c1);
-      break;
-    }
-    case kTextMove: {
-      const int dy = PopInt(), dx = PopInt();
-      Move(dx, dy);
-      break;
-    }
-    case kTextIsVisible:
-      PushInt(IsVisible());
-      break;
-    case kTextCreate:
-      Render(ColourR, ColourG, ColourB);
-      break;
-    case kTextGetColor:
-      PushInt(ColourR);
-      PushInt(ColourG);
-      PushInt(ColourB);
-      break;
-    case kTextClip: {
-      const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
-      SetClip(x1, y1, x2, y2);
-      break;
-    }
-    default:
-      ScriptFatal("text unknown built in method %d", index);
-  }
 }
 
 void RegisterTextType() {

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/files.h"
 #include "core/log.h"
 #include "core/typed_vector.h"
+#include "platform/input.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -115,6 +117,26 @@ void WalkElements(const Document* root, Fn fn) {
   }
 }
 
+// The line (from 1) of the first element `<key>` whose value holds `word`, or 0 when the text
+// does not show it.
+int LineOf(const char* text, size_t length, const char* key, const std::string& word) {
+  if (!text || !key) return 0;
+  const std::string_view all(text, length);
+  const std::string open = std::string("<") + key + ">";
+  for (size_t at = all.find(open); at != std::string_view::npos; at = all.find(open, at + 1)) {
+    const size_t from = at + open.size();
+    const size_t to = std::min(all.find('<', from), all.size());
+    if (all.substr(from, to - from).find(word) == std::string_view::npos) continue;
+    return 1 + static_cast<int>(std::count(all.begin(), all.begin() + static_cast<long>(at), '\n'));
+  }
+  return 0;
+}
+
+// A lighter shade of a colour component: halfway to white.
+int Lighter(long long c) {
+  return static_cast<int>(c + (255 - c) / 2);
+}
+
 }  // namespace
 
 // ---- list files ---------------------------------------------------------------------------
@@ -186,7 +208,10 @@ void Menu::Clear() {
   SubBackground = nullptr;
   OwnSubBackground.reset();
   Background.reset();
+  HighlightBackground.reset();
+  HighlightSubBackground.reset();
   Selected = nullptr;
+  Hovered = nullptr;
   Open = Collapsed = false;
   PageTotal = PageStart = PageEnd = 0;
   SearchMode = kSearchAll;
@@ -219,13 +244,29 @@ void Menu::LoadFromText(const char* data, size_t length, const char* source) {
         "menu %s: the file ends inside an element; the menu is built from what was "
         "read",
         source ? source : "(menu)");
-  Build(std::move(def), source);
+  Build(std::move(def), source, data, length);
 }
 
-void Menu::Build(std::unique_ptr<Document> def, const char* source) {
+void Menu::CheckDirection(const std::string& word, const char* key, const char* what) const {
+  if (word.empty() || DirectionOf(word.c_str()) != kDirNone) return;
+  const int line = LineOf(SourceText, SourceLength, key, word);
+  const char* name = SourceName ? SourceName : "(menu)";
+  if (line > 0)
+    Warn("menu %s, line %d: the %s \"%s\" is not right, bottom, left or top", name, line, what,
+         word.c_str());
+  else
+    Warn("menu %s: the %s \"%s\" of <%s> is not right, bottom, left or top", name, what,
+         word.c_str(), key);
+}
+
+void Menu::Build(std::unique_ptr<Document> def, const char* source, const char* text,
+                 size_t length) {
   Clear();
   Def = std::move(def);
   if (!source) source = "(menu)";
+  SourceText = text;
+  SourceLength = text ? length : 0;
+  SourceName = source;
   long long size[2] = {80, 30}, colour[4] = {255, 10, 10, 200}, border[1] = {2};
   if (const char* v = ValueOf(*Def, "size")) {
     long long got[2] = {0, 0};
@@ -248,28 +289,45 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
       border[0] = 2;
     }
   }
-  auto makeBox = [&](long long w, long long h) {
+  long long light[4] = {Lighter(colour[0]), Lighter(colour[1]), Lighter(colour[2]), colour[3]};
+  bool highlight = true;
+  if (const char* v = ValueOf(*Def, "highlight")) {
+    const std::vector<std::string> words = Words(v);
+    long long got[4] = {0, 0, 0, 0};
+    if (words.size() == 1 && (words[0] == "off" || words[0] == "0")) {
+      highlight = false;
+    } else if (words.size() == 1 && words[0] == "on") {
+    } else if (ScanInts(v, got, 4) == 4) {
+      for (int i = 0; i < 4; ++i) light[i] = std::clamp<long long>(got[i], 0, 255);
+    } else {
+      Warn("menu %s: highlight is not four numbers, on or off; using a lighter fill", source);
+    }
+  }
+  auto makeBox = [&](long long w, long long h, const long long* fill) {
     auto box = std::make_unique<Canvas>(0, 0, static_cast<int>(w), static_cast<int>(h));
-    box->FillRGBA(static_cast<int>(colour[0]), static_cast<int>(colour[1]),
-                  static_cast<int>(colour[2]), static_cast<int>(colour[3]));
+    box->FillRGBA(static_cast<int>(fill[0]), static_cast<int>(fill[1]), static_cast<int>(fill[2]),
+                  static_cast<int>(fill[3]));
     const long long t = std::clamp<long long>(border[0], 0, std::min(w, h) / 2);
-    if (t > 0) box->DrawBorder(static_cast<int>(t), 0, 0, 0, static_cast<int>(colour[3]));
+    if (t > 0) box->DrawBorder(static_cast<int>(t), 0, 0, 0, static_cast<int>(fill[3]));
     return box;
   };
-  Background = makeBox(size[0], size[1]);
+  Background = makeBox(size[0], size[1], colour);
+  if (highlight) HighlightBackground = makeBox(size[0], size[1], light);
   SubBackground = Background.get();
   if (const char* v = ValueOf(*Def, "subbutton")) {
     long long got[2] = {0, 0};
     if (ScanInts(v, got, 2) == 2 && got[0] >= 1 && got[0] <= kMaxMenuBoxSide && got[1] >= 1 &&
         got[1] <= kMaxMenuBoxSide) {
-      OwnSubBackground = makeBox(got[0], got[1]);
+      OwnSubBackground = makeBox(got[0], got[1], colour);
       SubBackground = OwnSubBackground.get();
+      if (highlight) HighlightSubBackground = makeBox(got[0], got[1], light);
     } else {
       Warn("menu %s: subbutton is not two numbers from 1 to %d; ignored", source, kMaxMenuBoxSide);
     }
   }
   if (!Def->Find("menu")) {
     Warn("menu %s: no menu element; the menu is empty", source);
+    SourceText = nullptr;
     return;
   }
   const Document* top = Def->CurrentElement();
@@ -277,6 +335,7 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
   ScanInts(top->OwnValue().CStr(), at, 2);
   std::vector<std::string> words = Words(top->OwnValue().CStr());
   const std::string dir = words.size() >= 3 ? words[2] : "";
+  CheckDirection(dir, "menu", "direction");
   PlaceDir = dir.c_str();
   Collapsed = true;
   BuildState state;
@@ -288,11 +347,13 @@ void Menu::Build(std::unique_ptr<Document> def, const char* source) {
   if (state.TooDeep)
     Warn("menu %s: submenus nested deeper than %d levels are left out", source, kMaxMenuDepth);
   if (state.TooMany) Warn("menu %s: only the first %d items are built", source, kMaxMenuItems);
+  SourceText = nullptr;
   ShowSub(nullptr);
 }
 
 void Menu::AdoptLabel(const char* label, const char* name, int x, int y, Canvas* box) {
   Label = std::make_unique<Text>(label);
+  Box = box;
   SetFileName(name);
   Show();
   if (box)
@@ -316,6 +377,8 @@ void Menu::BuildLevel(Menu* parent, const Document* level, int x, int y, const c
     if (words.empty()) state->Unlabelled = true;
     String label = words.empty() ? String(key) : String(words[0].c_str());
     label.ReplaceChar('_', ' ');
+    if (words.size() >= 2) Root->CheckDirection(words[1], key, "side");
+    if (words.size() >= 3) Root->CheckDirection(words[2], key, "direction");
     auto item = std::unique_ptr<Menu>(new Menu(Root, parent));
     item->AdoptLabel(label.CStr(), key, x, y,
                      parent->Collapsed ? Root->Background.get() : Root->SubBackground);
@@ -417,6 +480,41 @@ bool Menu::IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) {
   for (size_t i = 0; i < Children.size(); ++i)
     if (Children[i]->IsIn(x, y, mustBeVisible, mustBeOpaque)) return true;
   return false;
+}
+
+Menu* Menu::ItemAt(int x, int y) {
+  if (Label) {
+    if (Label->IsIn(x, y, 1, 0)) return this;
+  } else if (!IsVisible()) {
+    return nullptr;
+  }
+  if (!Open) return nullptr;
+  for (auto& child : Children)
+    if (Menu* hit = child->ItemAt(x, y)) return hit;
+  return nullptr;
+}
+
+Canvas* Menu::HighlightFor(const Canvas* box) const {
+  if (!box) return nullptr;
+  if (box == Background.get()) return HighlightBackground.get();
+  if (box == OwnSubBackground.get()) return HighlightSubBackground.get();
+  return nullptr;
+}
+
+void Menu::SetHighlighted(Menu* item) {
+  Menu* old = Root->Hovered.Get();
+  if (old == item) return;
+  if (old && old->Label && old->Box)
+    old->Label->SetBackground(old->Label->GetPx(), old->Label->GetPy(), old->Box);
+  Canvas* light = item && item->Label ? Root->HighlightFor(item->Box) : nullptr;
+  if (light) item->Label->SetBackground(item->Label->GetPx(), item->Label->GetPy(), light);
+  Root->Hovered = light ? item : nullptr;
+  RequestRedraw();
+}
+
+void Menu::Update() {
+  if (!IsRoot()) return;
+  SetHighlighted(ItemAt(gMouseX, gMouseY));
 }
 
 // ---- finding, opening and closing -----------------------------------------------------------
@@ -612,6 +710,10 @@ void Menu::FillFromEntries(const char* name, std::vector<String> entries, bool f
   }
   m->List = std::make_unique<std::vector<String>>(std::move(entries));
   const std::vector<String>& list = *m->List;
+  for (int i = 0; i < 2; ++i)
+    if (DirectionOf(list[static_cast<size_t>(i)]) == kDirNone)
+      Warn("menu: the %s \"%s\" of the list for %s is not right, bottom, left or top",
+           i == 0 ? "side" : "direction", list[static_cast<size_t>(i)].CStr(), name);
   m->LayoutDir = list[0];
   m->PlaceDir = list[1];
   const int labels = static_cast<int>(list.size()) - 2;

@@ -3,18 +3,24 @@
 // tree shares, with its label centred. A menu is built from a menu definition file (a key/value
 // document) or grown at run time from list files, whose long lists show a window at a time with
 // "Previous" and "Next" entries. The item hit by the last successful hit test is the menu's
-// selection.
+// selection. The item under the pointer is drawn on a lighter box, so the player sees what a
+// click would pick.
 //
 // Definition file (elements found anywhere in the document):
 //   <size>W H</size>            box size (80 30)
 //   <color>R G B A</color>      fill of the boxes (255 10 10 200); A is also the border's alpha
 //   <border>T</border>          black border inside every box (2)
 //   <subbutton>W H</subbutton>  a separate box size for submenu items
+//   <highlight>R G B A</highlight>  fill of the box under the pointer (default: the fill made
+//                               lighter); "off" shows no highlight
 //   <menu>X Y DIR               required: first item's place, direction of the top row
 //     <key>Label SIDE DIR ...children...</key> ...
 //   </menu>
 // List files: "*vec" a vector text file; "*.db" a document whose "submenu" elements are the
 // entries. Entry 0 is the side the list opens on, entry 1 the direction, the rest the labels.
+//
+// A side or direction word other than right, bottom, left and top gets a warning naming the
+// line of the file.
 //
 // Untrusted files give one message line and a defined menu: an unreadable file or one without
 // a "menu" element gives an empty menu; levels nested deeper than kMaxMenuDepth are left out;
@@ -51,8 +57,10 @@ class Menu : public Image {
   ImageLoad Load(const char* path) override;
   // The same from the bytes of a definition file (`source` names it in messages).
   void LoadFromText(const char* data, size_t length, const char* source);
-  // The same from a document already read.
-  void Build(std::unique_ptr<Document> def, const char* source);
+  // The same from a document already read; `text` (may be null) is the file's text, for the
+  // line numbers of warnings.
+  void Build(std::unique_ptr<Document> def, const char* source, const char* text = nullptr,
+             size_t length = 0);
   // Drops every item, canvas, definition and list; the menu becomes empty.
   void Clear();
 
@@ -68,6 +76,16 @@ class Menu : public Image {
   int GetEx() override;
   int GetEy() override;
   bool IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) override;
+  // Follows the pointer: the shown item under it becomes the highlighted one (a redraw is
+  // requested when that changes).
+  void Update() override;
+
+  // The shown item whose box holds (x, y), or null; nothing is selected.
+  Menu* ItemAt(int x, int y);
+  // The item drawn highlighted, or null.
+  Menu* Highlighted() const { return Root->Hovered.Get(); }
+  // The item under the pointer (null: none) gets the highlight box.
+  void SetHighlighted(Menu* item);
 
   Menu* Find(const char* name);
   Menu* FindVisible(const char* name);
@@ -104,6 +122,12 @@ class Menu : public Image {
   std::unique_ptr<Canvas> Background;
   std::unique_ptr<Canvas> OwnSubBackground;
   Canvas* SubBackground = nullptr;
+  // Root only: the boxes of the highlighted item (null when highlighting is off).
+  std::unique_ptr<Canvas> HighlightBackground;
+  std::unique_ptr<Canvas> HighlightSubBackground;
+  // The canvas this item's label stands on (Background or SubBackground of the root).
+  Canvas* Box = nullptr;
+  Weak<Menu> Hovered;
   std::unique_ptr<Text> Label;
   Menu* Root = this;
   Menu* Parent = nullptr;
@@ -130,6 +154,13 @@ class Menu : public Image {
   void BuildLevel(Menu* parent, const Document* level, int x, int y, const char* dir, int depth,
                   BuildState* state);
   void AdoptLabel(const char* label, const char* name, int x, int y, Canvas* box);
+  // The highlight box that stands for `box`, or null.
+  Canvas* HighlightFor(const Canvas* box) const;
+  // Warns when `word` is not a direction; `key` finds the line in the file's text.
+  void CheckDirection(const std::string& word, const char* key, const char* what) const;
+  const char* SourceText = nullptr;
+  size_t SourceLength = 0;
+  const char* SourceName = nullptr;
   void DeleteChildren();
   Menu* FindIn(const char* name, int mode);
 };

@@ -104,7 +104,7 @@ const SurfaceView& Text::ComposedView() {
     FreeSurface(&Composed);
     InitView(&Composed);
     int skipped = 0;
-    Composed = font->Compose(Content.CStr(), &skipped);
+    Composed = font->Compose(ShownText(), &skipped);
     if (skipped > 0)
       Warn("text %s: %d bytes outside printable ASCII are not drawn", Label(), skipped);
     ComposedFont = font;
@@ -151,8 +151,8 @@ const SurfaceView& Text::GetPlacedDrawView() {
 void Text::Recentre() {
   if (View.Surface && Content.Length() > 0) {
     const Font* font = CurrentFont();
-    TextOffsetX = (GetW() - font->TextWidth(Content.CStr())) / 2;
-    TextOffsetY = (GetH() - font->TextHeight(Content.CStr())) / 2;
+    TextOffsetX = (GetW() - font->TextWidth(ShownText())) / 2;
+    TextOffsetY = (GetH() - font->TextHeight(ShownText())) / 2;
   } else {
     TextOffsetX = TextOffsetY = 0;
   }
@@ -166,13 +166,13 @@ void Text::SetPos(int x, int y) {
 int Text::GetW() {
   if (Rendered.Surface) return Rendered.W;
   if (View.Surface) return Image::GetW();
-  return CurrentFont()->TextWidth(Content.CStr());
+  return CurrentFont()->TextWidth(ShownText());
 }
 
 int Text::GetH() {
   if (Rendered.Surface) return Rendered.H;
   if (View.Surface) return Image::GetH();
-  return CurrentFont()->TextHeight(Content.CStr());
+  return CurrentFont()->TextHeight(ShownText());
 }
 
 int Text::GetCx() {
@@ -197,7 +197,7 @@ bool Text::IsIn(int x, int y, int mustBeVisible, int mustBeOpaque) {
   SurfaceView area;
   area.X = GetPx();
   area.Y = GetPy();
-  area.W = CurrentFont()->TextWidth(Content.CStr());
+  area.W = CurrentFont()->TextWidth(ShownText());
   area.H = 12;
   return IsInRect(x, y, area);
 }
@@ -251,6 +251,32 @@ void Text::ClearText() {
   ComposedValid = false;
 }
 
+void Text::Clear() {
+  FreeRendered();
+  SetText("");
+}
+
+void Text::SetWrap(int width) {
+  WrapWidth = std::max(0, width);
+  WrappedFont = nullptr;  // wrap again at the next look
+  ContentChanged();
+}
+
+const char* Text::ShownText() {
+  const char* text = Content.CStr() ? Content.CStr() : "";
+  if (WrapWidth <= 0) return text;
+  const Font* font = CurrentFont();
+  if (WrappedFrom != text || WrappedFont != font || WrappedGeneration != font->Generation) {
+    WrappedFrom = text;
+    WrappedFont = font;
+    WrappedGeneration = font->Generation;
+    Wrapped = WrapAtBlanks(WrappedFrom, WrapWidth, [font](const std::string& line) {
+      return font->TextWidth(line.c_str());
+    });
+  }
+  return Wrapped.c_str();
+}
+
 void Text::CreateText(const char* text, int r, int g, int b) {
   SetText(text);
   Render(r, g, b);
@@ -272,9 +298,13 @@ void Text::Render(int r, int g, int b) {
     return;
   }
   int replaced = 0;
-  const std::string text = PrintableUtf8(Content.CStr(), &replaced);
+  std::string text = PrintableUtf8(Content.CStr(), &replaced);
   if (replaced > 0)
     Warn("text %s: %d bytes that are not printable text are shown as ?", Label(), replaced);
+  text = WrapAtBlanks(text, WrapWidth, [font](const std::string& line) {
+    int w = 0, h = 0;
+    return line.empty() || TTF_SizeUTF8(font->Handle, line.c_str(), &w, &h) != 0 ? 0 : w;
+  });
   std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {

@@ -7,10 +7,16 @@
 // A character-mode text composes its glyphs into one image when its text or font changes and
 // blits that image frame after frame; nothing is rendered again while the text stays as it is.
 //
+// A text may wrap: with a wrap width, a line wider than that breaks at its last blank that
+// leaves the line narrow enough (a single word wider than the width keeps a line of its own).
+// The text itself keeps its blanks; only what is shown is broken. Character mode measures
+// with the font's cache, rendered mode with the font's own spacing.
+//
 // The font is weak: a text whose font is deleted falls back to the default font.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/string.h"
 #include "scene/canvas.h"
@@ -78,6 +84,15 @@ class Text : public Image, public TextInputTarget {
   virtual void FillBackground(int r, int g, int b, int a);
   virtual void DrawBorders(int width, int r, int g, int b, int a);
   virtual void ClearText();
+  // The text becomes empty and a whole-text rendering is dropped (character mode again); the
+  // background stays.
+  void Clear();
+  // Lines wider than `width` pixels wrap at blanks; 0 (or less) switches wrapping off. Shown at
+  // once in character mode; a rendering wraps at its next Render.
+  void SetWrap(int width);
+  int GetWrap() const { return WrapWidth; }
+  // The text as it is shown in character mode: wrapped when a wrap width is set.
+  const char* ShownText();
   // The whole file as the text; a missing file gives "null" and is created holding "null".
   // Then CreateText with the colour.
   virtual void LoadText(const char* path, int r, int g, int b);
@@ -121,6 +136,38 @@ class Text : public Image, public TextInputTarget {
   unsigned ComposedGeneration = 0;
   bool ComposedValid = false;
   SurfaceView PlacedRendered;
+  int WrapWidth = 0;
+  // ShownText's cache: the wrapped text and what it was made from.
+  std::string Wrapped;
+  std::string WrappedFrom;
+  const Font* WrappedFont = nullptr;
+  unsigned WrappedGeneration = 0;
 };
+
+// Breaks `text` at blanks so that no line measures more than `width` by `measure` (a line of
+// one word stays as it is). Line feeds of the text stay; width <= 0 returns the text.
+template <class Measure>
+std::string WrapAtBlanks(const std::string& text, int width, Measure measure) {
+  std::string out = text;
+  if (width <= 0) return out;
+  size_t lineStart = 0;
+  size_t lastBlank = std::string::npos;
+  for (size_t i = 0; i <= out.size(); ++i) {
+    if (i < out.size() && out[i] != ' ' && out[i] != '\n') continue;
+    // A word ends at i: the line so far must fit, or it breaks at the blank before the word.
+    if (lastBlank != std::string::npos && measure(out.substr(lineStart, i - lineStart)) > width) {
+      out[lastBlank] = '\n';
+      lineStart = lastBlank + 1;
+    }
+    if (i == out.size()) break;
+    if (out[i] == '\n') {
+      lineStart = i + 1;
+      lastBlank = std::string::npos;
+    } else {
+      lastBlank = i;
+    }
+  }
+  return out;
+}
 
 }  // namespace adv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/files.h"
@@ -16,6 +17,41 @@
 namespace adv {
 
 namespace {
+
+// The editor's menu, written into a game folder that has no menu file yet.
+const char kDefaultEditorMenu[] =
+    "<< The walk-path editor's menu (Ctrl+H shows it). >>\n"
+    "<editor>\n"
+    "  <size>130 24</size>\n"
+    "  <menu>0 40 bottom\n"
+    "    <game>Editor right bottom\n"
+    "      <exit>Exit</exit>\n"
+    "    </game>\n"
+    "    <addrem>Add_remove</addrem>\n"
+    "    <zoom>Move_depth</zoom>\n"
+    "    <setpath>Path_ids</setpath>\n"
+    "    <loadpt>Load_graph</loadpt>\n"
+    "    <savept>Save_graph</savept>\n"
+    "    <initpos>Home</initpos>\n"
+    "    <loadbg>Background</loadbg>\n"
+    "    <anima>Preview right bottom\n"
+    "      <loadan>Load_animation</loadan>\n"
+    "      <closean>Close_previews</closean>\n"
+    "    </anima>\n"
+    "  </menu>\n"
+    "</editor>\n";
+
+// A game folder copied without the editor's files still gets its menu.
+void EnsureMenuFile(const char* path) {
+  if (!path || FileExists(path)) return;
+  std::error_code error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, error);
+  if (WriteWholeFile(path, kDefaultEditorMenu, sizeof kDefaultEditorMenu - 1))
+    Warn("ptbuilder: %s was missing; the editor's menu is written there", path);
+  else
+    Warn("ptbuilder: %s is missing and cannot be written", path);
+}
 
 const char kModeNames[kEditorModeCount][32] = {"initial",     "adding/removing v/e", "active add",
                                                "zooming",     "moving vertex",       "set vertex",
@@ -146,6 +182,7 @@ void PathEditor::Build(const Files& files) {
     gScene->AddImage(Background.get());
     gScene->AddImage(Path.get());
   }
+  EnsureMenuFile(files.Menu);
   NewMenu(this, EditorMenu, files.Menu);
   EditorMenu->Hide();
   Status = std::make_unique<Text>(EditorModeName(kModeInitial));

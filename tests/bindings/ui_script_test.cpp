@@ -206,8 +206,31 @@ TEST(UiScript, FontAndTextMethods) {
        "call t, buildbkg\ncall t, getw\n" +
            Print(1),
        Out({"0"})},
-      {"setfont with no font", "new int, i\nnew text, t\npush \"i\"\ncall t, setfont\n",
-       "\ntext setfont: i is not a font"},
+      {"setfont with no font", "new int, i\nnew text, t\npush \"i\"\ncall t, setfont\n", "", 0,
+       "text setfont: i is not a font"},
+      {"copybkg of an image without pixels",
+       "new img, c\nnew text, t\npush 4\npush 5\npush \"c\"\ncall t, copybkg\ncall t, getw\n" +
+           Print(1),
+       Out({"0"}), 0, "text copybkg: c has no pixels"},
+      // The cache's glyphs of the default font are missing here: a space is 0 wide (the
+      // font is not open), so only the rendered text shows the wrapping.
+      {"setwrap breaks a rendered text at blanks; 0 switches it off",
+       "new font, f\npush \"" + vera +
+           "\"\npush 12\ncall f, load\nnew text, t\npush \"f\"\ncall t, setfont\n"
+           "push \"one two three four five six\"\ncall t, set\npush 0\npush 0\npush 0\n"
+           "call t, createtxt\ncall t, geth\npush 60\ncall t, setwrap\ncall t, geth\n"
+           "call t, create\ncall t, geth\ncall t, getw\npush 0\ncall t, setwrap\ncall t, create\n"
+           "call t, geth\ncall t, get\n" +
+           Print(6),
+       Out({"one two three four five six", "15", "60", "43", "15", "15"})},
+      {"clear empties the text and drops the rendering",
+       "new font, f\npush \"" + vera +
+           "\"\npush 12\ncall f, load\nnew text, t\npush \"f\"\ncall t, setfont\n"
+           "push \"hello\"\ncall t, set\npush 0\npush 0\npush 0\ncall t, createtxt\n"
+           "call t, getw\ncall t, clear\ncall t, get\ncall t, getw\npush \"again\"\n"
+           "call t, set\ncall t, getw\n" +
+           Print(4),
+       Out({"0", "0", "", "28"})},
   });
 }
 

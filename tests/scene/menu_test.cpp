@@ -309,6 +309,10 @@ TEST_F(MenuTest, BadListFiles) {
       {"only one entry", "short.vec", "1\nbottom\n",
        "menu: a list for a needs a side and a direction before its labels\n", 0},
       {"a count larger than the lines", "long.vec", "99\nright\nbottom\nx\n", "", 1},
+      {"a misspelt side", "typo.vec", "3\nrigth\nbottom\nx\n",
+       "menu: the side \"rigth\" of the list for a is not right, bottom, left or top\n", 1},
+      {"a misspelt direction", "typo2.vec", "3\nright\nbotom\nx\n",
+       "menu: the direction \"botom\" of the list for a is not right, bottom, left or top\n", 1},
       {"thousands of entries", "big.vec", big,
        "menu: only the first 10000 entries of the list for a are used\n", kMaxMenuListEntries},
   };
@@ -337,6 +341,139 @@ TEST_F(MenuTest, BadListFiles) {
   EXPECT_EQ(m.Find("a")->ChildCount(), kMaxMenuListEntries);
   m.Find("a")->SetPaging(5);
   EXPECT_EQ(m.Find("a")->ChildCount(), 5);
+}
+
+// Screen colour without alpha, as 0xRRGGBB.
+Uint32 Rgb(int x, int y) {
+  const Uint32 p = ScreenAt(x, y);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(p, SDL_GetVideoSurface()->format, &r, &g, &b);
+  return (Uint32{r} << 16) | (Uint32{g} << 8) | b;
+}
+
+TEST_F(MenuTest, TheBoxUnderThePointerIsLighter) {
+  // A at (0, 0) opens B below it; C stands right of A. Boxes 20 x 10, blue, no border.
+  const std::string items = "<menu>0 0 right<a>A bottom bottom<b>B</b></a><c>C</c></menu></m>";
+  const std::string head = "<m><size>20 10</size><color>0 0 255 255</color><border>0</border>";
+  struct Case {
+    const char* Name;
+    const char* Tag;
+    Uint32 Lit;
+    const char* Message;
+  } cases[] = {
+      {"lighter by default", "", 0x7F7FFF, ""},
+      {"on", "<highlight>on</highlight>", 0x7F7FFF, ""},
+      {"a colour of its own", "<highlight>0 200 0 255</highlight>", 0x00C800, ""},
+      {"off", "<highlight>off</highlight>", 0x0000FF, ""},
+      {"junk", "<highlight>bright</highlight>", 0x7F7FFF,
+       "menu t.menu: highlight is not four numbers, on or off; using a lighter fill\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Menu m;
+    EXPECT_EQ(Build(m, head + c.Tag + items), c.Message);
+    const bool on = c.Lit != 0x0000FF;
+    auto drawAt = [&](int x, int y) {
+      gMouseX = x;
+      gMouseY = y;
+      m.Update();
+      ClearScreen(0);
+      m.Draw();
+    };
+    drawAt(25, 5);  // over C
+    EXPECT_EQ(m.Highlighted(), on ? m.Find("c") : nullptr);
+    EXPECT_EQ(Rgb(21, 1), c.Lit);
+    EXPECT_EQ(Rgb(1, 1), 0x0000FFu);
+    // Over B while A's submenu is closed: nothing there; open, B lights up and C goes back.
+    drawAt(5, 15);
+    EXPECT_EQ(m.Highlighted(), nullptr);
+    EXPECT_EQ(Rgb(21, 1), 0x0000FFu);
+    m.ShowSub("a");
+    drawAt(5, 15);
+    EXPECT_EQ(m.Highlighted(), on ? m.Find("b") : nullptr);
+    EXPECT_EQ(Rgb(1, 11), c.Lit);
+    // Closing the submenu under the pointer takes the highlight away.
+    m.HideSub(nullptr);
+    drawAt(5, 15);
+    EXPECT_EQ(m.Highlighted(), nullptr);
+    drawAt(100, 100);
+    EXPECT_EQ(Rgb(1, 1), 0x0000FFu);
+    // The boxes stay where they were, and hits still select.
+    EXPECT_EQ(Level(&m), "a A 0,0 20x10 | c C 20,0 20x10");
+    EXPECT_TRUE(m.IsIn(25, 5, 1, 1));
+    EXPECT_STREQ(m.SelectedName(), "c");
+  }
+}
+
+TEST_F(MenuTest, HiddenMenusAndItemsGoneByPagingLightNothing) {
+  Menu m;
+  Build(m, "<m><size>20 10</size><menu>0 0 bottom<a>A right bottom<x>X</x></a></menu></m>");
+  m.FillFromEntries("a", {"right", "bottom", "1", "2", "3", "4", "5"}, false);
+  m.ShowSub("a");
+  m.Find("a")->SetPaging(3);  // 1, 2, Next from (20, 0) down
+  gMouseX = 25;
+  gMouseY = 25;
+  m.Update();
+  ASSERT_NE(m.Highlighted(), nullptr);
+  EXPECT_STREQ(m.Highlighted()->FileName.CStr(), "Next");
+  m.Find("a")->NextPage();  // the lit box is deleted with its page
+  EXPECT_EQ(m.Highlighted(), nullptr);
+  m.Update();
+  ASSERT_NE(m.Highlighted(), nullptr);
+  EXPECT_STREQ(m.Highlighted()->FileName.CStr(), "Next");
+  m.Hide();
+  m.Update();
+  EXPECT_EQ(m.Highlighted(), nullptr);
+}
+
+TEST_F(MenuTest, MisspeltSidesAndDirectionsNameTheLine) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"the top row's direction", "<m>\n<menu>0 0 rigth\n<a>A</a>\n</menu>\n</m>\n",
+       "menu t.menu, line 2: the direction \"rigth\" is not right, bottom, left or top\n"},
+      {"an item's side", "<m>\n<menu>0 0 right\n<a>A botom bottom\n<b>B</b>\n</a>\n</menu>\n</m>\n",
+       "menu t.menu, line 3: the side \"botom\" is not right, bottom, left or top\n"},
+      {"an item's direction",
+       "<m>\n<size>9 9</size>\n<menu>0 0 right\n<a>A</a>\n<z>Z left lft\n<b>B</b>\n</z>\n"
+       "</menu>\n</m>\n",
+       "menu t.menu, line 5: the direction \"lft\" is not right, bottom, left or top\n"},
+      {"every word right", "<m><menu>0 0 left<a>A top right<b>B</b></a></menu></m>", ""},
+      {"a leaf's words are checked too", "<m><menu>0 0 top<a>A Right bottom</a></menu></m>",
+       "menu t.menu, line 1: the side \"Right\" is not right, bottom, left or top\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Menu m;
+    EXPECT_EQ(Build(m, c.Text), c.Message);
+  }
+}
+
+// The guide's complete menu file (docs/script-language.md, example "menu_file") loads without a
+// warning and gives what the guide says.
+TEST_F(MenuTest, TheGuidesMenuFileLoadsAsDescribed) {
+  std::ifstream in(std::string(ADV_SOURCE_DIR) + "/docs/script-language.md");
+  std::string line, file;
+  bool inside = false, found = false;
+  while (std::getline(in, line)) {
+    if (inside && line.rfind("```", 0) == 0) break;
+    if (inside) file += line + "\n";
+    if (line.rfind("```file example=menu_file ", 0) == 0) inside = found = true;
+  }
+  ASSERT_TRUE(found) << "the guide has no file block of the example menu_file";
+  Menu m;
+  EXPECT_EQ(Build(m, file), "");
+  EXPECT_EQ(Level(&m),
+            "talk Talk 20,400 100x24 | look Look 120,400 100x24 | bye Bye 220,400 100x24");
+  m.ShowSub("talk");
+  EXPECT_EQ(Level(m.Find("talk")),
+            "way The way home 20,376 140x24 | weather The weather 20,352 140x24");
+  m.ShowSub("look");
+  EXPECT_EQ(Level(m.Find("look")), "door The door 120,376 140x24 | up Up 260,376 140x24");
+  ASSERT_NE(m.HighlightBackground, nullptr);
+  ASSERT_NE(m.HighlightSubBackground, nullptr);
 }
 
 TEST_F(MenuTest, TheGameFactoryBuildsAndFreesMenus) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -325,6 +326,112 @@ TEST_F(TextTest, WholeTextRendering) {
   t.Render(1, 1, 1);
   EXPECT_EQ(CapturedWarnings(), "text (unnamed): its font is not open; nothing is rendered\n");
   EXPECT_FALSE(t.HasRendering());
+}
+
+TEST_F(TextTest, WrappingBreaksAtBlanks) {
+  // Glyphs are 6 wide, a blank 10: "aa" is 12, "aa bb" 34, "aa bb cc" 56.
+  struct Case {
+    const char* Name;
+    const char* Text;
+    int Width;
+    const char* Shown;
+  } cases[] = {
+      {"off", "aa bb cc", 0, "aa bb cc"},
+      {"wide enough", "aa bb cc", 56, "aa bb cc"},
+      {"two lines", "aa bb cc", 40, "aa bb\ncc"},
+      {"exactly the width fits", "aa bb cc", 34, "aa bb\ncc"},
+      {"one pixel less", "aa bb cc", 33, "aa\nbb\ncc"},
+      {"a word wider than the width keeps its line", "aaaaaaaa bb", 20, "aaaaaaaa\nbb"},
+      {"line feeds stay", "aa\nbb cc dd", 34, "aa\nbb cc\ndd"},
+      {"double blanks break at the last", "aa  bb", 30, "aa \nbb"},
+      {"negative is off", "aa bb cc", -5, "aa bb cc"},
+      {"empty", "", 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Text t(c.Text);
+    t.SetWrap(c.Width);
+    EXPECT_STREQ(t.ShownText(), c.Shown);
+    EXPECT_STREQ(t.GetText(), c.Text);  // the text itself keeps its blanks
+    EXPECT_EQ(t.GetW(), gDefaultFont.TextWidth(c.Shown));
+    EXPECT_EQ(t.GetH(), gDefaultFont.TextHeight(c.Shown));
+  }
+  // A wrapped text draws its lines under one another, and a new text wraps again.
+  Text t("aa bb cc");
+  t.SetWrap(40);
+  t.SetPos(0, 0);
+  ClearScreen(0);
+  t.Draw();
+  EXPECT_NE(ScreenAt(1, 15), 0u);  // "cc" on the second line
+  EXPECT_EQ(ScreenAt(45, 1), 0u);  // nothing beyond "aa bb"
+  t.SetText("aa bb cc dd ee");
+  EXPECT_STREQ(t.ShownText(), "aa bb\ncc dd\nee");
+  t.SetWrap(0);
+  EXPECT_STREQ(t.ShownText(), "aa bb cc dd ee");
+}
+
+TEST_F(TextTest, RenderedTextsWrapAndClearDropsTheRendering) {
+  auto font = std::make_unique<Font>();
+  ASSERT_TRUE(font->Open(VeraPath().c_str(), 14));
+  auto width = [&](const char* s) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font->Handle, s, &w, &h);
+    return w;
+  };
+  const int skip = TTF_FontLineSkip(font->Handle), lineH = TTF_FontHeight(font->Handle);
+  Text t("");
+  t.SetFont(font.get());
+  t.MakeBackground(0, 0, 200, 60, 0, 0, 90, 255);
+  t.SetText("one two three four");
+  t.SetWrap(width("one two three"));
+  t.Render(255, 255, 255);
+  EXPECT_EQ(t.GetW(), width("one two three"));
+  EXPECT_EQ(t.GetH(), skip + lineH);
+  t.SetWrap(0);
+  EXPECT_EQ(t.GetH(), skip + lineH);  // a rendering wraps again only when it is rendered
+  t.Render(255, 255, 255);
+  EXPECT_EQ(t.GetW(), width("one two three four"));
+  EXPECT_EQ(t.GetH(), lineH);
+  t.Clear();
+  EXPECT_FALSE(t.HasRendering());
+  EXPECT_STREQ(t.GetText(), "");
+  EXPECT_EQ(t.GetW(), 200);  // the background stays
+  // A text set after clearing is drawn from the glyph cache, not as the old rendering.
+  t.SetText("x");
+  EXPECT_FALSE(t.HasRendering());
+}
+
+// "set" draws from the glyph cache, a blank as wide as the font's size; "createtxt" renders
+// with the face's own spacing, so the same text is narrower. With ADV_SHOTS=FOLDER both are
+// saved there as BMP screenshots (the pictures of the language guide).
+TEST_F(TextTest, TheCacheAndTheFaceSpaceTextsDifferently) {
+  gDefaultFont.Close();
+  ASSERT_TRUE(gDefaultFont.Open(VeraPath().c_str(), 16));
+  gDefaultFont.SetColour(250, 250, 250);
+  const char* kLine = "The door is locked.";
+  int faceW = 0, faceH = 0;
+  TTF_SizeUTF8(gDefaultFont.Handle, kLine, &faceW, &faceH);
+  Text cached(kLine);
+  cached.SetPos(8, 8);
+  Text rendered(kLine);
+  rendered.SetPos(8, 8);
+  rendered.Render(250, 250, 250);
+  EXPECT_EQ(rendered.GetW(), faceW);
+  // Three blanks of 16 pixels where the face's blank is 5.
+  EXPECT_GT(cached.GetW(), faceW + 20);
+  const char* shots = std::getenv("ADV_SHOTS");
+  for (Text* t : {&cached, &rendered}) {
+    ClearScreen(SDL_MapRGB(SDL_GetVideoSurface()->format, 30, 30, 60));
+    t->Draw();
+    int lit = 0;
+    for (int y = 8; y < 8 + faceH; ++y)
+      for (int x = 8; x < 8 + faceW; ++x) lit += ScreenAt(x, y) != ScreenAt(0, 0);
+    EXPECT_GT(lit, 50);
+    if (shots)
+      SDL_SaveBMP(SDL_GetVideoSurface(), (std::string(shots) + "/" +
+                                          (t == &cached ? "text-set" : "text-createtxt") + ".bmp")
+                                             .c_str());
+  }
 }
 
 TEST_F(TextTest, TextFilesAndBadBackgrounds) {
