@@ -336,13 +336,13 @@ void DbObject::LoadBeh(const char* path) {
 
 void DbObject::Save(const char* path) {
   std::string text;
-  DbWriteSeparated(Rows, Separator, text);
+  ReportDbLoss(DbWriteSeparated(Rows, Separator, text), NameText(), path, "save");
   WriteTableFile(path, text);
 }
 
 void DbObject::SaveScript(const char* path) {
   std::string text;
-  DbWriteScript(Rows, text);
+  ReportDbLoss(DbWriteScript(Rows, text), NameText(), path, "savescript");
   WriteTableFile(path, text);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/log.h"
+
 namespace adv {
 
 namespace {
@@ -93,6 +95,17 @@ bool IsPlain(char c) {
 
 }  // namespace
 
+void ReportDbLoss(const DbLoss& loss, const char* table, const char* path, const char* method) {
+  if (loss.Rows == 0) return;
+  const char* why = loss.Why ? loss.Why : "";
+  if (loss.Rows == 1)
+    Warn("db %s: %s %s: row %d will not read back as it is: %s", table, method, path, loss.FirstRow,
+         why);
+  else
+    Warn("db %s: %s %s: %d rows will not read back as they are; the first, row %d: %s", table,
+         method, path, loss.Rows, loss.FirstRow, why);
+}
+
 int DbReadSeparated(std::string_view text, DbRows& rows, char fallback) {
   RowBuilder table(rows);
   Lines lines(text);
@@ -120,7 +133,9 @@ int DbReadSeparated(std::string_view text, DbRows& rows, char fallback) {
   return found;
 }
 
-void DbWriteSeparated(const DbRows& rows, char separator, std::string& out) {
+namespace {
+
+void WriteSeparated(const DbRows& rows, char separator, std::string& out) {
   out += '"';
   out += separator;
   out += '"';
@@ -130,6 +145,27 @@ void DbWriteSeparated(const DbRows& rows, char separator, std::string& out) {
   // Rows are joined by line feeds and the last line feed of a file ends its last line, so an
   // empty last row needs one more to be read back as a row.
   if (rows.back().empty()) out += '\n';
+}
+
+}  // namespace
+
+DbLoss DbWriteSeparated(const DbRows& rows, char separator, std::string& out) {
+  DbLoss loss;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (const std::string& cell : rows[r]) {
+      const char* why = nullptr;
+      if (cell.find(separator) != std::string::npos)
+        why = "a cell holding the separator is split on reading";
+      else if (cell.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+        why = "a cell holding a line end or a zero byte is cut on reading";
+      if (why) {
+        loss.Add(static_cast<int>(r), why);
+        break;
+      }
+    }
+  }
+  WriteSeparated(rows, separator, out);
+  return loss;
 }
 
 void DbReadScript(std::string_view text, DbRows& rows) {
@@ -164,8 +200,38 @@ void DbReadScript(std::string_view text, DbRows& rows) {
   table.Finish();
 }
 
-void DbWriteScript(const DbRows& rows, std::string& out) {
+namespace {
+
+// Why reading the script format back would not give `row` again, or null when it would.
+const char* ScriptLossOf(const DbRow& row) {
+  size_t last = row.size();
+  while (last > 0 && row[last - 1].empty()) --last;
+  if (last == 0) return "a row without text is skipped on reading";
+  if (last < row.size()) return "empty cells at the end of a row are not read back";
+  for (size_t c = 0; c < row.size(); ++c) {
+    const std::string& cell = row[c];
+    // An empty first cell comes back from the line's leading blank; other empty cells vanish.
+    if (cell.empty() && c > 0) return "an empty cell inside a row is not read back";
+    if (cell.find_first_of(" \t\r\n") != std::string::npos)
+      return "a cell holding a blank, tab or line end is split on reading";
+    if (cell.find('\0') != std::string::npos) return "a cell holding a zero byte is cut on reading";
+  }
+  // A line that starts with "#" is a comment (a row whose first cell is empty starts with a
+  // blank and is safe). The first line of the text also holds nothing before it.
+  if (!row[0].empty() && row[0][0] == '#')
+    return "a row whose first cell starts with # is a comment";
+  return nullptr;
+}
+
+}  // namespace
+
+DbLoss DbWriteScript(const DbRows& rows, std::string& out) {
   AppendRows(rows, ' ', out);
+  DbLoss loss;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (const char* why = ScriptLossOf(rows[r])) loss.Add(static_cast<int>(r), why);
+  }
+  return loss;
 }
 
 namespace {

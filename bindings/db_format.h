@@ -17,6 +17,24 @@ namespace adv {
 using DbRow = std::vector<std::string>;
 using DbRows = std::vector<DbRow>;
 
+// What a writer's text would not give back when read again: the number of rows that would come
+// back changed, and the first of them (-1: none) with why. The writers still write such rows
+// as stored files have them; the caller tells the user.
+struct DbLoss {
+  int Rows = 0;
+  int FirstRow = -1;
+  const char* Why = nullptr;
+  void Add(int row, const char* why) {
+    if (Rows++ > 0) return;
+    FirstRow = row;
+    Why = why;
+  }
+};
+
+// One warning for a loss (nothing when there is none): the table, the file, the writing method
+// ("save", "savescript"), the first row concerned and why, and how many rows in all.
+void ReportDbLoss(const DbLoss& loss, const char* table, const char* path, const char* method);
+
 // Separated format: a header line that names the separator between quotes, then one row per
 // line, every cell followed by the separator.
 //
@@ -26,14 +44,16 @@ using DbRows = std::vector<DbRow>;
 int DbReadSeparated(std::string_view text, DbRows& rows, char fallback);
 // Appends the file to `out`: the header line, then every cell followed by the separator, rows
 // joined by line feeds and no line feed after the last row, unless that row is empty: it then
-// gets one, or it would not be read back.
-void DbWriteSeparated(const DbRows& rows, char separator, std::string& out);
+// gets one, or it would not be read back. Cells holding the separator, a line end or a zero
+// byte are reported in the result.
+DbLoss DbWriteSeparated(const DbRows& rows, char separator, std::string& out);
 
 // Script format: one row per line, cells separated by blanks; empty and blank lines and lines
 // that begin with "#" are skipped, so a row without a non-empty cell cannot be stored.
 void DbReadScript(std::string_view text, DbRows& rows);
-// Every cell followed by a blank, rows joined by line feeds.
-void DbWriteScript(const DbRows& rows, std::string& out);
+// Every cell followed by a blank, rows joined by line feeds (a row that cannot be read back is
+// still written so, as stored files have it). Returns what reading the text back would lose.
+DbLoss DbWriteScript(const DbRows& rows, std::string& out);
 
 // Behaviour format: cells, parenthesis cells, quoted literals, groups in braces and comments.
 // The reader's states, as reported in its error messages.

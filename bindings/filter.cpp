@@ -51,16 +51,16 @@ void FilterObject::CallBuiltin(int index) {
       PushInt(GetView().H);
       break;
     case kFilterGetEx:
-      PushInt(GetView().X + GetView().W);
+      PushInt(GetEx());
       break;
     case kFilterGetEy:
-      PushInt(GetView().Y + GetView().H);
+      PushInt(GetEy());
       break;
     case kFilterGetCx:
-      PushInt(GetView().X + GetView().W / 2);
+      PushInt(GetCx());
       break;
     case kFilterGetCy:
-      PushInt(GetView().Y + GetView().H / 2);
+      PushInt(GetCy());
       break;
     case kFilterNormal:
       Normal();

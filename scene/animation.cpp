@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/wrap.h"
 #include "scene/filter.h"
 #include "scene/scene.h"
 
@@ -28,7 +29,7 @@ Animation::Animation(Animation* src, ScriptClass* cls) : Image(cls) {
 }
 
 Animation::~Animation() {
-  Clear();
+  DropFrames();
 }
 
 void Animation::Reset() {
@@ -52,13 +53,25 @@ void Animation::Reset() {
   EndFrameCallback = NoAnimationCallback;
 }
 
-void Animation::Clear() {
+void Animation::DropFrames() {
   // A bank shared with copies stays theirs; the last holder ends it.
   SoundBank.reset();
   Actions.clear();
   FrameImages.clear();
   FileNames.clear();
   Reset();
+}
+
+void Animation::Clear() {
+  DropFrames();
+  FramesReplaced();
+}
+
+void Animation::FramesReplaced() {
+  // The visible view and a linked filter's output alias the shown frame's pixels: both are
+  // rebuilt from what the animation holds now, so nothing draws pixels that were let go.
+  Recalc();
+  if (Filter* f = LinkedFilter.Get()) f->TargetReplaced();
 }
 
 // ---- views ----------------------------------------------------------------------------
@@ -76,15 +89,15 @@ const SurfaceView& Animation::GetView() {
     return ShownView;
   }
   ShallowCopy(frame->GetView(), &ShownView);
-  ShownView.X += View.X;
-  ShownView.Y += View.Y;
+  ShownView.X = WrapAdd(ShownView.X, View.X);
+  ShownView.Y = WrapAdd(ShownView.Y, View.Y);
   return ShownView;
 }
 
 const SurfaceView& Animation::GetPlacedView() {
   ShallowCopy(GetView(), &PlacedView);
-  PlacedView.X += GetOffsetX();
-  PlacedView.Y += GetOffsetY();
+  PlacedView.X = WrapAdd(PlacedView.X, GetOffsetX());
+  PlacedView.Y = WrapAdd(PlacedView.Y, GetOffsetY());
   return PlacedView;
 }
 
@@ -95,8 +108,8 @@ void Animation::Recalc() {
     return;
   }
   ShallowCopy(frame->View, &VisibleView);
-  VisibleView.X += View.X + frame->OffsetX;
-  VisibleView.Y += View.Y + frame->OffsetY;
+  VisibleView.X = WrapAdd(VisibleView.X, WrapAdd(View.X, frame->OffsetX));
+  VisibleView.Y = WrapAdd(VisibleView.Y, WrapAdd(View.Y, frame->OffsetY));
   OnScreen = Intersect(VisibleView, Clip, &VisibleView) ? 1 : 0;
   RequestRedraw();
 }
@@ -197,7 +210,7 @@ void Animation::CopyFrom(Animation* src) {
   SoundBank = src->SoundBank;
   OwnsBank = false;
   BankFile = src->BankFile;
-  Recalc();
+  FramesReplaced();
 }
 
 bool Animation::GetRGBA(int x, int y, int* r, int* g, int* b, int* a) {
@@ -348,8 +361,8 @@ void Animation::SetFrame(int action, int frame) {
       target->SetFrameNr(frame >= 0 && frame < target->FrameCount() ? frame : 0);
       const Image* after = GetFrame();
       if (!before || !after || before->View.Surface != after->View.Surface ||
-          before->View.X + before->OffsetX != after->View.X + after->OffsetX ||
-          before->View.Y + before->OffsetY != after->View.Y + after->OffsetY)
+          WrapAdd(before->View.X, before->OffsetX) != WrapAdd(after->View.X, after->OffsetX) ||
+          WrapAdd(before->View.Y, before->OffsetY) != WrapAdd(after->View.Y, after->OffsetY))
         Recalc();
     }
   }

@@ -121,7 +121,7 @@ class Animation : public Image, public AnimFrameCounts {
   // Index of an image with the same pixels, or the index of the newly appended image (which
   // the animation now owns).
   int AddImage(SurfaceView&& image);
-  // Frees everything and resets (position and depth included).
+  // Frees everything and resets (position and depth included); the image then shows nothing.
   void Clear();
   void SetWalker(AnimationWalker* walker);
   AnimationWalker* GetWalker() const;
@@ -161,6 +161,11 @@ class Animation : public Image, public AnimFrameCounts {
 
  private:
   void Reset();
+  // Frees the frames and resets, leaving the views to the caller (the destructor).
+  void DropFrames();
+  // After the frames were cleared or replaced: the shown view and a linked filter's output are
+  // rebuilt from the frames held now.
+  void FramesReplaced();
   void CopyFrom(Animation* src);
   void PlaceEmpty(SurfaceView* view);
 

@@ -363,7 +363,7 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
   }
 
   problems.Report();
-  Recalc();
+  FramesReplaced();
   if (BankFile.Length() > 0) source.LoadBank(*this, (folder + BankFile.CStr()).c_str());
   return problems.Any() ? ImageLoad::kDamaged : ImageLoad::kLoaded;
 }
@@ -387,7 +387,7 @@ void Animation::SubLoadFrom(const char* path, AnimationFileSource& source) {
       if (frame->ImageNr >= 0 && frame->ImageNr < static_cast<int>(moved.size()))
         frame->ImageNr = moved[static_cast<size_t>(frame->ImageNr)];
   }
-  Recalc();
+  FramesReplaced();
 }
 
 void Animation::LoadImageFile(const char* basePath) {
@@ -409,7 +409,7 @@ void Animation::LoadImageFile(const char* basePath) {
     image.X = image.Y = 0;
     action->SetZ(GetZ());
   }
-  Recalc();
+  FramesReplaced();
 }
 
 // ---- Animation: saving ----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "scene/button.h"
 
+#include "core/wrap.h"
 #include "scene/cursor.h"
 #include "scene/scene.h"
 
@@ -100,7 +101,8 @@ void Button::SetPos(int x, int y) {
 }
 
 bool Button::Hit(Image* image, int x, int y) {
-  return image && image->IsIn(x + CursorOffsetX, y + CursorOffsetY, MustBeVisible, MustBeOpaque);
+  return image && image->IsIn(WrapAdd(x, CursorOffsetX), WrapAdd(y, CursorOffsetY), MustBeVisible,
+                              MustBeOpaque);
 }
 
 bool Button::MouseMove(int x, int y) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/wrap.h"
 #include "scene/scene.h"
 
 namespace adv {
@@ -45,14 +46,14 @@ void Canvas::DrawBorder(int t, int r, int g, int b, int a) {
     auto strip = std::make_unique<Canvas>(px, py, w, t);
     strip->FillRGBA(r, g, b, a);
     Blit(strip.get());
-    strip->Move(0, h - t);
+    strip->Move(0, WrapSub(h, t));
     Blit(strip.get());
   }
   {
-    auto strip = std::make_unique<Canvas>(px, py + t, t, h - t);
+    auto strip = std::make_unique<Canvas>(px, WrapAdd(py, t), t, WrapSub(h, t));
     strip->FillRGBA(r, g, b, a);
     Blit(strip.get());
-    strip->Move(w - t, 0);
+    strip->Move(WrapSub(w, t), 0);
     Blit(strip.get());
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/log.h"
+#include "core/wrap.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 
@@ -213,6 +214,18 @@ void Filter::Refresh() {
   Place();
 }
 
+void Filter::TargetReplaced() {
+  DropDeadTarget();
+  Image* t = Target.Get();
+  if (!t) return;
+  if (t->GetView().Surface) {
+    Refresh();
+    return;
+  }
+  ClearOutput();
+  RequestRedraw();
+}
+
 void Filter::Place() {
   Image* t = Target.Get();
   if (!t || !Output.Surface) return;
@@ -220,20 +233,24 @@ void Filter::Place() {
   int x = Output.X, y = Output.Y;
   switch (PivotType) {
     case 0:
-      x = t->GetPx() + t->GetW() / 2 - Output.W / 2;
-      y = t->GetPy() + t->GetH() / 2 - Output.H / 2;
+      x = WrapSub(WrapAdd(t->GetPx(), t->GetW() / 2), Output.W / 2);
+      y = WrapSub(WrapAdd(t->GetPy(), t->GetH() / 2), Output.H / 2);
       break;
-    case 1:
-      x = t->GetRawX() + ToInt((t->GetPx() - t->GetRawX()) * ZoomX);
-      y = t->GetRawY() + ToInt((t->GetPy() - t->GetRawY()) * ZoomY);
+    case 1: {
+      // The offset is what GetPx adds to the raw position, so the wrapped difference is exact.
+      const int ox = WrapSub(t->GetPx(), t->GetRawX()), oy = WrapSub(t->GetPy(), t->GetRawY());
+      x = WrapAdd(t->GetRawX(), ToInt(ox * ZoomX));
+      y = WrapAdd(t->GetRawY(), ToInt(oy * ZoomY));
       break;
+    }
     case 2: {
       const float theta = static_cast<float>(Angle * (-kPi) / 180.0);
       const float s = std::sin(theta), c = std::cos(theta);
-      const int mx = t->GetPx() - t->GetRawX() + (t->GetW() >> 1);
-      const int my = t->GetPy() - t->GetRawY() + (t->GetH() >> 1);
-      x = t->GetRawX() + ToInt(mx * c - my * s) - Output.W / 2;
-      y = t->GetRawY() + ToInt(c * my + mx * s) - Output.H / 2;
+      const int mx = WrapAdd(WrapSub(t->GetPx(), t->GetRawX()), t->GetW() >> 1);
+      const int my = WrapAdd(WrapSub(t->GetPy(), t->GetRawY()), t->GetH() >> 1);
+      const float fx = static_cast<float>(mx), fy = static_cast<float>(my);
+      x = WrapSub(WrapAdd(t->GetRawX(), ToInt(fx * c - fy * s)), Output.W / 2);
+      y = WrapSub(WrapAdd(t->GetRawY(), ToInt(c * fy + fx * s)), Output.H / 2);
       break;
     }
     default:
@@ -251,6 +268,26 @@ const SurfaceView& Filter::GetView() {
   DropDeadTarget();
   if (Target) Place();
   return Output;
+}
+
+int Filter::GetEx() {
+  const SurfaceView& v = GetView();
+  return WrapAdd(v.X, v.W);
+}
+
+int Filter::GetEy() {
+  const SurfaceView& v = GetView();
+  return WrapAdd(v.Y, v.H);
+}
+
+int Filter::GetCx() {
+  const SurfaceView& v = GetView();
+  return WrapAdd(v.X, v.W / 2);
+}
+
+int Filter::GetCy() {
+  const SurfaceView& v = GetView();
+  return WrapAdd(v.Y, v.H / 2);
 }
 
 void Filter::Draw() {
@@ -298,8 +335,8 @@ void Filter::Compose() {
   if (HasDrawnBox && drawn->SrcX == 0 && drawn->SrcY == 0) {
     // Blends and masks only ever clear pixels or mix into pixels that show, so the box of the
     // output bounds what they leave too.
-    VisibleOutput.X += DrawnBox.X;
-    VisibleOutput.Y += DrawnBox.Y;
+    VisibleOutput.X = WrapAdd(VisibleOutput.X, DrawnBox.X);
+    VisibleOutput.Y = WrapAdd(VisibleOutput.Y, DrawnBox.Y);
     VisibleOutput.SrcX = DrawnBox.X;
     VisibleOutput.SrcY = DrawnBox.Y;
     VisibleOutput.W = std::min(DrawnBox.W, drawn->W - DrawnBox.X);

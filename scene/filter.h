@@ -42,7 +42,12 @@ class Filter : public ScriptObject {
   // Rebuilds Output from the target: a shared copy of its placed view when neither turned nor
   // zoomed, else SDL_gfx's zoomSurface / rotozoomSurfaceXY of its pixels; then Place().
   void Refresh();
-  // Places Output by PivotType from the target's own (unfiltered) geometry.
+  // The target's pixels were cleared or replaced (an animation loaded another description):
+  // Refresh() from the new pixels, or, when there are none, drop the output, so that the
+  // filter never shows pixels its target let go.
+  void TargetReplaced();
+  // Places Output by PivotType from the target's own (unfiltered) geometry. Positions wrap as
+  // script ints do.
   void Place();
   // Called by the target's Draw: Place(), then Compose().
   void Draw();
@@ -68,6 +73,11 @@ class Filter : public ScriptObject {
 
   // The output, placed where it is drawn now (the target may have moved since the last draw).
   const SurfaceView& GetView();
+  // Its right and bottom edges and its centre, wrapping as script ints do.
+  int GetEx();
+  int GetEy();
+  int GetCx();
+  int GetCy();
 
   double Angle = 0;
   double ZoomX = 1;

@@ -206,13 +206,21 @@ SurfaceView Font::Compose(const char* text, int* skipped) const {
         if (skipped && (c < 33 || c > 126)) ++*skipped;
       });
   if (count == 0 || right <= 0 || bottom <= 0) return out;
-  if (right > kMaxSurfaceSide || bottom > kMaxSurfaceSide) return out;
-  CreateSurface(&out, static_cast<int>(right), static_cast<int>(bottom), 1);
+  // A text larger than a surface may be keeps its top-left part: what fits is drawn, and the
+  // cut is told once.
+  const int w = static_cast<int>(std::min<int64_t>(right, kMaxSurfaceSide));
+  const int h = static_cast<int>(
+      std::min<int64_t>({bottom, kMaxSurfaceSide, kMaxSurfacePixels / std::max(w, 1)}));
+  if (w < right || h < bottom)
+    Warn("font %s: a text of %lldx%lld pixels is cut to its top-left %dx%d", FileName.CStr(),
+         static_cast<long long>(right), static_cast<long long>(bottom), w, h);
+  CreateSurface(&out, w, h, 1);
   if (!out.Surface) return out;
   FillRGBA(&out, 0, 0, 0, 0);
   WalkPen(
       *this, text,
       [&](const SurfaceView& glyph, int64_t px, int64_t py) {
+        if (px >= w || py >= h) return;
         ComposeOver(out.Surface, glyph.Surface, static_cast<int>(px), static_cast<int>(py));
       },
       [](unsigned char) {});

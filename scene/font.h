@@ -44,7 +44,9 @@ class Font : public ScriptObject {
   void DrawText(const char* text, int x, int y) const;
   // The same text composed once into a new surface with alpha (what DrawText would put on an
   // opaque screen), for texts that draw it frame after frame. `skipped` counts the bytes outside
-  // printable ASCII (other than blanks, tabs and line ends). No surface for an empty result.
+  // printable ASCII (other than blanks, tabs and line ends). No surface for an empty result. A
+  // text larger than a surface may be (kMaxSurfaceSide a side, kMaxSurfacePixels in all) keeps
+  // its top-left part, with one warning.
   SurfaceView Compose(const char* text, int* skipped) const;
 
   TTF_Font* Handle = nullptr;

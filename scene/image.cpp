@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "core/wrap.h"
 #include "platform/frame_files.h"
 #include "scene/filter.h"
 #include "scene/scene.h"
@@ -28,10 +29,10 @@ int Clamp255(int v) {
 // Positions and sizes wrap as script integers do (two's complement): a move there and back
 // returns to the same place, and "getex" is what a script gets from "getpx" plus "getw".
 int Add(int a, int b) {
-  return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+  return WrapAdd(a, b);
 }
 int Sub(int a, int b) {
-  return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  return WrapSub(a, b);
 }
 
 }  // namespace

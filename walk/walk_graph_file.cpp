@@ -54,6 +54,17 @@ class NumberScanner {
     return true;
   }
 
+  // What follows the numbers read so far: nothing (blanks only), text glued to the last number
+  // (its whole number ends in ".5" or a word), or more fields.
+  enum class Tail { None, Glued, MoreFields };
+  Tail Rest() const {
+    if (*P == '\0') return Tail::None;
+    if (!IsSpace(*P)) return Tail::Glued;
+    const char* q = P;
+    while (IsSpace(*q)) ++q;
+    return *q == '\0' ? Tail::None : Tail::MoreFields;
+  }
+
   bool Float(float& out) {
     char* end = nullptr;
     float v = std::strtof(P, &end);
@@ -108,10 +119,34 @@ struct VertexLine {
   float Z = 0.0f;
 };
 
-// The five fields of a "v" value; false when they are not all there.
-bool ScanVertex(const char* text, VertexLine& v) {
+// The five fields of a "v" value; false when they are not all there. `tail` tells what
+// follows them.
+bool ScanVertex(const char* text, VertexLine& v, NumberScanner::Tail* tail = nullptr) {
   NumberScanner s(text);
-  return s.Int(v.Index) && s.Int(v.X) && s.Int(v.Y) && s.Float(v.Z) && s.Int(v.PathId);
+  if (!(s.Int(v.Index) && s.Int(v.X) && s.Int(v.Y) && s.Float(v.Z) && s.Int(v.PathId)))
+    return false;
+  if (tail) *tail = s.Rest();
+  return true;
+}
+
+// Numbers read the way "%d" reads them keep what stored files rely on: whatever stands after
+// the last one is ignored, but told, since the file does not say what its writer meant.
+void ReportTail(Faults& faults, NumberScanner::Tail tail, const std::string& what,
+                const char* fields, int last) {
+  switch (tail) {
+    case NumberScanner::Tail::None:
+      break;
+    case NumberScanner::Tail::Glued:
+      faults.Add("%s: its last number is not a whole number; %d is kept", what.c_str(), last);
+      break;
+    case NumberScanner::Tail::MoreFields:
+      faults.Add("%s holds more than %s; the rest is ignored", what.c_str(), fields);
+      break;
+  }
+}
+
+std::string EntryName(const char* key, int k) {
+  return "\"" + std::string(key) + "\" entry " + std::to_string(k);
 }
 
 const char* ValueOf(const Document* e) {
@@ -134,10 +169,12 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const c
     return faults.Finish();
   }
   int count = 0;
-  if (!NumberScanner(doc.Value()).Int(count)) {
+  NumberScanner countScanner(doc.Value());
+  if (!countScanner.Int(count)) {
     faults.Add("the \"graph\" slot count is not a number");
     return faults.Finish();
   }
+  ReportTail(faults, countScanner.Rest(), "the \"graph\" slot count", "one number", count);
   if (count < 0) faults.Add("negative slot count %d", count);
   if (count <= 0) return faults.Finish();
 
@@ -163,10 +200,12 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const c
   std::vector<bool> given(static_cast<size_t>(count), false);
   for (int k = 0; k < vertices->OwnChildCount(); ++k) {
     VertexLine v;
-    if (!ScanVertex(ValueOf(vertices->ChildAt(k)), v)) {
+    NumberScanner::Tail tail = NumberScanner::Tail::None;
+    if (!ScanVertex(ValueOf(vertices->ChildAt(k)), v, &tail)) {
       faults.Add("\"v\" entry %d is not five numbers (index x y z pathid)", k);
       continue;
     }
+    ReportTail(faults, tail, EntryName("v", k), "five numbers (index x y z pathid)", v.PathId);
     if (v.Index < 0 || v.Index >= count) {
       faults.Add("\"v\" entry %d names slot %d, outside the %d slots", k, v.Index, count);
       continue;
@@ -195,6 +234,7 @@ GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const c
       faults.Add("\"e\" entry %d is not two numbers", k);
       continue;
     }
+    ReportTail(faults, s.Rest(), EntryName("e", k), "two numbers (from to)", b);
     if (a == b) {
       faults.Add("\"e\" entry %d joins slot %d to itself", k, a);
       continue;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/warning_capture.h"
+
 using namespace adv;
 
 namespace {
@@ -49,7 +51,7 @@ TEST(DbSeparatedFormat, WritesAndReadsBack) {
 
   const Rows t{{"a", "", "b", ""}, {}, {"\xc3\xa9t\xc3\xa9"}, {"", "x"}};
   out.clear();
-  DbWriteSeparated(t, ';', out);
+  EXPECT_EQ(DbWriteSeparated(t, ';', out).Rows, 0);
   EXPECT_EQ(out, "\";\"\na;;b;;\n\n\xc3\xa9t\xc3\xa9;\n;x;");
   Rows back;
   EXPECT_EQ(DbReadSeparated(out, back, ' '), ';');
@@ -112,7 +114,7 @@ TEST(DbScriptFormat, Reads) {
 TEST(DbScriptFormat, WritesAndReadsBack) {
   const Rows t{{"", "a"}, {"b", "c"}};
   std::string out;
-  DbWriteScript(t, out);
+  EXPECT_EQ(DbWriteScript(t, out).Rows, 0);
   EXPECT_EQ(out, " a \nb c ");
   Rows back;
   DbReadScript(out, back);
@@ -120,14 +122,72 @@ TEST(DbScriptFormat, WritesAndReadsBack) {
 }
 
 // Blank lines are skipped on reading, so the format cannot hold a row without a non-empty
-// cell: such rows are written as blank lines and do not come back.
-TEST(DbScriptFormat, RowsWithoutTextAreNotKept) {
+// cell: such rows are written as blank lines, as stored files have them, and do not come back;
+// the writer says which rows will not.
+TEST(DbScriptFormat, RowsWithoutTextAreNotKeptAndTold) {
   std::string out;
-  DbWriteScript({{"a"}, {}, {"", ""}, {"b", ""}}, out);
+  const DbLoss loss = DbWriteScript({{"a"}, {}, {"", ""}, {"b", ""}}, out);
   EXPECT_EQ(out, "a \n\n  \nb  ");
   Rows back;
   DbReadScript(out, back);
   EXPECT_EQ(back, (Rows{{"a"}, {"b"}}));
+  EXPECT_EQ(loss.Rows, 3);
+  EXPECT_EQ(loss.FirstRow, 1);
+  EXPECT_STREQ(loss.Why, "a row without text is skipped on reading");
+}
+
+// Every row the writer calls lost reads back changed, and every other row reads back as it was.
+TEST(DbTableFormats, WritersTellExactlyTheRowsThatWillNotReadBack) {
+  struct Case {
+    const char* What;
+    DbRow Row;  // one row, between two plain ones
+    bool ScriptLoses, SeparatedLoses;
+  };
+  const Case cases[] = {
+      {"plain cells", {"a", "b"}, false, false},
+      {"an empty first cell", {"", "a"}, false, false},
+      {"no cells", {}, true, false},
+      {"one empty cell", {""}, true, false},
+      {"an empty cell inside", {"a", "", "b"}, true, false},
+      {"an empty last cell", {"a", ""}, true, false},
+      {"two empty first cells", {"", "", "a"}, true, false},
+      {"a blank inside a cell", {"a b"}, true, false},
+      {"a tab inside a cell", {"x", "a\tb"}, true, false},
+      {"a line feed inside a cell", {"a\nb"}, true, true},
+      {"a carriage return inside a cell", {"a\rb"}, true, true},
+      {"a zero byte inside a cell", {std::string("a\0b", 3)}, true, true},
+      {"a first cell that starts a comment", {"#a", "b"}, true, false},
+      {"a later cell with a hash", {"a", "#b"}, false, false},
+      {"the separator inside a cell", {"a;b"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const Rows table{{"x"}, c.Row, {"y"}};
+    std::string script, separated;
+    const DbLoss scriptLoss = DbWriteScript(table, script);
+    const DbLoss separatedLoss = DbWriteSeparated(table, ';', separated);
+    Rows back;
+    DbReadScript(script, back);
+    EXPECT_EQ(scriptLoss.Rows, c.ScriptLoses ? 1 : 0);
+    EXPECT_EQ(back != table, c.ScriptLoses);
+    DbReadSeparated(separated, back, ' ');
+    EXPECT_EQ(separatedLoss.Rows, c.SeparatedLoses ? 1 : 0);
+    EXPECT_EQ(back != table, c.SeparatedLoses);
+    EXPECT_EQ(scriptLoss.FirstRow, c.ScriptLoses ? 1 : -1);
+  }
+}
+
+TEST(DbTableFormats, ALossIsOneWarningNamingTheTableTheFileAndTheFirstRow) {
+  CaptureWarnings();
+  ReportDbLoss(DbLoss{}, "t", "t.txt", "savescript");
+  std::string out;
+  ReportDbLoss(DbWriteScript({{"a"}, {}}, out), "t", "t.txt", "savescript");
+  ReportDbLoss(DbWriteScript({{"a"}, {}, {"b", "c d"}}, out), "t", "u.txt", "savescript");
+  EXPECT_EQ(CapturedWarnings(),
+            "db t: savescript t.txt: row 1 will not read back as it is: a row without text is "
+            "skipped on reading\n"
+            "db t: savescript u.txt: 2 rows will not read back as they are; the first, row 1: a "
+            "row without text is skipped on reading\n");
 }
 
 TEST(DbBehaviourFormat, Reads) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/animation_fixture.h"
+#include "scene/filter.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 using namespace testanim;
@@ -444,6 +447,109 @@ TEST_F(AnimationTest, ActionCopyAndSounds) {
   EXPECT_STREQ(empty.FrameName(), "");
   empty.Stop(false);
   EXPECT_EQ(empty.FrameNr(), 0);
+}
+
+// The image draws through views that alias the shown frame's pixels. Whatever clears or replaces
+// the frames, those views must follow at once: a stale one would draw freed pixels (the address
+// sanitiser reports it at the Draw) or the frames of the description that went before.
+TEST_F(AnimationTest, ClearingOrReplacingTheFramesLeavesNothingDrawingTheOldPixels) {
+  Source.Texts["anims/good.pyz"] = Description({2}, 1);
+  Source.Texts["anims/other.pyz"] = Description({1, 1}, 1);
+  struct Case {
+    const char* What;
+    void (*Change)(Animation& a, MemorySource& source);
+    bool Empty;  // the animation shows nothing afterwards
+  };
+  const Case cases[] = {
+      {"a missing description", [](Animation& a, MemorySource& s) { a.LoadFrom("gone.pyz", s); },
+       true},
+      {"another description",
+       [](Animation& a, MemorySource& s) { a.LoadFrom("anims/other.pyz", s); }, false},
+      {"clear", [](Animation& a, MemorySource&) { a.Clear(); }, true},
+      {"a copy of an empty animation",
+       [](Animation& a, MemorySource&) {
+         Animation empty;
+         a.Copy(&empty);
+       },
+       true},
+      {"a missing packed frame file",
+       [](Animation& a, MemorySource&) { a.LoadImageFile("no/such/frames"); }, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool filtered : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (filtered ? ", through a filter" : ""));
+      Animation anim;
+      ASSERT_EQ(anim.LoadFrom("anims/good.pyz", Source), ImageLoad::kLoaded);
+      anim.Play(0);
+      Filter filter;
+      if (filtered) {
+        filter.Link(&anim);
+        filter.SetZoom(2, 2);
+      }
+      anim.Draw();
+      c.Change(anim, Source);
+      Image* frame = anim.GetFrame();
+      EXPECT_EQ(frame == nullptr, c.Empty);
+      SDL_Surface* shown = frame ? frame->GetView().Surface : nullptr;
+      if (filtered) {
+        // The filter's output is made from the frame shown now, or is gone with it.
+        EXPECT_EQ(filter.GetView().Surface == nullptr, c.Empty);
+        if (shown) {
+          EXPECT_EQ(filter.GetView().W, 2 * shown->w);
+        }
+      } else {
+        EXPECT_EQ(anim.GetVisibleView().Surface, shown);
+        EXPECT_EQ(anim.IsOnScreen(), shown ? 1 : 0);
+      }
+      anim.Draw();
+    }
+  }
+}
+
+// Positions wrap as script ints do: an offset of INT_MAX, or a position near INT_MIN moved by
+// a negative offset, is a defined place (and no overflow for the sanitiser to stop at).
+TEST_F(AnimationTest, PositionsAtTheEndsOfTheIntRangeWrap) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const std::string text =
+      "<files> 2 p1 p2\n<action> far\n\t<f> 0 a 2147483647 -2147483648\n"
+      "\t<f> 1 b -1 2147483647\n";
+  Animation anim;
+  ASSERT_EQ(LoadDescription(anim, text, Source), ImageLoad::kLoaded);
+  anim.SetPos(5, kMin);
+  EXPECT_EQ(anim.GetOffsetX(), kMax);
+  EXPECT_EQ(anim.GetPx(), kMin + 4);  // 5 + INT_MAX
+  EXPECT_EQ(anim.GetPy(), 0);         // INT_MIN + INT_MIN
+  EXPECT_EQ(anim.GetEx(), kMin + 8);
+  anim.SetFrame(1);
+  EXPECT_EQ(anim.GetPx(), 4);
+  EXPECT_EQ(anim.GetPy(), -1);  // INT_MIN + INT_MAX
+  anim.SetPos(kMin, kMax);
+  EXPECT_EQ(anim.GetPx(), kMax);  // INT_MIN - 1
+  EXPECT_EQ(anim.GetPy(), -2);
+  anim.Play(0);
+  for (int i = 0; i < 3; ++i) anim.Update();
+  anim.Draw();
+  EXPECT_EQ(anim.IsOnScreen(), 0);
+}
+
+// A filter whose turned frame would be too large says so once, not at every frame the playing
+// animation shows; nothing else on the per-frame path speaks either.
+TEST_F(AnimationTest, AFilterTooLargeForItsFramesIsToldOnceWhileTheAnimationPlays) {
+  RecordingAnimation anim;
+  LoadDescription(anim, Description({3}, 1, "<loop> act0"), Source);
+  Filter filter;
+  filter.SetName("big");
+  filter.Link(&anim);
+  CaptureWarnings();
+  filter.SetZoom(5000, 5000);  // 4 x 4 frames become 20000 x 20000
+  anim.Play(0);
+  for (int i = 0; i < 90; ++i) {
+    anim.Update();
+    anim.Draw();
+  }
+  EXPECT_EQ(CapturedWarnings(),
+            "filter big: the turned image would exceed 16383x16383 pixels; nothing is drawn\n");
+  EXPECT_EQ(filter.GetView().Surface, nullptr);
 }
 
 }  // namespace

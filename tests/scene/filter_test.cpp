@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -310,6 +311,44 @@ TEST_F(FilterTest, LifetimeOfFilterImageAndBlends) {
     EXPECT_EQ(ScreenAt(0, 0) & 0xFFFFFF, 0xC80000u);
     f.RemoveBlend(nullptr);
     EXPECT_TRUE(f.Blends.empty());
+  }
+}
+
+// Placement and the output's edges wrap as script ints do, for every pivot type, even where
+// the image stands at the ends of the int range.
+TEST_F(FilterTest, PlacesAndEdgesWrapAtTheEndsOfTheIntRange) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  auto wrap = [](int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
+  const int64_t rawX = kMax - 5, rawY = kMin + 3, offX = 4, offY = -6;  // 20 x 10
+  const int64_t px = kMax - 1, py = wrap(rawY + offY);
+  struct Case {
+    const char* What;
+    int Pivot;
+    double Zoom;
+    int64_t X, Y;  // where the output goes, before wrapping
+  };
+  const Case cases[] = {
+      {"centred, not zoomed", 0, 1, px, py},
+      {"centred, zoomed", 0, 2, px + 10 - 20, py + 5 - 10},
+      {"offset scaled", 1, 2, rawX + 2 * offX, rawY + 2 * offY},
+      {"turned about the position", 2, 2, rawX + (offX + 10) - 20, rawY + (offY + 5) - 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto img = Solid(20, 10, Argb(255, 1, 2, 3), static_cast<int>(rawX), static_cast<int>(rawY));
+    img->OffsetX = static_cast<int>(offX);
+    img->OffsetY = static_cast<int>(offY);
+    Filter f;
+    f.PivotType = c.Pivot;
+    f.Link(img.get());
+    f.SetZoom(c.Zoom, c.Zoom);
+    const int w = static_cast<int>(20 * c.Zoom), h = static_cast<int>(10 * c.Zoom);
+    EXPECT_EQ(Show(OutputOf(f)), Show({wrap(c.X), wrap(c.Y), w, h}));
+    EXPECT_EQ(f.GetEx(), wrap(int64_t{wrap(c.X)} + w));
+    EXPECT_EQ(f.GetEy(), wrap(int64_t{wrap(c.Y)} + h));
+    EXPECT_EQ(f.GetCx(), wrap(int64_t{wrap(c.X)} + w / 2));
+    EXPECT_EQ(f.GetCy(), wrap(int64_t{wrap(c.Y)} + h / 2));
+    img->Draw();
   }
 }
 

@@ -233,8 +233,13 @@ TEST(WalkGraphFile, DamagedFilesGiveOneMessageLineAndKeepWhatMakesSense) {
   const std::vector<std::string> badE = withE({"0 x", "1 1", "0 7", "-1 0"});
   const std::vector<std::string> emptySlotV = {"0 0 0 0.0 0", "2 20 0 0.0 0"};
   const std::vector<std::string> toEmptyE = {"0 1", "0 2"};
-  const std::vector<std::string> loose = {"\n 0\t0 0 0 0", "1 10 0 0.0 0 trailing words",
-                                          "2 20 0 +0.0e0 0"};
+  const std::vector<std::string> loose = {"\n 0\t0 0 0 0 \t", "1 10 0 0.0 0", "2 20 0 +0.0e0 0"};
+  // Lines "%d" would read without complaint but whose writer meant something else: the numbers
+  // are kept as "%d" reads them, and the line is reported.
+  const std::vector<std::string> sixNumbers = {"0 0 0 0.0 0", "1 10 0 0.0 0 7", "2 20 0 0.0 0"};
+  const std::vector<std::string> trailingWords = withV({"1 10 0 0.0 0 trailing words"});
+  const std::vector<std::string> halfPathId = {"0 0 0 0.0 0", "1 10 0 0.0 0.5", "2 20 0 0.0 0"};
+  const std::vector<std::string> threeNumberEdge = withE({"0 2 5"});
 
   struct Case {
     const char* what;
@@ -278,8 +283,18 @@ TEST(WalkGraphFile, DamagedFilesGiveOneMessageLineAndKeepWhatMakesSense) {
        "\"e\" entry 4 is not two numbers (4 faults in all)"},
       {"edge to an empty slot", Doc("3", &emptySlotV, &toEmptyE), GraphFileStatus::Repaired, 3, 2,
        2, "joins slot 1, which holds no vertex"},
-      {"blanks and trailing words are read as a scanner would", Doc("3", &loose, &chainE),
-       GraphFileStatus::Loaded, 3, 3, 4, nullptr},
+      {"blanks are read as a scanner would", Doc("3", &loose, &chainE), GraphFileStatus::Loaded, 3,
+       3, 4, nullptr},
+      {"a vertex line of six numbers", Doc("3", &sixNumbers, &chainE), GraphFileStatus::Repaired, 3,
+       3, 4, "\"v\" entry 1 holds more than five numbers (index x y z pathid)"},
+      {"trailing words after a vertex", Doc("3", &trailingWords, &chainE),
+       GraphFileStatus::Repaired, 3, 3, 4, "\"v\" entry 3 holds more than five numbers"},
+      {"a path id of 0.5", Doc("3", &halfPathId, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+       "\"v\" entry 1: its last number is not a whole number; 0 is kept"},
+      {"an edge line of three numbers", Doc("3", &threeV, &threeNumberEdge),
+       GraphFileStatus::Repaired, 3, 3, 6, "\"e\" entry 4 holds more than two numbers"},
+      {"a slot count of 3.5", Doc("3.5", &threeV, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+       "the \"graph\" slot count: its last number is not a whole number; 3 is kept"},
       {"no edges at all", Doc("3", &threeV, &none), GraphFileStatus::Loaded, 3, 3, 0, nullptr},
       {"truncated in the middle", Doc("3", &threeV, &chainE).substr(0, 64),
        GraphFileStatus::Repaired, 3, 2, 0, "no \"edge\" entry"},
