@@ -847,6 +847,7 @@ void PathEditor::MouseRClickEvent() {
     const int i = Path->Graph.Nearest(x, y);
     if (i >= 0 && Path->Graph.NearestDistance(x, y) <= kRemovePixels) {
       Path->Graph.Remove(i);
+      if (Previews && i < PreviewCount) Previews[i]->Hide();
       Selection.erase(std::remove(Selection.begin(), Selection.end(), i), Selection.end());
       Path->Rebuild();
     }
@@ -984,7 +985,16 @@ void PathEditor::RestoreGraph(const WalkGraph& state) {
                   Selection.end());
   if (!graph.At(Current)) Current = -1;
   if (!graph.At(Other)) Other = -1;
-  for (int i = 0; i < PreviewCount; ++i) PlacePreview(i, true);
+  // A restored state may lack vertices that have a preview, or bring back ones whose preview
+  // was hidden: each preview follows its vertex.
+  for (int i = 0; i < PreviewCount; ++i) {
+    if (!graph.At(i)) {
+      Previews[i]->Hide();
+      continue;
+    }
+    PlacePreview(i, true);
+    if (PreviewGroup.IsVisible()) Previews[i]->Show();
+  }
   Path->Rebuild();
   if (Mode == kModeActiveAdd && Current < 0) EnterAddRemove();
   if (!Markers.IsEmpty()) ShowMarkers();

@@ -581,6 +581,31 @@ TEST_F(PathEditorTest, EveryKindOfChangeIsUndoneAndRedone) {
   }
 }
 
+TEST_F(PathEditorTest, PreviewsFollowTheirVerticesThroughUndoAndRedo) {
+  auto e = Make();
+  AddChain(*e, {{100, 300}, {200, 100}});
+  Ctrl(*e, SDLK_k);
+  e->AnimLoader->SetText(AnimationFile("hero.pyz", 10, 20).c_str());
+  Key(*e, SDLK_RETURN);
+  ASSERT_EQ(e->PreviewCount, 2);
+  Key(*e, SDLK_z);
+  Drag(*e, 200, 100, 240, 120);
+  ASSERT_EQ(e->Previews[1]->GetPx(), 240);
+  Ctrl(*e, SDLK_z);
+  EXPECT_EQ(e->Previews[1]->GetPx(), 200);
+  // A removed vertex takes its preview along, through undo and redo too.
+  Key(*e, SDLK_v);
+  Click(*e, 201, 100, SDL_BUTTON_RIGHT);
+  ASSERT_FALSE(e->Path->Graph.At(1));
+  EXPECT_FALSE(e->Previews[1]->IsVisible());
+  Key(*e, SDLK_ESCAPE);
+  Ctrl(*e, SDLK_z);
+  ASSERT_TRUE(e->Path->Graph.At(1));
+  EXPECT_TRUE(e->Previews[1]->IsVisible());
+  Ctrl(*e, SDLK_y);
+  EXPECT_FALSE(e->Previews[1]->IsVisible());
+}
+
 TEST_F(PathEditorTest, UndoKeepsAHundredChangesAndTheStatusBarTells) {
   auto e = Make();
   Key(*e, SDLK_v);
