@@ -1,5 +1,6 @@
 #include "bindings/anima.h"
 
+#include "core/files.h"
 #include "core/log.h"
 #include "core/string.h"
 #include "scene/scene.h"
@@ -150,12 +151,13 @@ void anima_withincut(AnimaObject& self) {
 
 void anima_load(AnimaObject& self) {
   const String path = PopText();
-  self.Load(path.CStr());
+  self.FileOk = self.Load(path.CStr()) == ImageLoad::kLoaded;
 }
 
 void anima_loadbank(AnimaObject& self) {
   const String path = PopText();
   self.LoadBank(path.CStr());
+  self.FileOk = self.Bank() != nullptr;
 }
 
 void anima_getpos(AnimaObject& self) {
@@ -179,6 +181,8 @@ void anima_nrofframe(AnimaObject& self) {
 
 void anima_subload(AnimaObject& self) {
   const String path = PopText();
+  // A description that cannot be read adds nothing.
+  self.FileOk = FileExists(path.CStr());
   self.SubLoad(path.CStr());
 }
 
@@ -188,10 +192,10 @@ void anima_unknown(int number) {
 }
 
 constexpr MethodRow kAnimaRows[] = {ANIMA_METHODS(METHOD_ROWS, ANIMA_IMAGE_ROW)};
-// Scripts store method numbers: every row keeps its place.
-static_assert(sizeof kAnimaRows / sizeof kAnimaRows[0] == 50);
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(sizeof kAnimaRows / sizeof kAnimaRows[0] == 51);
 static_assert(kAnimaNofActions == 0 && kAnimaCopy == 26 && kAnimaGetPos == 40 &&
-              kAnimaSubLoad == 49);
+              kAnimaSubLoad == 49 && kAnimaFileOk == 50);
 constexpr MethodSet kAnimaMethods = MakeMethodSet(kAnimaRows, anima_unknown);
 
 }  // namespace

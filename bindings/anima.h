@@ -70,9 +70,10 @@ namespace adv {
   I(kAnimaIsVisible, kImageIsVisible)                                                           \
   X(kAnimaWithinCut, "withincut", "", anima_withincut,                                          \
     "x, y: push 1 when the point lies inside the clip")                                         \
-  X(kAnimaLoad, "load", "", anima_load, "path: read an animation description file")             \
+  X(kAnimaLoad, "load", "", anima_load,                                                         \
+    "path: read an animation description file; fileok tells whether it loaded")                 \
   X(kAnimaLoadBank, "loadbank", "", anima_loadbank,                                             \
-    "path: load a sound bank file (the path as given)")                                         \
+    "path: load a sound bank file (the path as given); fileok tells whether it loaded")         \
   X(kAnimaGetPos, "getpos", "", anima_getpos, "push the animation's own x, then y (y on top)")  \
   I(kAnimaPaint, kImagePaint)                                                                   \
   I(kAnimaGetRGBA, kImageGetRGBA)                                                               \
@@ -87,7 +88,10 @@ namespace adv {
   I(kAnimaPutRGB, kImagePutRGB)                                                                 \
   I(kAnimaEqual, kImageEqual)                                                                   \
   X(kAnimaSubLoad, "subload", "", anima_subload,                                                \
-    "path: add the actions and images of another description")
+    "path: add the actions and images of another description; fileok: 1 when the file could "   \
+    "be read")                                                                                  \
+  X(kAnimaFileOk, "fileok", "", object_fileok,                                                  \
+    "push 1 when the last load, loadbank or subload worked, else 0 (0 before any)")
 
 enum AnimaMethod { ANIMA_METHODS(METHOD_ENUM, METHOD_ENUM) kAnimaMethodCount };
 

@@ -12,13 +12,91 @@ namespace adv {
 ScriptClass* ButtonObject::Methods = nullptr;
 
 namespace {
-const MethodRow kButtonRows[] = {BUTTON_METHODS(METHOD_ROWS)};
+
+// ---- the methods, in table order ------------------------------------------------------
+
+// "set" and "setan".
+void button_set(ButtonObject& self) {
+  Image* pressed = PopImageOrNullArg("button set");
+  Image* hover = PopImageOrNullArg("button set");
+  Image* normal = PopImageOrNullArg("button set");
+  self.SetImages(normal, hover, pressed);
+}
+
+void button_enable(ButtonObject& self) {
+  self.Reset();
+}
+
+void button_disable(ButtonObject& self) {
+  self.Disable();
+}
+
+void button_setmouse(ButtonObject& self) {
+  self.SetCursorImage(PopImageOrNullArg("button setmouse"));
+}
+
+void button_setflags(ButtonObject& self) {
+  const int opaque = PopInt(), visible = PopInt();
+  self.SetFlags(visible, opaque);
+}
+
+void button_show(ButtonObject& self) {
+  self.ShowButton();
+}
+
+void button_hide(ButtonObject& self) {
+  self.HideButton();
+}
+
+void button_getimg(ButtonObject& self) {
+  Image* n = self.Normal.Get();
+  // The rectangle of "setrect" is no script image.
+  PushString(n && n != &self.Area ? n->Name.CStr() : "null");
+}
+
+void button_disabled(ButtonObject& self) {
+  PushInt(self.IsDisabled());
+}
+
+void button_pause(ButtonObject& self) {
+  self.Pause();
+}
+
+void button_resume(ButtonObject& self) {
+  self.Resume();
+}
+
+void button_setrect(ButtonObject& self) {
+  const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
+  self.SetRect(x1, y1, x2, y2);
+}
+
+void button_setpos(ButtonObject& self) {
+  const int y = PopInt(), x = PopInt();
+  self.SetPos(x, y);
+}
+
+void button_setcursorpos(ButtonObject& self) {
+  const int y = PopInt(), x = PopInt();
+  self.CursorOffsetX = x;
+  self.CursorOffsetY = y;
+}
+
+void button_unknown(int number) {
+  ScriptFatal("button unknown built in method %d", number);
+}
+
+constexpr MethodRow kButtonRows[] = {BUTTON_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place.
 static_assert(sizeof kButtonRows / sizeof kButtonRows[0] == kButtonMethodCount);
 static_assert(kButtonSetAn == 4 && kButtonGetImg == 8 && kButtonSetCursorPos == 14);
+constexpr MethodSet kButtonMethods = MakeMethodSet(kButtonRows, button_unknown);
+
 std::unique_ptr<ScriptClass> ButtonTable;
 }  // namespace
 
 ButtonObject::ButtonObject(ScriptClass* cls, const char* name) : Button(cls) {
+  Builtins = &kButtonMethods;
   SetName(name);
   if (gScene) gScene->AddButton(this);
 }
@@ -53,72 +131,6 @@ void ButtonObject::OnClick() {
 }
 void ButtonObject::OnRel() {
   Fire(kEventOnRel);
-}
-
-void ButtonObject::CallBuiltin(int index) {
-  switch (index) {
-    case kButtonSet:
-    case kButtonSetAn: {
-      Image* pressed = PopImageOrNullArg("button set");
-      Image* hover = PopImageOrNullArg("button set");
-      Image* normal = PopImageOrNullArg("button set");
-      SetImages(normal, hover, pressed);
-      break;
-    }
-    case kButtonEnable:
-      Reset();
-      break;
-    case kButtonDisable:
-      Disable();
-      break;
-    case kButtonSetMouse:
-      SetCursorImage(PopImageOrNullArg("button setmouse"));
-      break;
-    case kButtonSetFlags: {
-      const int opaque = PopInt(), visible = PopInt();
-      SetFlags(visible, opaque);
-      break;
-    }
-    case kButtonShow:
-      ShowButton();
-      break;
-    case kButtonHide:
-      HideButton();
-      break;
-    case kButtonGetImg: {
-      Image* n = Normal.Get();
-      // The rectangle of "setrect" is no script image.
-      PushString(n && n != &Area ? n->Name.CStr() : "null");
-      break;
-    }
-    case kButtonDisabled:
-      PushInt(IsDisabled());
-      break;
-    case kButtonPause:
-      Pause();
-      break;
-    case kButtonResume:
-      Resume();
-      break;
-    case kButtonSetRect: {
-      const int y2 = PopInt(), x2 = PopInt(), y1 = PopInt(), x1 = PopInt();
-      SetRect(x1, y1, x2, y2);
-      break;
-    }
-    case kButtonSetPos: {
-      const int y = PopInt(), x = PopInt();
-      SetPos(x, y);
-      break;
-    }
-    case kButtonSetCursorPos: {
-      const int y = PopInt(), x = PopInt();
-      CursorOffsetX = x;
-      CursorOffsetY = y;
-      break;
-    }
-    default:
-      ScriptFatal("button unknown built in method %d", index);
-  }
 }
 
 void RegisterButtonType() {

@@ -24,18 +24,182 @@ ScriptClass* DbObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kDbRows[] = {DB_METHODS(METHOD_ROWS)};
-static_assert(sizeof kDbRows / sizeof kDbRows[0] == kDbMethodCount);
-
 std::unique_ptr<ScriptClass> DbTable;
 
 // Files of 1 GB and more are refused before they are read: a table takes several times its
 // file's size in memory.
 constexpr unsigned long long kMaxFileSize = (1ull << 30) - 1;
 
+// A path or name argument ("" for none).
+String PopPath() {
+  String text(PopString());
+  if (!text.CStr()) text.Assign("");
+  return text;
+}
+
+// ---- the methods ------------------------------------------------------------------------
+
+void db_add(DbObject& self) {
+  String text(PopString());
+  int row = PopInt();
+  self.Add(row, text.CStr());
+}
+
+void db_addbegin(DbObject& self) {
+  String text(PopString());
+  int row = PopInt();
+  self.Add(row, text.CStr(), true);
+}
+
+void db_get(DbObject& self) {
+  int col = PopInt();
+  int row = PopInt();
+  self.Get(row, col);
+}
+
+void db_set(DbObject& self) {
+  String text(PopString());
+  int col = PopInt();
+  int row = PopInt();
+  if (!self.RowOk(row)) return;
+  // A bad column is the row vector's own index error.
+  if (!self.ColOk(row, col)) typed_vector_detail::BadPos(col);
+  self.RowAt(row)[static_cast<size_t>(col)] = text.CStr() ? text.CStr() : "";
+}
+
+void db_getrowsno(DbObject& self) {
+  PushInt(self.RowCount());
+}
+
+void db_getcolsno(DbObject& self) {
+  int row = PopInt();
+  if (!self.RowOk(row)) ScriptFatal("asmClassDB::GetColsNo: row behind range %d", row);
+  PushInt(self.ColCount(row));
+}
+
+void db_free(DbObject& self) {
+  self.Free();
+}
+
+void db_load(DbObject& self) {
+  self.FileOk = self.Load(PopPath().CStr());
+}
+
+void db_save(DbObject& self) {
+  self.Save(PopPath().CStr());
+  self.FileOk = true;
+}
+
+void db_loadscript(DbObject& self) {
+  self.LoadScript(PopPath().CStr());
+  self.FileOk = true;
+}
+
+void db_savescript(DbObject& self) {
+  self.SaveScript(PopPath().CStr());
+  self.FileOk = true;
+}
+
+void db_loadbeh(DbObject& self) {
+  self.LoadBeh(PopPath().CStr());
+  self.FileOk = true;
+}
+
+void db_print(DbObject& self) {
+  String out;
+  self.AppendListing(out);
+  EngineMessage("%s", out.CStr());
+}
+
+void db_setseparator(DbObject& self) {
+  // An empty text has no first character; a zero separator would write zero bytes into
+  // the file, so the separator stays as it was.
+  const char* text = PopString();
+  if (text && *text) self.Separator = *text;
+}
+
+void db_setsize(DbObject& self) {
+  int cols = PopInt();
+  int rows = PopInt();
+  self.SetSize(rows, cols);
+}
+
+void db_addrow(DbObject& self) {
+  self.Rows.emplace_back();
+  PushInt(self.RowCount());
+}
+
+void db_findbyrow(DbObject& self) {
+  String text(PopString());
+  const char* want = text.CStr() ? text.CStr() : "";
+  int found = -1;
+  for (int r = 0; r < self.RowCount() && found < 0; ++r)
+    if (self.ColCount(r) > 0 && self.Cell(r, 0) == want) found = r;
+  PushInt(found);
+}
+
+void db_copyvec(DbObject& self) {
+  int row = PopInt();
+  self.CopyVec(PopPath().CStr(), row);
+}
+
+void db_getvec(DbObject& self) {
+  int row = PopInt();
+  self.GetVec(PopPath().CStr(), row);
+}
+
+void db_swap(DbObject& self) {
+  int b = PopInt();
+  int a = PopInt();
+  if (self.RowOk(a) && self.RowOk(b) && a != b) std::swap(self.RowAt(a), self.RowAt(b));
+}
+
+void db_removeat(DbObject& self) {
+  int col = PopInt();
+  int row = PopInt();
+  if (self.RowOk(row) && self.ColOk(row, col)) self.RowAt(row).erase(self.RowAt(row).begin() + col);
+}
+
+void db_removen(DbObject& self) {
+  int n = PopInt();
+  int col = PopInt();
+  int row = PopInt();
+  if (n < 1 || col < 0 || !self.RowOk(row) || col >= self.ColCount(row)) return;
+  DbRow& cells = self.RowAt(row);
+  const int count = std::min(n, self.ColCount(row) - col);
+  cells.erase(cells.begin() + col, cells.begin() + col + count);
+}
+
+void db_rowinrange(DbObject& self) {
+  PushInt(self.RowOk(PopInt()) ? 1 : 0);
+}
+
+void db_readonly(DbObject& self) {
+  self.ReadOnly();
+}
+
+void db_addbeginrow(DbObject& self) {
+  self.Rows.emplace(self.Rows.begin());
+  PushInt(self.RowCount());
+}
+
+void db_removerow(DbObject& self) {
+  int row = PopInt();
+  if (self.RowOk(row)) self.Rows.erase(self.Rows.begin() + row);
+}
+
+void db_unknown(int number) {
+  ScriptFatal("db unknown built in method %d", number);
+}
+
+constexpr MethodRow kDbRows[] = {DB_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kDbGetVec == 25 && kDbFileOk == 26);
+constexpr MethodSet kDbMethods = MakeMethodSet(kDbRows, db_unknown);
 }  // namespace
 
 DbObject::DbObject(ScriptClass* cls, const char* name) : ScriptObject(cls) {
+  Builtins = &kDbMethods;
   SetName(name);
 }
 
@@ -47,146 +211,6 @@ void DbObject::RegisterMethods() {
 void DbObject::FreeMethods() {
   Methods = nullptr;
   DbTable.reset();
-}
-
-void DbObject::CallBuiltin(int index) {
-  switch (index) {
-    case kDbAdd:
-    case kDbAddBegin: {
-      String text(PopString());
-      int row = PopInt();
-      Add(row, text.CStr(), index == kDbAddBegin);
-      break;
-    }
-    case kDbGet: {
-      int col = PopInt();
-      int row = PopInt();
-      Get(row, col);
-      break;
-    }
-    case kDbSet: {
-      String text(PopString());
-      int col = PopInt();
-      int row = PopInt();
-      if (!RowOk(row)) break;
-      // A bad column is the row vector's own index error.
-      if (!ColOk(row, col)) typed_vector_detail::BadPos(col);
-      RowAt(row)[static_cast<size_t>(col)] = text.CStr() ? text.CStr() : "";
-      break;
-    }
-    case kDbGetRowsNo:
-      PushInt(RowCount());
-      break;
-    case kDbGetColsNo: {
-      int row = PopInt();
-      if (!RowOk(row)) ScriptFatal("asmClassDB::GetColsNo: row behind range %d", row);
-      PushInt(ColCount(row));
-      break;
-    }
-    case kDbFree:
-      Free();
-      break;
-    case kDbLoad:
-    case kDbSave:
-    case kDbLoadScript:
-    case kDbSaveScript:
-    case kDbLoadBeh: {
-      String path(PopString());
-      const char* p = path.CStr() ? path.CStr() : "";
-      if (index == kDbLoad)
-        Load(p);
-      else if (index == kDbSave)
-        Save(p);
-      else if (index == kDbLoadScript)
-        LoadScript(p);
-      else if (index == kDbSaveScript)
-        SaveScript(p);
-      else
-        LoadBeh(p);
-      break;
-    }
-    case kDbPrint: {
-      String out;
-      AppendListing(out);
-      EngineMessage("%s", out.CStr());
-      break;
-    }
-    case kDbSetSeparator: {
-      // An empty text has no first character; a zero separator would write zero bytes into
-      // the file, so the separator stays as it was.
-      const char* text = PopString();
-      if (text && *text) Separator = *text;
-      break;
-    }
-    case kDbSetSize: {
-      int cols = PopInt();
-      int rows = PopInt();
-      SetSize(rows, cols);
-      break;
-    }
-    case kDbAddRow:
-      Rows.emplace_back();
-      PushInt(RowCount());
-      break;
-    case kDbFindByRow: {
-      String text(PopString());
-      const char* want = text.CStr() ? text.CStr() : "";
-      int found = -1;
-      for (int r = 0; r < RowCount() && found < 0; ++r)
-        if (ColCount(r) > 0 && Cell(r, 0) == want) found = r;
-      PushInt(found);
-      break;
-    }
-    case kDbCopyVec:
-    case kDbGetVec: {
-      int row = PopInt();
-      String name(PopString());
-      if (index == kDbCopyVec)
-        CopyVec(name.CStr() ? name.CStr() : "", row);
-      else
-        GetVec(name.CStr() ? name.CStr() : "", row);
-      break;
-    }
-    case kDbSwap: {
-      int b = PopInt();
-      int a = PopInt();
-      if (RowOk(a) && RowOk(b) && a != b) std::swap(RowAt(a), RowAt(b));
-      break;
-    }
-    case kDbRemoveAt: {
-      int col = PopInt();
-      int row = PopInt();
-      if (RowOk(row) && ColOk(row, col)) RowAt(row).erase(RowAt(row).begin() + col);
-      break;
-    }
-    case kDbRemoveN: {
-      int n = PopInt();
-      int col = PopInt();
-      int row = PopInt();
-      if (n < 1 || col < 0 || !RowOk(row) || col >= ColCount(row)) break;
-      DbRow& cells = RowAt(row);
-      const int count = std::min(n, ColCount(row) - col);
-      cells.erase(cells.begin() + col, cells.begin() + col + count);
-      break;
-    }
-    case kDbRowInRange:
-      PushInt(RowOk(PopInt()) ? 1 : 0);
-      break;
-    case kDbReadOnly:
-      ReadOnly();
-      break;
-    case kDbAddBeginRow:
-      Rows.emplace(Rows.begin());
-      PushInt(RowCount());
-      break;
-    case kDbRemoveRow: {
-      int row = PopInt();
-      if (RowOk(row)) Rows.erase(Rows.begin() + row);
-      break;
-    }
-    default:
-      ScriptFatal("db unknown built in method %d", index);
-  }
 }
 
 void DbObject::Free() {
@@ -306,7 +330,7 @@ void DbObject::ReadTable(const char* path, Read&& read) {
   }
 }
 
-void DbObject::Load(const char* path) {
+bool DbObject::Load(const char* path) {
   int found = -1;
   bool empty = true;
   ReadTable(path, [&](std::string_view text) {
@@ -316,8 +340,10 @@ void DbObject::Load(const char* path) {
   if (found >= 0) {
     Separator = static_cast<char>(found);
   } else if (!empty) {
-    EngineMessage("\ndb %s: no separator line in %s", NameText(), path);
+    Warn("db %s: no separator line in %s", NameText(), path);
+    return false;
   }
+  return true;
 }
 
 void DbObject::LoadScript(const char* path) {

@@ -8,8 +8,7 @@ namespace adv {
 
 class EngineObject : public ScriptObject {
  public:
-  explicit EngineObject(ScriptClass* cls) : ScriptObject(cls) {}
-  void CallBuiltin(int index) override;
+  explicit EngineObject(ScriptClass* cls);
   static void RegisterMethods();
   static void FreeMethods();
   static ScriptClass* Methods;

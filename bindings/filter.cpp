@@ -14,13 +14,181 @@ namespace adv {
 ScriptClass* FilterObject::Methods = nullptr;
 
 namespace {
-const MethodRow kFilterRows[] = {FILTER_METHODS(METHOD_ROWS)};
+// ---- the methods, in table order ------------------------------------------------------
+
+void filter_getpx(FilterObject& self) {
+  PushInt(self.GetView().X);
+}
+
+void filter_getpy(FilterObject& self) {
+  PushInt(self.GetView().Y);
+}
+
+void filter_getw(FilterObject& self) {
+  PushInt(self.GetView().W);
+}
+
+void filter_geth(FilterObject& self) {
+  PushInt(self.GetView().H);
+}
+
+void filter_getex(FilterObject& self) {
+  PushInt(self.GetEx());
+}
+
+void filter_getey(FilterObject& self) {
+  PushInt(self.GetEy());
+}
+
+void filter_getcx(FilterObject& self) {
+  PushInt(self.GetCx());
+}
+
+void filter_getcy(FilterObject& self) {
+  PushInt(self.GetCy());
+}
+
+void filter_normal(FilterObject& self) {
+  self.Normal();
+}
+
+void filter_setzoom(FilterObject& self) {
+  const double z = PopReal();
+  self.SetZoom(z, z);
+}
+
+void filter_rotate(FilterObject& self) {
+  self.AddAngle(PopReal());
+}
+
+void filter_rotatezoom(FilterObject& self) {
+  const double z = PopReal(), d = PopReal();
+  self.AddAngleZoom(d, z, z);
+}
+
+void filter_setzoomxy(FilterObject& self) {
+  const double zy = PopReal(), zx = PopReal();
+  self.SetZoom(zx, zy);
+}
+
+void filter_rotatezoomxy(FilterObject& self) {
+  const double zy = PopReal(), zx = PopReal(), d = PopReal();
+  self.AddAngleZoom(d, zx, zy);
+}
+
+void filter_link(FilterObject& self) {
+  if (Image* image = PopImageArg("filter link")) self.Link(image);
+}
+
+void filter_unlink(FilterObject& self) {
+  self.Unlink();
+}
+
+void filter_setsmooth(FilterObject& self) {
+  self.Smooth = PopInt();
+}
+
+void filter_isin(FilterObject& self) {
+  const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
+  int hit = 0;
+  if (self.IsLinked()) {
+    const SurfaceView out = self.GetView();
+    hit = self.Target->IsInView(x, y, visible != 0, opaque != 0, out) ? 1 : 0;
+  }
+  PushInt(hit);
+}
+
+void filter_setpivottype(FilterObject& self) {
+  self.PivotType = PopInt();
+}
+
+void filter_blend(FilterObject& self) {
+  if (Image* image = PopImageArg("filter blend")) self.AddBlend(image, kBlendOver);
+}
+
+void filter_removeblend(FilterObject& self) {
+  if (Image* image = PopImageArg("filter removeblend")) self.RemoveBlend(image);
+}
+
+void filter_removeallblend(FilterObject& self) {
+  self.RemoveAllBlends();
+}
+
+void filter_setopacity(FilterObject& self) {
+  self.Opacity = std::clamp(PopInt(), 0, 255);
+  RequestRedraw();
+}
+
+void filter_getopacity(FilterObject& self) {
+  PushInt(self.Opacity);
+}
+
+void filter_setrotpoint(FilterObject& self) {
+  const int y = PopInt(), x = PopInt();
+  self.RotPointX = x;
+  self.RotPointY = y;
+  self.PivotType = 2;
+  self.Refresh();
+}
+
+void filter_getzoomx(FilterObject& self) {
+  PushReal(static_cast<float>(self.ZoomX));
+}
+
+void filter_getzoomy(FilterObject& self) {
+  PushReal(static_cast<float>(self.ZoomY));
+}
+
+// "setangle" and "setrotate".
+void filter_setangle(FilterObject& self) {
+  self.SetAngle(PopReal());
+}
+
+void filter_getangle(FilterObject& self) {
+  PushReal(static_cast<float>(self.Angle));
+}
+
+void filter_setanglezoom(FilterObject& self) {
+  const double z = PopReal(), a = PopReal();
+  self.SetAngleZoom(a, z, z);
+}
+
+void filter_setanglezoomxy(FilterObject& self) {
+  const double zy = PopReal(), zx = PopReal(), a = PopReal();
+  self.SetAngleZoom(a, zx, zy);
+}
+
+void filter_mask(FilterObject& self) {
+  if (Image* image = PopImageArg("filter mask")) self.AddBlend(image, kBlendMask);
+}
+
+void filter_getlevel(FilterObject& self) {
+  PushInt(self.Level);
+}
+
+void filter_setlevel(FilterObject& self) {
+  self.SetLevel(PopInt());
+}
+
+void filter_reversexy(FilterObject& self) {
+  const int v = PopInt(), h = PopInt();
+  self.ReverseXY(h, v);
+}
+
+void filter_unknown(int number) {
+  ScriptFatal("filter unknown built in method %d", number);
+}
+
+constexpr MethodRow kFilterRows[] = {FILTER_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place.
 static_assert(sizeof kFilterRows / sizeof kFilterRows[0] == kFilterMethodCount);
 static_assert(kFilterLink == 14 && kFilterSetOpacity == 22 && kFilterReverseXY == 35);
+constexpr MethodSet kFilterMethods = MakeMethodSet(kFilterRows, filter_unknown);
 std::unique_ptr<ScriptClass> FilterTable;
 }  // namespace
 
 FilterObject::FilterObject(ScriptClass* cls, const char* name) : Filter(cls) {
+  Builtins = &kFilterMethods;
   SetName(name);
 }
 
@@ -34,146 +202,6 @@ void FilterObject::RegisterMethods() {
 void FilterObject::FreeMethods() {
   Methods = nullptr;
   FilterTable.reset();
-}
-
-void FilterObject::CallBuiltin(int index) {
-  switch (index) {
-    case kFilterGetPx:
-      PushInt(GetView().X);
-      break;
-    case kFilterGetPy:
-      PushInt(GetView().Y);
-      break;
-    case kFilterGetW:
-      PushInt(GetView().W);
-      break;
-    case kFilterGetH:
-      PushInt(GetView().H);
-      break;
-    case kFilterGetEx:
-      PushInt(GetEx());
-      break;
-    case kFilterGetEy:
-      PushInt(GetEy());
-      break;
-    case kFilterGetCx:
-      PushInt(GetCx());
-      break;
-    case kFilterGetCy:
-      PushInt(GetCy());
-      break;
-    case kFilterNormal:
-      Normal();
-      break;
-    case kFilterSetZoom: {
-      const double z = PopReal();
-      SetZoom(z, z);
-      break;
-    }
-    case kFilterRotate:
-      AddAngle(PopReal());
-      break;
-    case kFilterRotateZoom: {
-      const double z = PopReal(), d = PopReal();
-      AddAngleZoom(d, z, z);
-      break;
-    }
-    case kFilterSetZoomXY: {
-      const double zy = PopReal(), zx = PopReal();
-      SetZoom(zx, zy);
-      break;
-    }
-    case kFilterRotateZoomXY: {
-      const double zy = PopReal(), zx = PopReal(), d = PopReal();
-      AddAngleZoom(d, zx, zy);
-      break;
-    }
-    case kFilterLink:
-      if (Image* image = PopImageArg("filter link")) Link(image);
-      break;
-    case kFilterUnlink:
-      Unlink();
-      break;
-    case kFilterSetSmooth:
-      Smooth = PopInt();
-      break;
-    case kFilterIsIn: {
-      const int opaque = PopInt(), visible = PopInt(), y = PopInt(), x = PopInt();
-      int hit = 0;
-      if (IsLinked()) {
-        const SurfaceView out = GetView();
-        hit = Target->IsInView(x, y, visible != 0, opaque != 0, out) ? 1 : 0;
-      }
-      PushInt(hit);
-      break;
-    }
-    case kFilterSetPivotType:
-      PivotType = PopInt();
-      break;
-    case kFilterBlend:
-      if (Image* image = PopImageArg("filter blend")) AddBlend(image, kBlendOver);
-      break;
-    case kFilterRemoveBlend:
-      if (Image* image = PopImageArg("filter removeblend")) RemoveBlend(image);
-      break;
-    case kFilterRemoveAllBlend:
-      RemoveAllBlends();
-      break;
-    case kFilterSetOpacity:
-      Opacity = std::clamp(PopInt(), 0, 255);
-      RequestRedraw();
-      break;
-    case kFilterGetOpacity:
-      PushInt(Opacity);
-      break;
-    case kFilterSetRotPoint: {
-      const int y = PopInt(), x = PopInt();
-      RotPointX = x;
-      RotPointY = y;
-      PivotType = 2;
-      Refresh();
-      break;
-    }
-    case kFilterGetZoomX:
-      PushReal(static_cast<float>(ZoomX));
-      break;
-    case kFilterGetZoomY:
-      PushReal(static_cast<float>(ZoomY));
-      break;
-    case kFilterSetAngle:
-    case kFilterSetRotate:
-      SetAngle(PopReal());
-      break;
-    case kFilterGetAngle:
-      PushReal(static_cast<float>(Angle));
-      break;
-    case kFilterSetAngleZoom: {
-      const double z = PopReal(), a = PopReal();
-      SetAngleZoom(a, z, z);
-      break;
-    }
-    case kFilterSetAngleZoomXY: {
-      const double zy = PopReal(), zx = PopReal(), a = PopReal();
-      SetAngleZoom(a, zx, zy);
-      break;
-    }
-    case kFilterMask:
-      if (Image* image = PopImageArg("filter mask")) AddBlend(image, kBlendMask);
-      break;
-    case kFilterGetLevel:
-      PushInt(Level);
-      break;
-    case kFilterSetLevel:
-      SetLevel(PopInt());
-      break;
-    case kFilterReverseXY: {
-      const int v = PopInt(), h = PopInt();
-      ReverseXY(h, v);
-      break;
-    }
-    default:
-      ScriptFatal("filter unknown built in method %d", index);
-  }
 }
 
 void RegisterFilterType() {

@@ -11,12 +11,32 @@ namespace adv {
 ScriptClass* FontObject::Methods = nullptr;
 
 namespace {
-const MethodRow kFontRows[] = {FONT_METHODS(METHOD_ROWS)};
-static_assert(sizeof kFontRows / sizeof kFontRows[0] == kFontMethodCount);
+
+void font_load(FontObject& self) {
+  const int size = PopInt();
+  const String path = PopTextArg();
+  self.FileOk = self.Open(path.CStr(), size);
+}
+
+void font_getsize(FontObject& self) {
+  PushInt(self.Size);
+}
+
+void font_unknown(int number) {
+  // The font class reports under the text class's words.
+  ScriptFatal("text unknown built in method %d", number);
+}
+
+constexpr MethodRow kFontRows[] = {FONT_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kFontGetSize == 1 && kFontFileOk == 2);
+constexpr MethodSet kFontMethods = MakeMethodSet(kFontRows, font_unknown);
+
 std::unique_ptr<ScriptClass> FontTable;
 }  // namespace
 
 FontObject::FontObject(ScriptClass* cls, const char* name) : Font(cls) {
+  Builtins = &kFontMethods;
   SetName(name);
 }
 
@@ -30,23 +50,6 @@ void FontObject::RegisterMethods() {
 void FontObject::FreeMethods() {
   Methods = nullptr;
   FontTable.reset();
-}
-
-void FontObject::CallBuiltin(int index) {
-  switch (index) {
-    case kFontLoad: {
-      const int size = PopInt();
-      const String path = PopTextArg();
-      Open(path.CStr(), size);
-      break;
-    }
-    case kFontGetSize:
-      PushInt(Size);
-      break;
-    default:
-      // The font class reports under the text class's words.
-      ScriptFatal("text unknown built in method %d", index);
-  }
 }
 
 void RegisterFontType() {

@@ -15,156 +15,181 @@
 
 namespace adv {
 
-#define GAME_METHODS(X)                                                               \
-  X(kGamePlay, "play", "", "name: end this game and play game name next")             \
-  X(kGamePause, "pause", "", "pause the scene and the music")                         \
-  X(kGameResume, "resume", "", "resume after pause")                                  \
-  X(kGameExit, "exit", "", "end this game and the game sequence")                     \
-  X(kGameGetGameName, "getgamename", "", "push the running game's name")              \
-  X(kGameSetMusicVol, "setmusicvol", "", "volume: music volume, 0 to 100")            \
-  X(kGameGetMusicVol, "getmusicvol", "", "push the music volume")                     \
-  X(kGamePlayMusic, "playmusic", "", "path: load the music and play it forever")      \
-  X(kGameStopMusic, "stopmusic", "", "halt the music")                                \
-  X(kGameStdBkg, "stdbkg", "", "create the standard background canvas")               \
-  X(kGameFreeStdBkg, "freestdbkg", "", "free the standard background canvas")         \
-  X(kGamePauseMusic, "pausemusic", "", "pause the music")                             \
-  X(kGameResumeMusic, "resumemusic", "", "resume the music")                          \
-  X(kGameIsPaused, "ispaused", "", "push 1 when the game is paused")                  \
-  X(kGameSetSndVol, "setsndvol", "", "volume: sound effect volume")                   \
-  X(kGameGetSndVol, "getsndvol", "", "push the sound effect volume")                  \
-  X(kGameStartMusic, "startmusic", "", "play the loaded music once")                  \
-  X(kGameEndMusic, "endmusic", "", "flag: halt the music; non-zero calls onmusicfin") \
-  X(kGameFadeInMusic, "fadeinmusic", "", "ms: play the loaded music once, fading in") \
-  X(kGameFadeOutMusic, "fadeoutmusic", "", "ms: fade the music out")                  \
-  X(kGameLoadMusic, "loadmusic", "", "path: load the music without playing it")       \
-  X(kGameIsMusicPlaying, "ismusicplaying", "", "push 1 while the music plays")
+// The method table: constant, name, alias, handler, what it does (arguments in push order).
+// Every method works on the running game, never on the "gameapi" object itself: the handlers
+// go through OnGame, which checks that a game runs first.
+#define GAME_METHODS(X)                                                                         \
+  X(kGamePlay, "play", "", game_play, "name: end this game and play game name next")            \
+  X(kGamePause, "pause", "", OnGame<game_pause>, "pause the scene and the music")               \
+  X(kGameResume, "resume", "", OnGame<game_resume>, "resume after pause")                       \
+  X(kGameExit, "exit", "", game_exit, "end this game and the game sequence")                    \
+  X(kGameGetGameName, "getgamename", "", game_getgamename, "push the running game's name")      \
+  X(kGameSetMusicVol, "setmusicvol", "", OnGame<game_setmusicvol>,                              \
+    "volume: music volume, 0 to 100")                                                           \
+  X(kGameGetMusicVol, "getmusicvol", "", OnGame<game_getmusicvol>, "push the music volume")     \
+  X(kGamePlayMusic, "playmusic", "", OnGame<game_playmusic>,                                    \
+    "path: load the music and play it forever")                                                 \
+  X(kGameStopMusic, "stopmusic", "", OnGame<game_stopmusic>, "halt the music")                  \
+  X(kGameStdBkg, "stdbkg", "", OnGame<game_stdbkg>, "create the standard background canvas")    \
+  X(kGameFreeStdBkg, "freestdbkg", "", OnGame<game_freestdbkg>,                                 \
+    "free the standard background canvas")                                                      \
+  X(kGamePauseMusic, "pausemusic", "", OnGame<game_pausemusic>, "pause the music")              \
+  X(kGameResumeMusic, "resumemusic", "", OnGame<game_resumemusic>, "resume the music")          \
+  X(kGameIsPaused, "ispaused", "", OnGame<game_ispaused>, "push 1 when the game is paused")     \
+  X(kGameSetSndVol, "setsndvol", "", OnGame<game_setsndvol>, "volume: sound effect volume")     \
+  X(kGameGetSndVol, "getsndvol", "", OnGame<game_getsndvol>, "push the sound effect volume")    \
+  X(kGameStartMusic, "startmusic", "", OnGame<game_startmusic>, "play the loaded music once")   \
+  X(kGameEndMusic, "endmusic", "", OnGame<game_endmusic>,                                       \
+    "flag: halt the music; non-zero calls onmusicfin")                                          \
+  X(kGameFadeInMusic, "fadeinmusic", "", OnGame<game_fadeinmusic>,                              \
+    "ms: play the loaded music once, fading in")                                                \
+  X(kGameFadeOutMusic, "fadeoutmusic", "", OnGame<game_fadeoutmusic>, "ms: fade the music out") \
+  X(kGameLoadMusic, "loadmusic", "", OnGame<game_loadmusic>,                                    \
+    "path: load the music without playing it")                                                  \
+  X(kGameIsMusicPlaying, "ismusicplaying", "", OnGame<game_ismusicplaying>,                     \
+    "push 1 while the music plays")
 
 enum GameMethod { GAME_METHODS(METHOD_ENUM) kGameMethodCount };
 
 namespace {
 
-const MethodRow kGameRows[] = {GAME_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> GameTable;
 
-// Runs method `index` on the running script game.
-void CallOnGame(ScriptGame& game, int index) {
-  switch (index) {
-    case kGamePlay:
-      game.SetNextGame(PopString());
-      break;
-    case kGamePause:
-      game.Pause();
-      break;
-    case kGameResume:
-      game.Resume();
-      break;
-    case kGameExit:
-      game.SetNextGame("exit");
-      break;
-    case kGameGetGameName:
-      PushString(game.Name);
-      break;
-    case kGameSetMusicVol:
-      game.SetMusicVolume(PopInt());
-      break;
-    case kGameGetMusicVol:
-      PushInt(gMusicVolume);
-      break;
-    case kGamePlayMusic: {
-      String path = PopString();
-      game.LoadMusic(path.CStr());
-      if (!game.Music.IsLoaded()) ScriptWarning("music %s failed to load", path.CStr());
-      game.PlayMusicForever();
-      break;
-    }
-    case kGameStopMusic:
-      game.Music.Halt(0);
-      break;
-    case kGameStdBkg:
-      // A second request keeps the canvas already there: replacing the pointer would orphan
-      // the first canvas in the scene, drawn and never freed.
-      if (!game.StdBackground) game.NewStdBackground();
-      break;
-    case kGameFreeStdBkg:
-      game.FreeStdBackground();
-      break;
-    case kGamePauseMusic:
-      game.Music.Pause();
-      break;
-    case kGameResumeMusic:
-      game.Music.Resume();
-      break;
-    case kGameIsPaused:
-      PushInt(game.IsPaused());
-      break;
-    case kGameSetSndVol:
-      gSoundVolume = PopInt();
-      break;
-    case kGameGetSndVol:
-      PushInt(gSoundVolume);
-      break;
-    case kGameStartMusic:
-      // Once through; Play halts a playing stream first and clears the finished mark.
-      game.Music.Play(0, 0);
-      break;
-    case kGameEndMusic:
-      game.Music.Halt(PopInt());
-      break;
-    case kGameFadeInMusic:
-      game.Music.Play(0, PopInt());
-      break;
-    case kGameFadeOutMusic:
-      game.Music.FadeOut(PopInt());
-      break;
-    case kGameLoadMusic: {
-      String path = PopString();
-      game.LoadMusic(path.CStr());
-      if (!game.Music.IsLoaded()) ScriptWarning("music %s failed to load", path.CStr());
-      break;
-    }
-    case kGameIsMusicPlaying:
-      PushInt(gMusicPlaying);
-      break;
-    default:
-      EngineMessage("\nunknown instruction to object game %d", index);
-      break;
-  }
+// The running game, for every method but "play": none running ends the program. Null for a
+// game played without a frame loop, which only keeps the game sequence.
+ScriptGame* RunningGame() {
+  Interpreter* I = gInterpreter;
+  if (!I->Game) ScriptFatal("call game method not within game!");
+  return dynamic_cast<ScriptGame*>(I->Game);
 }
+
+// The handler of a method that only a script game with its frame loop answers.
+template <void (*F)(ScriptGame&)>
+void OnGame(ScriptObject&) {
+  if (ScriptGame* game = RunningGame()) F(*game);
+}
+
+// ---- the methods, in table order ------------------------------------------------------
+
+// Also before any game runs: the name is the game that runs after loading.
+void game_play(ScriptObject&) {
+  Interpreter* I = gInterpreter;
+  // Kept so that a failure to start the named game points at this call.
+  I->NotePlay();
+  if (auto* game = I->Game ? dynamic_cast<ScriptGame*>(I->Game) : nullptr)
+    game->SetNextGame(PopString());
+  else
+    I->NextGameName = PopString();
+}
+
+void game_pause(ScriptGame& game) {
+  game.Pause();
+}
+
+void game_resume(ScriptGame& game) {
+  game.Resume();
+}
+
+void game_exit(ScriptObject&) {
+  if (ScriptGame* game = RunningGame())
+    game->SetNextGame("exit");
+  else
+    gInterpreter->NextGameName = "exit";
+}
+
+void game_getgamename(ScriptObject&) {
+  if (ScriptGame* game = RunningGame())
+    PushString(game->Name);
+  else
+    PushString(gInterpreter->Game->Name);
+}
+
+void game_setmusicvol(ScriptGame& game) {
+  game.SetMusicVolume(PopInt());
+}
+
+void game_getmusicvol(ScriptGame&) {
+  PushInt(gMusicVolume);
+}
+
+void game_playmusic(ScriptGame& game) {
+  String path = PopString();
+  game.LoadMusic(path.CStr());
+  if (!game.Music.IsLoaded()) Warn("music %s failed to load", path.CStr());
+  game.PlayMusicForever();
+}
+
+void game_stopmusic(ScriptGame& game) {
+  game.Music.Halt(0);
+}
+
+void game_stdbkg(ScriptGame& game) {
+  // A second request keeps the canvas already there: replacing the pointer would orphan the
+  // first canvas in the scene, drawn and never freed.
+  if (!game.StdBackground) game.NewStdBackground();
+}
+
+void game_freestdbkg(ScriptGame& game) {
+  game.FreeStdBackground();
+}
+
+void game_pausemusic(ScriptGame& game) {
+  game.Music.Pause();
+}
+
+void game_resumemusic(ScriptGame& game) {
+  game.Music.Resume();
+}
+
+void game_ispaused(ScriptGame& game) {
+  PushInt(game.IsPaused());
+}
+
+void game_setsndvol(ScriptGame&) {
+  gSoundVolume = PopInt();
+}
+
+void game_getsndvol(ScriptGame&) {
+  PushInt(gSoundVolume);
+}
+
+void game_startmusic(ScriptGame& game) {
+  // Once through; Play halts a playing stream first and clears the finished mark.
+  game.Music.Play(0, 0);
+}
+
+void game_endmusic(ScriptGame& game) {
+  game.Music.Halt(PopInt());
+}
+
+void game_fadeinmusic(ScriptGame& game) {
+  game.Music.Play(0, PopInt());
+}
+
+void game_fadeoutmusic(ScriptGame& game) {
+  game.Music.FadeOut(PopInt());
+}
+
+void game_loadmusic(ScriptGame& game) {
+  String path = PopString();
+  game.LoadMusic(path.CStr());
+  if (!game.Music.IsLoaded()) Warn("music %s failed to load", path.CStr());
+}
+
+void game_ismusicplaying(ScriptGame&) {
+  PushInt(gMusicPlaying);
+}
+
+void game_unknown(int number) {
+  EngineMessage("\nunknown instruction to object game %d", number);
+}
+
+constexpr MethodRow kGameRows[] = {GAME_METHODS(METHOD_ROWS)};
+constexpr MethodSet kGameMethods = MakeMethodSet(kGameRows, game_unknown);
 
 class GameApiObject : public ScriptObject {
  public:
-  explicit GameApiObject(ScriptClass* table) : ScriptObject(table) {}
-  void CallBuiltin(int index) override {
-    Interpreter* I = gInterpreter;
-    if (index < 0 || index >= kGameMethodCount) {
-      EngineMessage("\nunknown instruction to object game %d", index);
-      return;
-    }
-    if (index == kGamePlay) I->NotePlay();
-    if (!I->Game) {
-      if (index != kGamePlay) ScriptFatal("call game method not within game!");
-      I->NextGameName = PopString();
-      return;
-    }
-    if (auto* game = dynamic_cast<ScriptGame*>(I->Game)) {
-      CallOnGame(*game, index);
-      return;
-    }
-    // A game played without a frame loop: only the game sequence is kept.
-    switch (index) {
-      case kGamePlay:
-        I->NextGameName = PopString();
-        break;
-      case kGameExit:
-        I->NextGameName = "exit";
-        break;
-      case kGameGetGameName:
-        PushString(I->Game->Name);
-        break;
-      default:
-        break;
-    }
-  }
+  explicit GameApiObject(ScriptClass* table) : ScriptObject(table) { Builtins = &kGameMethods; }
 };
 
 }  // namespace

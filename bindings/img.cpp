@@ -71,7 +71,8 @@ void img_load(ImgObject& self) {
   const char* file = path.CStr() ? path.CStr() : "";
   // A damaged file has had its message from the loader; a missing one gets its warning here.
   self.Load(file);
-  if (!self.GetView().Surface) ScriptWarning("picture %s failed to load", file);
+  self.FileOk = self.GetView().Surface != nullptr;
+  if (!self.FileOk) Warn("picture %s failed to load", file);
 }
 
 void img_transparency(ImgObject& self) {
@@ -80,7 +81,7 @@ void img_transparency(ImgObject& self) {
 
 void img_save(ImgObject& self) {
   const String path(PopString());
-  self.Save(path.CStr() ? path.CStr() : "");
+  self.FileOk = self.Save(path.CStr() ? path.CStr() : "");
 }
 
 void img_blit(ImgObject& self) {
@@ -111,7 +112,7 @@ void img_unknown(int number) {
 constexpr MethodRow kImgRows[] = {IMG_METHODS(METHOD_ROWS, IMG_IMAGE_ROW)};
 // Scripts store method numbers: every row keeps its place.
 static_assert(sizeof kImgRows / sizeof kImgRows[0] == kImgMethodCount);
-static_assert(kImgUnused26 == 26 && kImgGetRGBA == 28 && kImgPaint == 36);
+static_assert(kImgUnused26 == 26 && kImgGetRGBA == 28 && kImgPaint == 36 && kImgFileOk == 37);
 constexpr MethodSet kImgMethods = MakeMethodSet(kImgRows, img_unknown);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "bindings/image_methods.h"
 #include "object/method_table.h"
 #include "scene/image.h"
+#include "script/variables.h"
 
 namespace adv {
 
@@ -22,7 +23,8 @@ namespace adv {
   X(kImgCopy, "copy", "", img_copy,                                                                \
     "name: share the other image's pixels, offsets, clip, depth, visibility")                      \
   X(kImgLoad, "load", "", img_load,                                                                \
-    "path: pixels from a picture or the first frame of a .ruq file")                               \
+    "path: pixels from a picture or the first frame of a .ruq file; fileok tells whether it "      \
+    "loaded")                                                                                      \
   I(kImgLodX, kImageLodX)                                                                          \
   I(kImgLodY, kImageLodY)                                                                          \
   I(kImgSetPos, kImageSetPos)                                                                      \
@@ -40,7 +42,8 @@ namespace adv {
   I(kImgHide, kImageHide)                                                                          \
   X(kImgTransparency, "transparency", "", img_transparency,                                        \
     "alpha: drop per-pixel alpha, draw with opacity alpha")                                        \
-  X(kImgSave, "save", "", img_save, "path: write a .ruq or .bmp file by the path's ending")        \
+  X(kImgSave, "save", "", img_save,                                                                \
+    "path: write a .ruq or .bmp file by the path's ending; fileok tells whether it was written")   \
   X(kImgBlit, "blit", "", img_blit, "name: draw the other image into this one's pixels")           \
   I(kImgClip, kImageClip)                                                                          \
   I(kImgGetH, kImageGetH)                                                                          \
@@ -59,7 +62,9 @@ namespace adv {
     "name: take the pixel format and flags of the other image")                                    \
   X(kImgErase, "erase", "", img_erase,                                                             \
     "name: clear this image's pixels under the other's opaque pixels")                             \
-  I(kImgPaint, kImagePaint)
+  I(kImgPaint, kImagePaint)                                                                        \
+  X(kImgFileOk, "fileok", "", object_fileok,                                                       \
+    "push 1 when the last load or save worked, else 0 (0 before any)")
 
 enum ImgMethod { IMG_METHODS(METHOD_ENUM, METHOD_ENUM) kImgMethodCount };
 

@@ -12,19 +12,23 @@
 
 namespace adv {
 
-#define KEYBOARD_METHODS(X)                                                                     \
-  X(kKeyIsKey, "iskey", "", "name: push 1 if the current key press is that key")                \
-  X(kKeyIsKeyDown, "iskeydown", "", "name, or the int -1 for any key: push 1 if held down now") \
-  X(kKeyAutoRepeat, "autorepeat", "", "on: key repeat 500/30 ms, or off")                       \
-  X(kKeyPause, "pause", "", "mark the game's keys paused")                                      \
-  X(kKeyResume, "resume", "", "clear the game's keys-paused mark")                              \
-  X(kKeyGetKey, "getkey", "", "push the last typed character as a text")                        \
-  X(kKeySetAutoRepeat, "setautorepeat", "", "delay, interval: key repeat in ms")                \
-  X(kKeyIsAlpha, "isalpha", "", "push 1 if the last typed character is a letter")               \
-  X(kKeyIsDigit, "isdigit", "", "push 1 if it is a digit")                                      \
-  X(kKeyIsAlnum, "isalnum", "", "push 1 if it is a letter or a digit")                          \
-  X(kKeyGetKeyState, "getkeystate", "", "refresh the key-state snapshot")                       \
-  X(kKeyKeyPressed, "keypressed", "", "name: push 1 if the key is down in the snapshot")
+#define KEYBOARD_METHODS(X)                                                                      \
+  X(kKeyIsKey, "iskey", "", keyboard_iskey, "name: push 1 if the current key press is that key") \
+  X(kKeyIsKeyDown, "iskeydown", "", keyboard_iskeydown,                                          \
+    "name, or the int -1 for any key: push 1 if held down now")                                  \
+  X(kKeyAutoRepeat, "autorepeat", "", keyboard_autorepeat, "on: key repeat 500/30 ms, or off")   \
+  X(kKeyPause, "pause", "", keyboard_pause, "mark the game's keys paused")                       \
+  X(kKeyResume, "resume", "", keyboard_resume, "clear the game's keys-paused mark")              \
+  X(kKeyGetKey, "getkey", "", keyboard_getkey, "push the last typed character as a text")        \
+  X(kKeySetAutoRepeat, "setautorepeat", "", keyboard_setautorepeat,                              \
+    "delay, interval: key repeat in ms")                                                         \
+  X(kKeyIsAlpha, "isalpha", "", keyboard_isalpha,                                                \
+    "push 1 if the last typed character is a letter")                                            \
+  X(kKeyIsDigit, "isdigit", "", keyboard_isdigit, "push 1 if it is a digit")                     \
+  X(kKeyIsAlnum, "isalnum", "", keyboard_isalnum, "push 1 if it is a letter or a digit")         \
+  X(kKeyGetKeyState, "getkeystate", "", keyboard_getkeystate, "refresh the key-state snapshot")  \
+  X(kKeyKeyPressed, "keypressed", "", keyboard_keypressed,                                       \
+    "name: push 1 if the key is down in the snapshot")
 
 enum KeyboardMethod { KEYBOARD_METHODS(METHOD_ENUM) kKeyboardMethodCount };
 
@@ -32,7 +36,6 @@ ScriptClass* KeyboardObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kKeyboardRows[] = {KEYBOARD_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> KeyboardTable;
 
 Game* RunningGame() {
@@ -46,6 +49,80 @@ bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void keyboard_iskey(KeyboardObject& self) {
+  String name = PopString();
+  int sym = self.KeySym(name.CStr());
+  PushInt(sym >= 0 && IsKeyPressed(sym) ? 1 : 0);
+}
+
+void keyboard_iskeydown(KeyboardObject& self) {
+  RegisterVar* arg = PopToReg(0);
+  if (arg->GetType() == kVarInt && arg->GetInt() == -1) {
+    PushInt(gKeyIsDown ? 1 : 0);
+    return;
+  }
+  String name = arg->GetString();
+  int sym = self.KeySym(name.CStr());
+  PushInt(sym >= 0 && IsKeyDownNow(sym) ? 1 : 0);
+}
+
+void keyboard_autorepeat(KeyboardObject&) {
+  if (PopInt())
+    SetKeyRepeat(500, 30);
+  else
+    SetKeyRepeat(0, 0);
+}
+
+void keyboard_pause(KeyboardObject&) {
+  if (Game* game = RunningGame()) game->KeysPaused = 1;
+}
+
+void keyboard_resume(KeyboardObject&) {
+  if (Game* game = RunningGame()) game->KeysPaused = 0;
+}
+
+void keyboard_getkey(KeyboardObject& self) {
+  self.KeyChar[0] = static_cast<char>(GetLastChar() & 127);
+  self.KeyChar[1] = 0;
+  PushString(self.KeyChar);
+}
+
+void keyboard_setautorepeat(KeyboardObject&) {
+  int interval = PopInt();
+  int delay = PopInt();
+  SetKeyRepeat(delay, interval);
+}
+
+void keyboard_isalpha(KeyboardObject&) {
+  PushInt(IsLetter(GetLastChar()) ? 1 : 0);
+}
+
+void keyboard_isdigit(KeyboardObject&) {
+  PushInt(IsDigit(GetLastChar()) ? 1 : 0);
+}
+
+void keyboard_isalnum(KeyboardObject&) {
+  PushInt(IsLetter(GetLastChar()) || IsDigit(GetLastChar()) ? 1 : 0);
+}
+
+void keyboard_getkeystate(KeyboardObject&) {
+  PumpKeys();
+}
+
+void keyboard_keypressed(KeyboardObject& self) {
+  String name = PopString();
+  int sym = self.KeySym(name.CStr());
+  PushInt(sym >= 0 && KeyStateOf(sym) ? 1 : 0);
+}
+
+void keyboard_unknown(int number) {
+  EngineMessage("\nkeyboard unknown built in method %d", number);
+}
+
+constexpr MethodRow kKeyboardRows[] = {KEYBOARD_METHODS(METHOD_ROWS)};
+constexpr MethodSet kKeyboardMethods = MakeMethodSet(kKeyboardRows, keyboard_unknown);
 }  // namespace
 
 namespace {
@@ -71,6 +148,7 @@ const char kCharKeys[] = "abcdefghijklmnopqrstuvwxyz0123456789!\"#$'()*+,-./:;<=
 }  // namespace
 
 KeyboardObject::KeyboardObject(ScriptClass* cls) : ScriptObject(cls) {
+  Builtins = &kKeyboardMethods;
   for (const char* c = kCharKeys; *c; ++c) {
     char name[2] = {*c, 0};
     KeyNames.Insert(name)->Value = static_cast<unsigned char>(*c);
@@ -95,72 +173,6 @@ void KeyboardObject::RegisterMethods() {
 void KeyboardObject::FreeMethods() {
   Methods = nullptr;
   KeyboardTable.reset();
-}
-
-void KeyboardObject::CallBuiltin(int index) {
-  switch (index) {
-    case kKeyIsKey: {
-      String name = PopString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && IsKeyPressed(sym) ? 1 : 0);
-      break;
-    }
-    case kKeyIsKeyDown: {
-      RegisterVar* arg = PopToReg(0);
-      if (arg->GetType() == kVarInt && arg->GetInt() == -1) {
-        PushInt(gKeyIsDown ? 1 : 0);
-        break;
-      }
-      String name = arg->GetString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && IsKeyDownNow(sym) ? 1 : 0);
-      break;
-    }
-    case kKeyAutoRepeat:
-      if (PopInt())
-        SetKeyRepeat(500, 30);
-      else
-        SetKeyRepeat(0, 0);
-      break;
-    case kKeyPause:
-      if (Game* game = RunningGame()) game->KeysPaused = 1;
-      break;
-    case kKeyResume:
-      if (Game* game = RunningGame()) game->KeysPaused = 0;
-      break;
-    case kKeyGetKey:
-      KeyChar[0] = static_cast<char>(GetLastChar() & 127);
-      KeyChar[1] = 0;
-      PushString(KeyChar);
-      break;
-    case kKeySetAutoRepeat: {
-      int interval = PopInt();
-      int delay = PopInt();
-      SetKeyRepeat(delay, interval);
-      break;
-    }
-    case kKeyIsAlpha:
-      PushInt(IsLetter(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyIsDigit:
-      PushInt(IsDigit(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyIsAlnum:
-      PushInt(IsLetter(GetLastChar()) || IsDigit(GetLastChar()) ? 1 : 0);
-      break;
-    case kKeyGetKeyState:
-      PumpKeys();
-      break;
-    case kKeyKeyPressed: {
-      String name = PopString();
-      int sym = KeySym(name.CStr());
-      PushInt(sym >= 0 && KeyStateOf(sym) ? 1 : 0);
-      break;
-    }
-    default:
-      EngineMessage("\nkeyboard unknown built in method %d", index);
-      break;
-  }
 }
 
 void RegisterKeyboardGlobal() {

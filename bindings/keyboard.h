@@ -9,7 +9,6 @@ namespace adv {
 class KeyboardObject : public ScriptObject {
  public:
   explicit KeyboardObject(ScriptClass* cls);
-  void CallBuiltin(int index) override;
   static void RegisterMethods();
   static void FreeMethods();
   static ScriptClass* Methods;

@@ -14,19 +14,20 @@
 
 namespace adv {
 
-#define MOUSE_METHODS(X)                                                                       \
-  X(kMouseGetPx, "getpx", "getposx", "push the mouse x")                                       \
-  X(kMouseGetPy, "getpy", "getposy", "push the mouse y")                                       \
-  X(kMouseSetCursor, "setcursor", "", "name: the image becomes the cursor")                    \
-  X(kMouseShow, "show", "", "show the drawn cursor")                                           \
-  X(kMouseHide, "hide", "", "hide the drawn cursor")                                           \
-  X(kMouseStdCursor, "stdcursor", "", "back to the standard arrow")                            \
-  X(kMouseStdButCursor, "stdbutcursor", "", "name: the image becomes the cursor over buttons") \
-  X(kMouseGetCx, "getcx", "", "push the centre x of the cursor image")                         \
-  X(kMouseGetCy, "getcy", "", "push the centre y of the cursor image")                         \
-  X(kMouseSetPos, "setpos", "", "x, y: move the pointer there")                                \
-  X(kMouseGetPos, "getpos", "", "push x, then y")                                              \
-  X(kMouseIsVisible, "isvisible", "", "push 1 if the drawn cursor is shown")
+#define MOUSE_METHODS(X)                                                                     \
+  X(kMouseGetPx, "getpx", "getposx", mouse_getpx, "push the mouse x")                        \
+  X(kMouseGetPy, "getpy", "getposy", mouse_getpy, "push the mouse y")                        \
+  X(kMouseSetCursor, "setcursor", "", mouse_setcursor, "name: the image becomes the cursor") \
+  X(kMouseShow, "show", "", mouse_show, "show the drawn cursor")                             \
+  X(kMouseHide, "hide", "", mouse_hide, "hide the drawn cursor")                             \
+  X(kMouseStdCursor, "stdcursor", "", mouse_stdcursor, "back to the standard arrow")         \
+  X(kMouseStdButCursor, "stdbutcursor", "", mouse_stdbutcursor,                              \
+    "name: the image becomes the cursor over buttons")                                       \
+  X(kMouseGetCx, "getcx", "", mouse_getcx, "push the centre x of the cursor image")          \
+  X(kMouseGetCy, "getcy", "", mouse_getcy, "push the centre y of the cursor image")          \
+  X(kMouseSetPos, "setpos", "", mouse_setpos, "x, y: move the pointer there")                \
+  X(kMouseGetPos, "getpos", "", mouse_getpos, "push x, then y")                              \
+  X(kMouseIsVisible, "isvisible", "", mouse_isvisible, "push 1 if the drawn cursor is shown")
 
 enum MouseMethod { MOUSE_METHODS(METHOD_ENUM) kMouseMethodCount };
 
@@ -34,7 +35,6 @@ ScriptClass* MouseObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kMouseRows[] = {MOUSE_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> MouseTable;
 
 // The named image of an argument, or null when the object is not an image.
@@ -43,7 +43,72 @@ Image* ImageArg() {
   return dynamic_cast<Image*>(GetVar(name.CStr()));
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void mouse_getpx(MouseObject&) {
+  PushInt(GetMouseX());
+}
+
+void mouse_getpy(MouseObject&) {
+  PushInt(GetMouseY());
+}
+
+void mouse_setcursor(MouseObject&) {
+  if (Image* image = ImageArg(); image && gCursor) gCursor->SetImage(image);
+}
+
+void mouse_show(MouseObject&) {
+  if (gCursor) gCursor->Show();
+  RequestRedraw();
+}
+
+void mouse_hide(MouseObject&) {
+  if (gCursor) gCursor->Hide();
+  RequestRedraw();
+}
+
+void mouse_stdcursor(MouseObject&) {
+  if (gCursor) gCursor->UseStdImage();
+}
+
+void mouse_stdbutcursor(MouseObject&) {
+  if (Image* image = ImageArg()) SetDefaultCursor(image);
+}
+
+void mouse_getcx(MouseObject&) {
+  PushInt(gCursor && gCursor->Picture ? gCursor->Picture->GetCx() : 0);
+}
+
+void mouse_getcy(MouseObject&) {
+  PushInt(gCursor && gCursor->Picture ? gCursor->Picture->GetCy() : 0);
+}
+
+void mouse_setpos(MouseObject&) {
+  int y = PopInt();
+  int x = PopInt();
+  if (gCursor) gCursor->WarpTo(x, y);
+}
+
+void mouse_getpos(MouseObject&) {
+  PushInt(GetMouseX());
+  PushInt(GetMouseY());
+}
+
+void mouse_isvisible(MouseObject&) {
+  PushInt(gCursor && gCursor->IsShown() ? 1 : 0);
+}
+
+void mouse_unknown(int number) {
+  EngineMessage("\nmouse unknown built in method %d", number);
+}
+
+constexpr MethodRow kMouseRows[] = {MOUSE_METHODS(METHOD_ROWS)};
+constexpr MethodSet kMouseMethods = MakeMethodSet(kMouseRows, mouse_unknown);
 }  // namespace
+
+MouseObject::MouseObject(ScriptClass* cls) : ScriptObject(cls) {
+  Builtins = &kMouseMethods;
+}
 
 void MouseObject::RegisterMethods() {
   MouseTable = BuildMethodTable("mouse", kMouseRows);
@@ -53,57 +118,6 @@ void MouseObject::RegisterMethods() {
 void MouseObject::FreeMethods() {
   Methods = nullptr;
   MouseTable.reset();
-}
-
-void MouseObject::CallBuiltin(int index) {
-  Cursor* cursor = gCursor;
-  switch (index) {
-    case kMouseGetPx:
-      PushInt(GetMouseX());
-      break;
-    case kMouseGetPy:
-      PushInt(GetMouseY());
-      break;
-    case kMouseSetCursor:
-      if (Image* image = ImageArg(); image && cursor) cursor->SetImage(image);
-      break;
-    case kMouseShow:
-      if (cursor) cursor->Show();
-      RequestRedraw();
-      break;
-    case kMouseHide:
-      if (cursor) cursor->Hide();
-      RequestRedraw();
-      break;
-    case kMouseStdCursor:
-      if (cursor) cursor->UseStdImage();
-      break;
-    case kMouseStdButCursor:
-      if (Image* image = ImageArg()) SetDefaultCursor(image);
-      break;
-    case kMouseGetCx:
-      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCx() : 0);
-      break;
-    case kMouseGetCy:
-      PushInt(cursor && cursor->Picture ? cursor->Picture->GetCy() : 0);
-      break;
-    case kMouseSetPos: {
-      int y = PopInt();
-      int x = PopInt();
-      if (cursor) cursor->WarpTo(x, y);
-      break;
-    }
-    case kMouseGetPos:
-      PushInt(GetMouseX());
-      PushInt(GetMouseY());
-      break;
-    case kMouseIsVisible:
-      PushInt(cursor && cursor->IsShown() ? 1 : 0);
-      break;
-    default:
-      EngineMessage("\nmouse unknown built in method %d", index);
-      break;
-  }
 }
 
 void RegisterMouseGlobal() {

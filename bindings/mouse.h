@@ -9,8 +9,7 @@ namespace adv {
 // scene replaces the cursor, and a copy kept here would then dangle.
 class MouseObject : public ScriptObject {
  public:
-  explicit MouseObject(ScriptClass* cls) : ScriptObject(cls) {}
-  void CallBuiltin(int index) override;
+  explicit MouseObject(ScriptClass* cls);
   static void RegisterMethods();
   static void FreeMethods();
   static ScriptClass* Methods;

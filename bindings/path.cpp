@@ -17,10 +17,6 @@ ScriptClass* PathObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kPathRows[] = {PATH_METHODS(METHOD_ROWS)};
-static_assert(sizeof kPathRows / sizeof kPathRows[0] == kPathMethodCount);
-static_assert(kPathBuild == 0 && kPathIsWayTo == 35 && kPathLength == 52);
-
 std::unique_ptr<ScriptClass> PathTable;
 
 // The object a name argument stands for: a missing name is the lookup's fatal error.
@@ -42,6 +38,16 @@ int FirstOfPath(const WalkGraph& g, int id) {
   return -1;
 }
 
+// The path id of an enabled vertex, else -1.
+void PushPathIdOf(const Vertex* v) {
+  PushInt(v && v->Enabled ? v->PathId : -1);
+}
+
+// The index of an enabled vertex, else -1.
+void PushIndexOf(const Vertex* v) {
+  PushInt(v && v->Enabled ? v->Index() : -1);
+}
+
 void SetPathEnabled(WalkGraph& g, int id, bool enabled) {
   for (int i = 0; i < g.Count(); ++i) {
     Vertex* v = g.At(i);
@@ -49,9 +55,264 @@ void SetPathEnabled(WalkGraph& g, int id, bool enabled) {
   }
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void path_build(PathObject& self) {
+  const int tag = PopInt();
+  const float step = PopReal();
+  const int cellH = PopInt(), cellW = PopInt();
+  const String file(PopString());
+  // A graph file that cannot be read leaves the graph empty; Build itself reports only bad
+  // arguments and masks.
+  self.FileOk =
+      self.Build(file.CStr() ? file.CStr() : "", cellW, cellH, step, tag) && self.Graph.Count() > 0;
+}
+
+void path_goto(PathObject& self) {
+  const int y = PopInt(), x = PopInt();
+  PushInt(self.GoTo(x, y));
+}
+
+void path_stop(PathObject& self) {
+  self.Stop(PopInt() != 0);
+}
+
+void path_show(PathObject& self) {
+  self.Show();
+}
+
+void path_hide(PathObject& self) {
+  self.Hide();
+}
+
+void path_copy(PathObject& self) {
+  const float step = PopReal();
+  ScriptObject* obj = PopObject();
+  if (auto* src = dynamic_cast<PathWalker*>(obj)) {
+    self.CopyGraphOf(*src, step);
+  } else {
+    self.Reset();
+    Warn("path %s copy: %s is not a path", NameOf(&self), NameOf(obj));
+  }
+}
+
+void path_stand(PathObject& self) {
+  self.Stand();
+}
+
+void path_iswalking(PathObject& self) {
+  PushInt(self.IsWalking() ? 1 : 0);
+}
+
+void path_move(PathObject& self) {
+  const int dy = PopInt(), dx = PopInt();
+  self.Move(dx, dy);
+}
+
+void path_setpos(PathObject& self) {
+  const int y = PopInt(), x = PopInt();
+  self.SetPos(x, y);
+}
+
+void path_enable(PathObject& self) {
+  SetPathEnabled(self.Graph, PopInt(), true);
+}
+
+void path_disable(PathObject& self) {
+  SetPathEnabled(self.Graph, PopInt(), false);
+}
+
+void path_setanstep(PathObject& self) {
+  self.SetAnimationStep(PopReal());
+}
+
+void path_setz(PathObject& self) {
+  self.SetZ(PopInt());
+}
+
+void path_getz(PathObject& self) {
+  PushInt(self.GetZ());
+}
+
+void path_getidpath(PathObject&) {
+  PopInt();
+  PopInt();
+  PushInt(-1);
+}
+
+// "getposx" and "getpx".
+void path_getposx(PathObject& self) {
+  PushInt(self.PosX);
+}
+
+// "getposy" and "getpy".
+void path_getposy(PathObject& self) {
+  PushInt(self.PosY);
+}
+
+void path_isenabled(PathObject& self) {
+  const Vertex* v = self.Graph.At(FirstOfPath(self.Graph, PopInt()));
+  if (v) PushInt(v->Enabled ? 1 : 0);
+}
+
+void path_linkanima(PathObject& self) {
+  ScriptObject* obj = PopObject();
+  if (auto* anim = dynamic_cast<Animation*>(obj))
+    self.LinkAnima(anim);
+  else
+    Warn("path %s linkanima: %s is not an animation", NameOf(&self), NameOf(obj));
+}
+
+void path_getidanpath(PathObject& self) {
+  PushPathIdOf(self.AnVertex());
+}
+
+void path_getidan2path(PathObject& self) {
+  PushPathIdOf(self.An2Vertex());
+}
+
+void path_getidgopath(PathObject& self) {
+  const Vertex* v = self.Graph.At(self.To);
+  PushInt(v && v->Enabled ? v->PathId : -1);
+}
+
+void path_getidan(PathObject& self) {
+  PushIndexOf(self.AnVertex());
+}
+
+void path_getidan2(PathObject& self) {
+  PushIndexOf(self.An2Vertex());
+}
+
+void path_getidgo(PathObject& self) {
+  PushInt(self.To);
+}
+
+void path_setbase(PathObject& self) {
+  const String prefix(PopString());
+  self.Base = prefix.CStr() ? prefix.CStr() : "";
+}
+
+void path_getbase(PathObject& self) {
+  PushString(self.Base.CStr() ? self.Base.CStr() : "");
+}
+
+void path_dotcolor(PathObject& self) {
+  const int b = PopInt(), g = PopInt(), r = PopInt();
+  // Components are taken modulo 256, like bytes.
+  if (self.Dot) self.Dot->FillRGBA(r & 0xFF, g & 0xFF, b & 0xFF, 255);
+}
+
+void path_setzsize(PathObject& self) {
+  self.SetZSize(PopReal());
+}
+
+void path_linkfilter(PathObject& self) {
+  self.LinkFilter();
+}
+
+void path_unlinkfilter(PathObject& self) {
+  self.UnlinkFilter();
+}
+
+void path_setscalepower(PathObject& self) {
+  self.SetScalePower(PopReal());
+}
+
+void path_iswayto(PathObject& self) {
+  const int y = PopInt(), x = PopInt();
+  PushInt(self.ChooseEnds(x, y, false) ? 1 : 0);
+}
+
+void path_excludev(PathObject& self) {
+  if (Vertex* v = self.Graph.At(PopInt())) v->Excluded = true;
+}
+
+void path_scalean(PathObject& self) {
+  self.ScaleAn();
+}
+
+void path_getfromver(PathObject& self) {
+  const int stop = PopInt(), n = PopInt(), v = PopInt();
+  PushInt(self.FromVertex(v, n, stop));
+}
+
+void path_getgover(PathObject& self) {
+  PushInt(self.BeforeGoalVertex(PopInt()));
+}
+
+void path_getxver(PathObject& self) {
+  const Vertex* v = self.Graph.At(PopInt());
+  PushInt(v ? WrapAdd(v->X, self.PosX) : 0);
+}
+
+void path_getyver(PathObject& self) {
+  const Vertex* v = self.Graph.At(PopInt());
+  PushInt(v ? WrapAdd(v->Y, self.PosY) : 0);
+}
+
+void path_getanver(PathObject& self) {
+  PushInt(self.AheadVertex(PopInt()));
+}
+
+void path_getbyname(PathObject& self) {
+  PushInt(FirstOfPath(self.Graph, PopInt()));
+}
+
+void path_unlinkanima(PathObject& self) {
+  self.UnlinkAnima();
+}
+
+void path_turn(PathObject& self) {
+  const String dir(PopString());
+  self.Turn(dir.CStr() ? dir.CStr() : "");
+}
+
+void path_letturn(PathObject& self) {
+  self.LetTurn = PopInt();
+}
+
+void path_canturn(PathObject& self) {
+  PushInt(self.LetTurn);
+}
+
+void path_vecdir(PathObject& self) {
+  const int dy = PopInt(), dx = PopInt();
+  PushString(DirectionOf(dx, dy, self.MoveType));
+}
+
+void path_shift(PathObject& self) {
+  const int dy = PopInt(), dx = PopInt();
+  self.Graph.Translate(dx, dy);
+  if (self.Visible) RequestRedraw();
+}
+
+void path_getmovetype(PathObject& self) {
+  PushInt(self.MoveType);
+}
+
+void path_setmovetype(PathObject& self) {
+  self.MoveType = PopInt();
+}
+
+void path_length(PathObject& self) {
+  const int y = PopInt(), x = PopInt();
+  PushReal(self.Length(x, y));
+}
+
+void path_unknown(int number) {
+  ScriptFatal("pathfinder unknown built in method %d", number);
+}
+
+constexpr MethodRow kPathRows[] = {PATH_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(sizeof kPathRows / sizeof kPathRows[0] == kPathMethodCount);
+static_assert(kPathBuild == 0 && kPathIsWayTo == 35 && kPathLength == 52 && kPathFileOk == 53);
+constexpr MethodSet kPathMethods = MakeMethodSet(kPathRows, path_unknown);
 }  // namespace
 
 PathObject::PathObject(ScriptClass* methods, const char* name) : PathWalker(methods, name) {
+  Builtins = &kPathMethods;
   Listener = this;
 }
 
@@ -103,219 +364,6 @@ int PathObject::BeforeGoalVertex(int n) const {
   if (!g) return -1;
   return AheadVertex(
       static_cast<int>(std::clamp<int64_t>(int64_t{g->Step} - n, INT32_MIN, INT32_MAX)));
-}
-
-void PathObject::CallBuiltin(int index) {
-  switch (index) {
-    case kPathBuild: {
-      const int tag = PopInt();
-      const float step = PopReal();
-      const int cellH = PopInt(), cellW = PopInt();
-      const String file(PopString());
-      Build(file.CStr() ? file.CStr() : "", cellW, cellH, step, tag);
-      break;
-    }
-    case kPathGoTo: {
-      const int y = PopInt(), x = PopInt();
-      PushInt(GoTo(x, y));
-      break;
-    }
-    case kPathStop:
-      Stop(PopInt() != 0);
-      break;
-    case kPathShow:
-      Show();
-      break;
-    case kPathHide:
-      Hide();
-      break;
-    case kPathCopy: {
-      const float step = PopReal();
-      ScriptObject* obj = PopObject();
-      if (auto* src = dynamic_cast<PathWalker*>(obj)) {
-        CopyGraphOf(*src, step);
-      } else {
-        Reset();
-        EngineMessage("\npath %s copy: %s is not a path", NameOf(this), NameOf(obj));
-      }
-      break;
-    }
-    case kPathStand:
-      Stand();
-      break;
-    case kPathIsWalking:
-      PushInt(IsWalking() ? 1 : 0);
-      break;
-    case kPathMove: {
-      const int dy = PopInt(), dx = PopInt();
-      Move(dx, dy);
-      break;
-    }
-    case kPathSetPos: {
-      const int y = PopInt(), x = PopInt();
-      SetPos(x, y);
-      break;
-    }
-    case kPathEnable:
-      SetPathEnabled(Graph, PopInt(), true);
-      break;
-    case kPathDisable:
-      SetPathEnabled(Graph, PopInt(), false);
-      break;
-    case kPathSetAnStep:
-      SetAnimationStep(PopReal());
-      break;
-    case kPathSetZ:
-      SetZ(PopInt());
-      break;
-    case kPathGetZ:
-      PushInt(GetZ());
-      break;
-    case kPathGetIdPath:
-      PopInt();
-      PopInt();
-      PushInt(-1);
-      break;
-    case kPathGetPosX:
-    case kPathGetPx:
-      PushInt(PosX);
-      break;
-    case kPathGetPosY:
-    case kPathGetPy:
-      PushInt(PosY);
-      break;
-    case kPathIsEnabled: {
-      const Vertex* v = Graph.At(FirstOfPath(Graph, PopInt()));
-      if (v) PushInt(v->Enabled ? 1 : 0);
-      break;
-    }
-    case kPathLinkAnima: {
-      ScriptObject* obj = PopObject();
-      if (auto* anim = dynamic_cast<Animation*>(obj))
-        LinkAnima(anim);
-      else
-        EngineMessage("\npath %s linkanima: %s is not an animation", NameOf(this), NameOf(obj));
-      break;
-    }
-    case kPathGetIdAnPath:
-    case kPathGetIdAn2Path: {
-      const Vertex* v = index == kPathGetIdAnPath ? AnVertex() : An2Vertex();
-      PushInt(v && v->Enabled ? v->PathId : -1);
-      break;
-    }
-    case kPathGetIdGoPath: {
-      const Vertex* v = Graph.At(To);
-      PushInt(v && v->Enabled ? v->PathId : -1);
-      break;
-    }
-    case kPathGetIdAn:
-    case kPathGetIdAn2: {
-      const Vertex* v = index == kPathGetIdAn ? AnVertex() : An2Vertex();
-      PushInt(v && v->Enabled ? v->Index() : -1);
-      break;
-    }
-    case kPathGetIdGo:
-      PushInt(To);
-      break;
-    case kPathSetBase: {
-      const String prefix(PopString());
-      Base = prefix.CStr() ? prefix.CStr() : "";
-      break;
-    }
-    case kPathGetBase:
-      PushString(Base.CStr() ? Base.CStr() : "");
-      break;
-    case kPathDotColor: {
-      const int b = PopInt(), g = PopInt(), r = PopInt();
-      // Components are taken modulo 256, like bytes.
-      if (Dot) Dot->FillRGBA(r & 0xFF, g & 0xFF, b & 0xFF, 255);
-      break;
-    }
-    case kPathSetZSize:
-      SetZSize(PopReal());
-      break;
-    case kPathLinkFilter:
-      LinkFilter();
-      break;
-    case kPathUnlinkFilter:
-      UnlinkFilter();
-      break;
-    case kPathSetScalePower:
-      SetScalePower(PopReal());
-      break;
-    case kPathIsWayTo: {
-      const int y = PopInt(), x = PopInt();
-      PushInt(ChooseEnds(x, y, false) ? 1 : 0);
-      break;
-    }
-    case kPathExcludeV:
-      if (Vertex* v = Graph.At(PopInt())) v->Excluded = true;
-      break;
-    case kPathScaleAn:
-      ScaleAn();
-      break;
-    case kPathGetFromVer: {
-      const int stop = PopInt(), n = PopInt(), v = PopInt();
-      PushInt(FromVertex(v, n, stop));
-      break;
-    }
-    case kPathGetGoVer:
-      PushInt(BeforeGoalVertex(PopInt()));
-      break;
-    case kPathGetXVer:
-    case kPathGetYVer: {
-      const Vertex* v = Graph.At(PopInt());
-      if (!v)
-        PushInt(0);
-      else
-        PushInt(index == kPathGetXVer ? WrapAdd(v->X, PosX) : WrapAdd(v->Y, PosY));
-      break;
-    }
-    case kPathGetAnVer:
-      PushInt(AheadVertex(PopInt()));
-      break;
-    case kPathGetByName:
-      PushInt(FirstOfPath(Graph, PopInt()));
-      break;
-    case kPathUnlinkAnima:
-      UnlinkAnima();
-      break;
-    case kPathTurn: {
-      const String dir(PopString());
-      Turn(dir.CStr() ? dir.CStr() : "");
-      break;
-    }
-    case kPathLetTurn:
-      LetTurn = PopInt();
-      break;
-    case kPathCanTurn:
-      PushInt(LetTurn);
-      break;
-    case kPathVecDir: {
-      const int dy = PopInt(), dx = PopInt();
-      PushString(DirectionOf(dx, dy, MoveType));
-      break;
-    }
-    case kPathShift: {
-      const int dy = PopInt(), dx = PopInt();
-      Graph.Translate(dx, dy);
-      if (Visible) RequestRedraw();
-      break;
-    }
-    case kPathGetMoveType:
-      PushInt(MoveType);
-      break;
-    case kPathSetMoveType:
-      MoveType = PopInt();
-      break;
-    case kPathLength: {
-      const int y = PopInt(), x = PopInt();
-      PushReal(Length(x, y));
-      break;
-    }
-    default:
-      ScriptFatal("pathfinder unknown built in method %d", index);
-  }
 }
 
 void RegisterPathType() {

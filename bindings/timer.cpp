@@ -9,12 +9,63 @@ namespace adv {
 ScriptClass* TimerObject::Methods = nullptr;
 
 namespace {
-const MethodRow kTimerRows[] = {TIMER_METHODS(METHOD_ROWS)};
+
+// ---- the methods, in table order ------------------------------------------------------
+
+void timer_delay(TimerObject& self) {
+  self.SetDelay(PopInt());
+}
+
+void timer_isplaying(TimerObject& self) {
+  PushInt(self.IsPlaying() ? 1 : 0);
+}
+
+void timer_pause(TimerObject& self) {
+  self.Pause();
+}
+
+void timer_play(TimerObject& self) {
+  self.Play();
+}
+
+void timer_resume(TimerObject& self) {
+  self.Resume();
+}
+
+void timer_settick(TimerObject& self) {
+  self.SetTick(PopInt());
+}
+
+void timer_stop(TimerObject& self) {
+  self.Stop(PopInt() != 0);
+}
+
+void timer_setcycle(TimerObject& self) {
+  self.SetCycle(PopInt());
+}
+
+void timer_gettick(TimerObject& self) {
+  PushInt(self.TicksDone());
+}
+
+void timer_getdelay(TimerObject& self) {
+  PushInt(self.Delay);
+}
+
+void timer_unknown(int number) {
+  ScriptFatal("timer unknown built in method %d", number);
+}
+
+constexpr MethodRow kTimerRows[] = {TIMER_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place.
 static_assert(sizeof kTimerRows / sizeof kTimerRows[0] == 10);
+constexpr MethodSet kTimerMethods = MakeMethodSet(kTimerRows, timer_unknown);
+
 std::unique_ptr<ScriptClass> TimerTable;
 }  // namespace
 
 TimerObject::TimerObject(ScriptClass* methods, const char* name) : Timer(methods) {
+  Builtins = &kTimerMethods;
   if (gScene) gScene->AddTimer(this);
   SetName(name);
 }
@@ -44,43 +95,6 @@ void TimerObject::OnFinish() {
 
 void TimerObject::OnTick() {
   if (IsAlive() && IsEventEnabled(kEventOnTick)) CallMethod("ontick");
-}
-
-void TimerObject::CallBuiltin(int index) {
-  switch (index) {
-    case kTimerDelay:
-      SetDelay(PopInt());
-      break;
-    case kTimerIsPlaying:
-      PushInt(IsPlaying() ? 1 : 0);
-      break;
-    case kTimerPause:
-      Pause();
-      break;
-    case kTimerPlay:
-      Play();
-      break;
-    case kTimerResume:
-      Resume();
-      break;
-    case kTimerSetTick:
-      SetTick(PopInt());
-      break;
-    case kTimerStop:
-      Stop(PopInt() != 0);
-      break;
-    case kTimerSetCycle:
-      SetCycle(PopInt());
-      break;
-    case kTimerGetTick:
-      PushInt(TicksDone());
-      break;
-    case kTimerGetDelay:
-      PushInt(Delay);
-      break;
-    default:
-      ScriptFatal("timer unknown built in method %d", index);
-  }
 }
 
 void RegisterTimerType() {

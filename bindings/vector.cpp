@@ -21,9 +21,6 @@ ScriptClass* VectorObject::Methods = nullptr;
 
 namespace {
 
-const MethodRow kVectorRows[] = {VECTOR_METHODS(METHOD_ROWS)};
-static_assert(sizeof kVectorRows / sizeof kVectorRows[0] == kVectorMethodCount);
-
 std::unique_ptr<ScriptClass> VectorTable;
 
 const char* const kTypeWords[] = {"int", "real", "string"};
@@ -66,9 +63,164 @@ void PushValue(const String& s) {
   PushString(s);
 }
 
+// ---- the methods, in table order ------------------------------------------------------
+
+void vector_get(VectorObject& self) {
+  self.OnCurrent([](auto& v) { PushValue(v.At(PopInt())); });
+}
+
+void vector_set(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
+    v.Set(PopInt(), value);
+  });
+}
+
+void vector_add(VectorObject& self) {
+  self.OnCurrent(
+      [](auto& v) { v.PushBack(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+}
+
+void vector_find(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), 0));
+  });
+}
+
+void vector_type(VectorObject& self) {
+  String word(PopString());
+  int kind = -1;
+  for (int k = 0; k < 3; ++k)
+    if (word.Equals(kTypeWords[k])) kind = k;
+  if (kind < 0) ScriptFatal("vector unknown type %s", word.CStr() ? word.CStr() : "");
+  self.ElemType = kind;
+}
+
+void vector_remove(VectorObject& self) {
+  self.OnCurrent(
+      [](auto& v) { v.Remove(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+}
+
+void vector_size(VectorObject& self) {
+  self.OnCurrent([](auto& v) { PushInt(v.Count()); });
+}
+
+void vector_removeat(VectorObject& self) {
+  self.OnCurrent([](auto& v) { v.RemoveAt(PopInt()); });
+}
+
+void vector_sort(VectorObject& self) {
+  // The vector sorts ascending for order 1 only; the script asks for any non-zero order.
+  self.OnCurrent([](auto& v) { v.Sort(PopInt() != 0 ? 1 : 0); });
+}
+
+void vector_load(VectorObject& self) {
+  String path(PopString());
+  // A missing file gives an empty vector, with no message; fileok tells the script.
+  self.FileOk = FileExists(path.CStr());
+  self.Load(path.CStr());
+}
+
+void vector_save(VectorObject& self) {
+  String path(PopString());
+  // A failed write is reported by the vector itself and keeps the old file.
+  self.OnCurrent([&](auto& v) { self.FileOk = v.WriteFile(path.CStr()); });
+}
+
+void vector_contains(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    PushInt(v.Contains(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()) ? 1 : 0);
+  });
+}
+
+void vector_free(VectorObject& self) {
+  self.Ints.Clear();
+  self.Reals.Clear();
+  self.Strings.Clear();
+}
+
+void vector_beginadd(VectorObject& self) {
+  self.BeginAdd();
+}
+
+void vector_hash(VectorObject& self) {
+  self.OnCurrent([](auto& v) { v.Shuffle(); });
+}
+
+void vector_print(VectorObject& self) {
+  self.Print();
+}
+
+void vector_resize(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
+    int n = PopInt();
+    if (n < 0) ScriptFatal("vector resize negative size %d", n);
+    if (n > VectorObject::kMaxResize) ScriptFatal("vector resize size too large %d", n);
+    v.Fill(n, value);
+  });
+}
+
+void vector_swap(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    int j = PopInt();
+    int i = PopInt();
+    v.Swap(i, j);
+  });
+}
+
+void vector_last(VectorObject& self) {
+  self.OnCurrent([](auto& v) { PushValue(v.Back()); });
+}
+
+void vector_findfrom(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    int from = PopInt();
+    PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), from));
+  });
+}
+
+void vector_addbegin(VectorObject& self) {
+  self.OnCurrent(
+      [](auto& v) { v.PushFront(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
+}
+
+void vector_empty(VectorObject& self) {
+  self.OnCurrent([](auto& v) { PushInt(v.Count() == 0 ? 1 : 0); });
+}
+
+void vector_getvectype(VectorObject& self) {
+  PushString(kTypeWords[self.ElemType]);
+}
+
+void vector_pop(VectorObject& self) {
+  self.OnCurrent([](auto& v) {
+    PushValue(v.Back());
+    v.RemoveAt(v.Count() - 1);
+  });
+}
+
+void vector_first(VectorObject& self) {
+  self.OnCurrent([](auto& v) { PushValue(v.At(0)); });
+}
+
+void vector_copy(VectorObject& self) {
+  String name(PopString());
+  self.CopyFrom(name.CStr() ? name.CStr() : "");
+}
+
+void vector_unknown(int number) {
+  ScriptFatal("vector unknown built in method %d", number);
+}
+
+constexpr MethodRow kVectorRows[] = {VECTOR_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kVectorCopy == 25 && kVectorFileOk == 26);
+constexpr MethodSet kVectorMethods = MakeMethodSet(kVectorRows, vector_unknown);
 }  // namespace
 
 VectorObject::VectorObject(ScriptClass* cls, const char* name) : ScriptObject(cls) {
+  Builtins = &kVectorMethods;
   SetName(name);
 }
 
@@ -94,135 +246,6 @@ void VectorObject::OnCurrent(Fn&& fn) {
     default:
       fn(Strings);
       break;
-  }
-}
-
-void VectorObject::CallBuiltin(int index) {
-  switch (index) {
-    case kVectorGet:
-      OnCurrent([](auto& v) { PushValue(v.At(PopInt())); });
-      break;
-    case kVectorSet:
-      OnCurrent([](auto& v) {
-        auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
-        v.Set(PopInt(), value);
-      });
-      break;
-    case kVectorAdd:
-      OnCurrent([](auto& v) {
-        v.PushBack(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>());
-      });
-      break;
-    case kVectorFind:
-      OnCurrent([](auto& v) {
-        PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), 0));
-      });
-      break;
-    case kVectorType: {
-      String word(PopString());
-      int kind = -1;
-      for (int k = 0; k < 3; ++k)
-        if (word.Equals(kTypeWords[k])) kind = k;
-      if (kind < 0) ScriptFatal("vector unknown type %s", word.CStr() ? word.CStr() : "");
-      ElemType = kind;
-      break;
-    }
-    case kVectorRemove:
-      OnCurrent(
-          [](auto& v) { v.Remove(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()); });
-      break;
-    case kVectorSize:
-      OnCurrent([](auto& v) { PushInt(v.Count()); });
-      break;
-    case kVectorRemoveAt:
-      OnCurrent([](auto& v) { v.RemoveAt(PopInt()); });
-      break;
-    case kVectorSort:
-      // The vector sorts ascending for order 1 only; the script asks for any non-zero order.
-      OnCurrent([](auto& v) { v.Sort(PopInt() != 0 ? 1 : 0); });
-      break;
-    case kVectorLoad: {
-      String path(PopString());
-      Load(path.CStr());
-      break;
-    }
-    case kVectorSave: {
-      String path(PopString());
-      // A failed write is reported by the vector itself and keeps the old file.
-      OnCurrent([&](auto& v) { v.WriteFile(path.CStr()); });
-      break;
-    }
-    case kVectorContains:
-      OnCurrent([](auto& v) {
-        PushInt(v.Contains(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>()) ? 1 : 0);
-      });
-      break;
-    case kVectorFree:
-      Ints.Clear();
-      Reals.Clear();
-      Strings.Clear();
-      break;
-    case kVectorBeginAdd:
-      BeginAdd();
-      break;
-    case kVectorHash:
-      OnCurrent([](auto& v) { v.Shuffle(); });
-      break;
-    case kVectorPrint:
-      Print();
-      break;
-    case kVectorResize:
-      OnCurrent([](auto& v) {
-        auto value = PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>();
-        int n = PopInt();
-        if (n < 0) ScriptFatal("vector resize negative size %d", n);
-        if (n > kMaxResize) ScriptFatal("vector resize size too large %d", n);
-        v.Fill(n, value);
-      });
-      break;
-    case kVectorSwap:
-      OnCurrent([](auto& v) {
-        int j = PopInt();
-        int i = PopInt();
-        v.Swap(i, j);
-      });
-      break;
-    case kVectorLast:
-      OnCurrent([](auto& v) { PushValue(v.Back()); });
-      break;
-    case kVectorFindFrom:
-      OnCurrent([](auto& v) {
-        int from = PopInt();
-        PushInt(v.IndexOf(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>(), from));
-      });
-      break;
-    case kVectorAddBegin:
-      OnCurrent([](auto& v) {
-        v.PushFront(PopValue<typename ElemOf<std::decay_t<decltype(v)>>::type>());
-      });
-      break;
-    case kVectorEmpty:
-      OnCurrent([](auto& v) { PushInt(v.Count() == 0 ? 1 : 0); });
-      break;
-    case kVectorGetVecType:
-      PushString(kTypeWords[ElemType]);
-      break;
-    case kVectorPop:
-      OnCurrent([](auto& v) {
-        PushValue(v.Back());
-        v.RemoveAt(v.Count() - 1);
-      });
-      break;
-    case kVectorFirst:
-      OnCurrent([](auto& v) { PushValue(v.At(0)); });
-      break;
-    case kVectorCopy: {
-      String name(PopString());
-      CopyFrom(name.CStr() ? name.CStr() : "");
-      break;
-    }
-    default:
-      ScriptFatal("vector unknown built in method %d", index);
   }
 }
 

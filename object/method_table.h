@@ -71,8 +71,8 @@ constexpr MethodHandler HandlerOf() {
 #define METHOD_ROW_PICK(constant, name, alias, handler, doc, row, ...) row
 #define METHOD_ROW_CODE(constant, name, alias, handler, doc) \
   {name, alias, doc, HandlerOf<handler>()},
-// A row without a handler: the types of the script machine (int, real, string) still answer
-// through their own CallBuiltin.
+// The older four-column row X(constant, name, alias, doc), without a handler: a type whose
+// rows have this form still answers through its own CallBuiltin override.
 #define METHOD_ROW_DOC(constant, name, alias, doc) {name, alias, doc, nullptr},
 
 // The dispatch side of a table: row `number`'s handler, or the type's answer to an unknown

@@ -214,6 +214,11 @@ class ScriptObject {
   String Name;
   std::unique_ptr<int[]> EventFlags;
   int Id = 0;
+  // Whether the object's last file method ("save", "load" and their kin) worked; the
+  // built-in types that read or write files answer "fileok" with it. Scripts cannot get it
+  // from the stack: those methods push nothing, and the stack is not reset between calls.
+  // (It sits in the padding after Id: the fields the interpreter reads keep their places.)
+  bool FileOk = false;
   VarTrie Vars;
 
   // Every construction takes the next Id; the scene orders equal depths by it.

@@ -33,6 +33,12 @@ inline int CmpDiff(int a, int b) {
 
 class Var;
 
+// "fileok" of every built-in type with file methods (variables, vectors, tables, images,
+// animations, paths, sounds, fonts): push 1 when the object's last save or load worked, else 0
+// (0 before any). Those methods push nothing themselves: the value stack is not reset between
+// calls, so an extra value would stay behind in scripts that do not pop it.
+void object_fileok(ScriptObject& self);
+
 // The arithmetic instructions "add", "sub", "mul" and "div".
 enum class ArithOp { kAdd, kSub, kMul, kDiv };
 
@@ -98,7 +104,6 @@ class IntVar final : public Var {
   static void FreeMethods();
   static ScriptClass* Methods;
 
-  void CallBuiltin(int index) override;
   void Set(Var* src) override { Value = src->GetInt(); }
   int GetInt() override { return Value; }
   const char* GetString() override;
@@ -123,7 +128,6 @@ class RealVar final : public Var {
   static void FreeMethods();
   static ScriptClass* Methods;
 
-  void CallBuiltin(int index) override;
   void Set(Var* src) override { Value = src->GetReal(); }
   int GetInt() override { return FloatToInt(Value); }
   const char* GetString() override;
@@ -148,7 +152,6 @@ class StringVar final : public Var {
   static void FreeMethods();
   static ScriptClass* Methods;
 
-  void CallBuiltin(int index) override;
   void Set(Var* src) override;
   int GetInt() override { return TextToInt(Text.CStr()); }
   const char* GetString() override { return Text.CStr() ? Text.CStr() : ""; }

@@ -12,30 +12,114 @@ namespace adv {
 
 using namespace variables;
 
-#define INT_METHODS(X)                                                                            \
-  X(kIntGet, "get", "to_i", "push the value")                                                     \
-  X(kIntSet, "set", "", "value = popped int")                                                     \
-  X(kIntLoad, "load", "", "path, default: read the value from path, or use default and write it") \
-  X(kIntSave, "save", "", "path: write the value (\"%d\")")                                       \
-  X(kIntAbs, "abs", "", "push the absolute value")                                                \
-  X(kIntSqrt, "sqrt", "", "push the truncated square root")                                       \
-  X(kIntPrint, "print", "", "write \"int \" name \": \" value")                                   \
-  X(kIntRand, "rand", "", "push a random number from 0 to value-1")                               \
-  X(kIntLength, "length", "", "a, b: push the truncated square root of a*a + b*b")                \
-  X(kIntSgn, "sgn", "", "push -1, 0 or 1")                                                        \
-  X(kIntPow, "pow", "", "n: push value to the power n (1 when n <= 0)")                           \
-  X(kIntToR, "to_r", "", "push the value as a real")                                              \
-  X(kIntToS, "to_s", "", "push the value as text")
+// The method table: constant, name, alias, handler, what it does (arguments in push order).
+#define INT_METHODS(X)                                                                          \
+  X(kIntGet, "get", "to_i", int_get, "push the value")                                          \
+  X(kIntSet, "set", "", int_set, "value = popped int")                                          \
+  X(kIntLoad, "load", "", int_load,                                                             \
+    "path, default: read the value from path, or use default and write it (fileok: 1 when the " \
+    "file was read or the default written)")                                                    \
+  X(kIntSave, "save", "", int_save,                                                             \
+    "path: write the value (\"%d\"); fileok tells whether it worked")                           \
+  X(kIntAbs, "abs", "", int_abs, "push the absolute value")                                     \
+  X(kIntSqrt, "sqrt", "", int_sqrt, "push the truncated square root")                           \
+  X(kIntPrint, "print", "", int_print, "write \"int \" name \": \" value")                      \
+  X(kIntRand, "rand", "", int_rand, "push a random number from 0 to value-1")                   \
+  X(kIntLength, "length", "", int_length, "a, b: push the truncated square root of a*a + b*b")  \
+  X(kIntSgn, "sgn", "", int_sgn, "push -1, 0 or 1")                                             \
+  X(kIntPow, "pow", "", int_pow, "n: push value to the power n (1 when n <= 0)")                \
+  X(kIntToR, "to_r", "", int_to_r, "push the value as a real")                                  \
+  X(kIntToS, "to_s", "", int_to_s, "push the value as text")                                    \
+  X(kIntFileOk, "fileok", "", object_fileok,                                                    \
+    "push 1 when the last load or save worked, else 0 (0 before any)")
 
 enum IntMethod { INT_METHODS(METHOD_ENUM) kIntMethodCount };
 
 namespace {
-const MethodRow kIntRows[] = {INT_METHODS(METHOD_ROWS)};
 std::unique_ptr<ScriptClass> gIntTable;
 
 int ScriptRandom() {
   return RandomInt();
 }
+
+// ---- the methods, in table order ------------------------------------------------------
+
+void int_get(IntVar& self) {
+  PushInt(self.Value);
+}
+
+void int_set(IntVar& self) {
+  self.Value = PopInt();
+}
+
+void int_load(IntVar& self) {
+  const int fallback = PopInt();
+  const String path = PopString();
+  self.FileOk = ReadOrCreateInt(self.Value, path.CStr(), fallback);
+}
+
+void int_save(IntVar& self) {
+  const String path = PopString();
+  self.FileOk = WriteIntFile(self.Value, path.CStr());
+  if (!self.FileOk) Warn("can't save int %s to %s", self.Name.CStr(), path.CStr());
+}
+
+void int_abs(IntVar& self) {
+  PushInt(self.Value < 0 ? WrapSub(0, self.Value) : self.Value);
+}
+
+void int_sqrt(IntVar& self) {
+  PushInt(self.Value <= 0 ? 0 : static_cast<int>(std::sqrt(static_cast<double>(self.Value))));
+}
+
+void int_print(IntVar& self) {
+  EngineMessage("\nint %s: %d", self.Name.CStr() ? self.Name.CStr() : "", self.Value);
+}
+
+void int_rand(IntVar& self) {
+  if (self.Value <= 0) ScriptFatal("asmVarInt->rand(i) error i = %d", self.Value);
+  PushInt(ScriptRandom() % self.Value);
+}
+
+void int_length(IntVar&) {
+  const int b = PopInt();
+  const int a = PopInt();
+  // In double: a*a + b*b cannot overflow there.
+  const double root = std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b);
+  PushInt(root >= 2147483647.0 ? 2147483647 : static_cast<int>(root));
+}
+
+void int_sgn(IntVar& self) {
+  PushInt(self.Value > 0 ? 1 : (self.Value < 0 ? -1 : 0));
+}
+
+void int_pow(IntVar& self) {
+  const int n = PopInt();
+  // Square-and-multiply gives the same wrapped product as n multiplications, in log n.
+  unsigned result = 1, base = static_cast<unsigned>(self.Value);
+  for (unsigned e = n > 0 ? static_cast<unsigned>(n) : 0; e; e >>= 1) {
+    if (e & 1) result *= base;
+    base *= base;
+  }
+  PushInt(static_cast<int>(result));
+}
+
+void int_to_r(IntVar& self) {
+  PushReal(static_cast<float>(self.Value));
+}
+
+void int_to_s(IntVar& self) {
+  PushString(self.GetString());
+}
+
+void int_unknown(int number) {
+  ScriptFatal("unknown int built in method %d", number);
+}
+
+constexpr MethodRow kIntRows[] = {INT_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kIntToS == 12 && kIntFileOk == 13);
+constexpr MethodSet kIntMethods = MakeMethodSet(kIntRows, int_unknown);
 }  // namespace
 
 ScriptClass* IntVar::Methods = nullptr;
@@ -50,6 +134,7 @@ void IntVar::FreeMethods() {
 }
 
 IntVar::IntVar(const char* name) : Var(Methods, name) {
+  Builtins = &kIntMethods;
   TypeCode = kVarInt;
 }
 
@@ -161,73 +246,6 @@ void IntVar::Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) {
     case ArithOp::kDiv:
       IntQuotient(Value, n);
       break;
-  }
-}
-
-void IntVar::CallBuiltin(int index) {
-  switch (index) {
-    case kIntGet:
-      PushInt(Value);
-      break;
-    case kIntSet:
-      Value = PopInt();
-      break;
-    case kIntLoad: {
-      int fallback = PopInt();
-      String path = PopString();
-      ReadOrCreateInt(Value, path.CStr(), fallback);
-      break;
-    }
-    case kIntSave: {
-      String path = PopString();
-      if (!WriteIntFile(Value, path.CStr()))
-        adv::Warn("can't save int %s to %s", Name.CStr(), path.CStr());
-      break;
-    }
-    case kIntAbs:
-      PushInt(Value < 0 ? WrapSub(0, Value) : Value);
-      break;
-    case kIntSqrt:
-      PushInt(Value <= 0 ? 0 : static_cast<int>(std::sqrt(static_cast<double>(Value))));
-      break;
-    case kIntPrint:
-      EngineMessage("\nint %s: %d", Name.CStr() ? Name.CStr() : "", Value);
-      break;
-    case kIntRand:
-      if (Value <= 0) ScriptFatal("asmVarInt->rand(i) error i = %d", Value);
-      PushInt(ScriptRandom() % Value);
-      break;
-    case kIntLength: {
-      int b = PopInt();
-      int a = PopInt();
-      // In double: a*a + b*b cannot overflow there.
-      double sum = static_cast<double>(a) * a + static_cast<double>(b) * b;
-      double root = std::sqrt(sum);
-      PushInt(root >= 2147483647.0 ? 2147483647 : static_cast<int>(root));
-      break;
-    }
-    case kIntSgn:
-      PushInt(Value > 0 ? 1 : (Value < 0 ? -1 : 0));
-      break;
-    case kIntPow: {
-      int n = PopInt();
-      // Square-and-multiply gives the same wrapped product as n multiplications, in log n.
-      unsigned result = 1, base = static_cast<unsigned>(Value);
-      for (unsigned e = n > 0 ? static_cast<unsigned>(n) : 0; e; e >>= 1) {
-        if (e & 1) result *= base;
-        base *= base;
-      }
-      PushInt(static_cast<int>(result));
-      break;
-    }
-    case kIntToR:
-      PushReal(static_cast<float>(Value));
-      break;
-    case kIntToS:
-      PushString(GetString());
-      break;
-    default:
-      ScriptFatal("unknown int built in method %d", index);
   }
 }
 

@@ -11,38 +11,171 @@ namespace adv {
 
 using namespace variables;
 
-#define REAL_METHODS(X)                                                                            \
-  X(kRealGet, "get", "to_r", "push the value")                                                     \
-  X(kRealSet, "set", "", "value = popped real")                                                    \
-  X(kRealLoad, "load", "", "path, default: read the value from path, or use default and write it") \
-  X(kRealSave, "save", "", "path: write the value (\"%f\")")                                       \
-  X(kRealAbs, "abs", "", "push the absolute value")                                                \
-  X(kRealSqrt, "sqrt", "", "push the square root")                                                 \
-  X(kRealPrint, "print", "", "write \"real \" name \": \" value")                                  \
-  X(kRealLength, "length", "", "a, b: push the square root of a*a + b*b")                          \
-  X(kRealRadSin, "radsin", "", "push the sine (radians)")                                          \
-  X(kRealRadCos, "radcos", "", "push the cosine (radians)")                                        \
-  X(kRealRadTg, "radtg", "", "push the tangent (radians)")                                         \
-  X(kRealRadCtg, "radctg", "", "push 1 / tangent (radians)")                                       \
-  X(kRealGetPi, "getpi", "", "push pi")                                                            \
-  X(kRealSin, "sin", "", "push the sine (degrees)")                                                \
-  X(kRealCos, "cos", "", "push the cosine (degrees)")                                              \
-  X(kRealTg, "tg", "", "push the tangent (degrees)")                                               \
-  X(kRealCtg, "ctg", "", "push 1 / tangent (degrees)")                                             \
-  X(kRealGetE, "gete", "", "push e")                                                               \
-  X(kRealLog, "log", "", "push the natural logarithm")                                             \
-  X(kRealPow, "pow", "", "p: push value to the power p")                                           \
-  X(kRealPowF, "powf", "", "base, p: push base to the power p")                                    \
-  X(kRealAsin, "asin", "", "push the arc sine (radians)")                                          \
-  X(kRealAcos, "acos", "", "push the arc cosine (radians)")                                        \
-  X(kRealSgn, "sgn", "", "push int -1, 0 or 1")                                                    \
-  X(kRealToI, "to_i", "", "push the truncated int")                                                \
-  X(kRealToS, "to_s", "", "push the value as text (\"%f\")")
+// The method table: constant, name, alias, handler, what it does (arguments in push order).
+#define REAL_METHODS(X)                                                                         \
+  X(kRealGet, "get", "to_r", real_get, "push the value")                                        \
+  X(kRealSet, "set", "", real_set, "value = popped real")                                       \
+  X(kRealLoad, "load", "", real_load,                                                           \
+    "path, default: read the value from path, or use default and write it (fileok: 1 when the " \
+    "file was read or the default written)")                                                    \
+  X(kRealSave, "save", "", real_save,                                                           \
+    "path: write the value (\"%f\"); fileok tells whether it worked")                           \
+  X(kRealAbs, "abs", "", real_abs, "push the absolute value")                                   \
+  X(kRealSqrt, "sqrt", "", real_sqrt, "push the square root")                                   \
+  X(kRealPrint, "print", "", real_print, "write \"real \" name \": \" value")                   \
+  X(kRealLength, "length", "", real_length, "a, b: push the square root of a*a + b*b")          \
+  X(kRealRadSin, "radsin", "", real_radsin, "push the sine (radians)")                          \
+  X(kRealRadCos, "radcos", "", real_radcos, "push the cosine (radians)")                        \
+  X(kRealRadTg, "radtg", "", real_radtg, "push the tangent (radians)")                          \
+  X(kRealRadCtg, "radctg", "", real_radctg, "push 1 / tangent (radians)")                       \
+  X(kRealGetPi, "getpi", "", real_getpi, "push pi")                                             \
+  X(kRealSin, "sin", "", real_sin, "push the sine (degrees)")                                   \
+  X(kRealCos, "cos", "", real_cos, "push the cosine (degrees)")                                 \
+  X(kRealTg, "tg", "", real_tg, "push the tangent (degrees)")                                   \
+  X(kRealCtg, "ctg", "", real_ctg, "push 1 / tangent (degrees)")                                \
+  X(kRealGetE, "gete", "", real_gete, "push e")                                                 \
+  X(kRealLog, "log", "", real_log, "push the natural logarithm")                                \
+  X(kRealPow, "pow", "", real_pow, "p: push value to the power p")                              \
+  X(kRealPowF, "powf", "", real_powf, "base, p: push base to the power p")                      \
+  X(kRealAsin, "asin", "", real_asin, "push the arc sine (radians)")                            \
+  X(kRealAcos, "acos", "", real_acos, "push the arc cosine (radians)")                          \
+  X(kRealSgn, "sgn", "", real_sgn, "push int -1, 0 or 1")                                       \
+  X(kRealToI, "to_i", "", real_to_i, "push the truncated int")                                  \
+  X(kRealToS, "to_s", "", real_to_s, "push the value as text (\"%f\")")                         \
+  X(kRealFileOk, "fileok", "", object_fileok,                                                   \
+    "push 1 when the last load or save worked, else 0 (0 before any)")
 
 enum RealMethod { REAL_METHODS(METHOD_ENUM) kRealMethodCount };
 
 namespace {
-const MethodRow kRealRows[] = {REAL_METHODS(METHOD_ROWS)};
+
+constexpr double kDeg = 3.141592653589793 / 180.0;
+
+// ---- the methods, in table order ------------------------------------------------------
+
+void real_get(RealVar& self) {
+  PushReal(self.Value);
+}
+
+void real_set(RealVar& self) {
+  self.Value = PopReal();
+}
+
+void real_load(RealVar& self) {
+  const float fallback = PopReal();
+  const String path = PopString();
+  self.FileOk = ReadOrCreateFloat(self.Value, path.CStr(), fallback);
+}
+
+void real_save(RealVar& self) {
+  const String path = PopString();
+  self.FileOk = WriteFloatFile(self.Value, path.CStr());
+  if (!self.FileOk) Warn("can't save real %s to %s", self.Name.CStr(), path.CStr());
+}
+
+void real_abs(RealVar& self) {
+  PushReal(std::fabs(self.Value));
+}
+
+void real_sqrt(RealVar& self) {
+  PushReal(std::sqrt(self.Value));
+}
+
+void real_print(RealVar& self) {
+  EngineMessage("\nreal %s: %g", self.Name.CStr() ? self.Name.CStr() : "",
+                static_cast<double>(self.Value));
+}
+
+void real_length(RealVar&) {
+  const float b = PopReal();
+  const float a = PopReal();
+  PushReal(std::sqrt(a * a + b * b));
+}
+
+void real_radsin(RealVar& self) {
+  PushReal(std::sin(self.Value));
+}
+
+void real_radcos(RealVar& self) {
+  PushReal(std::cos(self.Value));
+}
+
+void real_radtg(RealVar& self) {
+  PushReal(std::tan(self.Value));
+}
+
+void real_radctg(RealVar& self) {
+  PushReal(1.0f / std::tan(self.Value));
+}
+
+void real_getpi(RealVar&) {
+  PushReal(3.14159274f);
+}
+
+void real_sin(RealVar& self) {
+  PushReal(static_cast<float>(std::sin(self.Value * kDeg)));
+}
+
+void real_cos(RealVar& self) {
+  PushReal(static_cast<float>(std::cos(self.Value * kDeg)));
+}
+
+void real_tg(RealVar& self) {
+  PushReal(static_cast<float>(std::tan(self.Value * kDeg)));
+}
+
+void real_ctg(RealVar& self) {
+  PushReal(static_cast<float>(1.0 / std::tan(self.Value * kDeg)));
+}
+
+void real_gete(RealVar&) {
+  PushReal(2.71828175f);
+}
+
+void real_log(RealVar& self) {
+  PushReal(std::log(self.Value));
+}
+
+void real_pow(RealVar& self) {
+  const float p = PopReal();
+  PushReal(std::pow(self.Value, p));
+}
+
+void real_powf(RealVar&) {
+  const float p = PopReal();
+  const float base = PopReal();
+  PushReal(std::pow(base, p));
+}
+
+void real_asin(RealVar& self) {
+  PushReal(std::asin(self.Value));
+}
+
+void real_acos(RealVar& self) {
+  PushReal(std::acos(self.Value));
+}
+
+void real_sgn(RealVar& self) {
+  PushInt(self.Value > 0 ? 1 : (self.Value < 0 ? -1 : 0));
+}
+
+void real_to_i(RealVar& self) {
+  PushInt(FloatToInt(self.Value));
+}
+
+void real_to_s(RealVar& self) {
+  PushString(self.GetString());
+}
+
+void real_unknown(int number) {
+  ScriptFatal("unknown real built in method %d", number);
+}
+
+constexpr MethodRow kRealRows[] = {REAL_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kRealToS == 25 && kRealFileOk == 26);
+constexpr MethodSet kRealMethods = MakeMethodSet(kRealRows, real_unknown);
+
 std::unique_ptr<ScriptClass> gRealTable;
 }  // namespace
 
@@ -58,6 +191,7 @@ void RealVar::FreeMethods() {
 }
 
 RealVar::RealVar(const char* name) : Var(Methods, name) {
+  Builtins = &kRealMethods;
   TypeCode = kVarReal;
 }
 
@@ -148,106 +282,6 @@ void RealVar::Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side) 
       if (x == 0.0f) ScriptFatal("division by 0");
       Ax()->SetAsReal(Value / x);
       break;
-  }
-}
-
-void RealVar::CallBuiltin(int index) {
-  constexpr double kDeg = 3.141592653589793 / 180.0;
-  switch (index) {
-    case kRealGet:
-      PushReal(Value);
-      break;
-    case kRealSet:
-      Value = PopReal();
-      break;
-    case kRealLoad: {
-      float fallback = PopReal();
-      String path = PopString();
-      ReadOrCreateFloat(Value, path.CStr(), fallback);
-      break;
-    }
-    case kRealSave: {
-      String path = PopString();
-      if (!WriteFloatFile(Value, path.CStr()))
-        adv::Warn("can't save real %s to %s", Name.CStr(), path.CStr());
-      break;
-    }
-    case kRealAbs:
-      PushReal(std::fabs(Value));
-      break;
-    case kRealSqrt:
-      PushReal(std::sqrt(Value));
-      break;
-    case kRealPrint:
-      EngineMessage("\nreal %s: %g", Name.CStr() ? Name.CStr() : "", static_cast<double>(Value));
-      break;
-    case kRealLength: {
-      float b = PopReal();
-      float a = PopReal();
-      PushReal(std::sqrt(a * a + b * b));
-      break;
-    }
-    case kRealRadSin:
-      PushReal(std::sin(Value));
-      break;
-    case kRealRadCos:
-      PushReal(std::cos(Value));
-      break;
-    case kRealRadTg:
-      PushReal(std::tan(Value));
-      break;
-    case kRealRadCtg:
-      PushReal(1.0f / std::tan(Value));
-      break;
-    case kRealGetPi:
-      PushReal(3.14159274f);
-      break;
-    case kRealSin:
-      PushReal(static_cast<float>(std::sin(Value * kDeg)));
-      break;
-    case kRealCos:
-      PushReal(static_cast<float>(std::cos(Value * kDeg)));
-      break;
-    case kRealTg:
-      PushReal(static_cast<float>(std::tan(Value * kDeg)));
-      break;
-    case kRealCtg:
-      PushReal(static_cast<float>(1.0 / std::tan(Value * kDeg)));
-      break;
-    case kRealGetE:
-      PushReal(2.71828175f);
-      break;
-    case kRealLog:
-      PushReal(std::log(Value));
-      break;
-    case kRealPow: {
-      float p = PopReal();
-      PushReal(std::pow(Value, p));
-      break;
-    }
-    case kRealPowF: {
-      float p = PopReal();
-      float base = PopReal();
-      PushReal(std::pow(base, p));
-      break;
-    }
-    case kRealAsin:
-      PushReal(std::asin(Value));
-      break;
-    case kRealAcos:
-      PushReal(std::acos(Value));
-      break;
-    case kRealSgn:
-      PushInt(Value > 0 ? 1 : (Value < 0 ? -1 : 0));
-      break;
-    case kRealToI:
-      PushInt(FloatToInt(Value));
-      break;
-    case kRealToS:
-      PushString(GetString());
-      break;
-    default:
-      ScriptFatal("unknown real built in method %d", index);
   }
 }
 

@@ -11,35 +11,238 @@ namespace adv {
 
 using namespace variables;
 
-#define STRING_METHODS(X)                                                                         \
-  X(kStrGet, "get", "to_s", "push the text")                                                      \
-  X(kStrSet, "set", "", "text = popped text")                                                     \
-  X(kStrLoad, "load", "", "path, default: read the whole file, or use default and write it")      \
-  X(kStrSave, "save", "", "path: write the text")                                                 \
-  X(kStrGetB, "getb", "", "start, n: push n characters from start")                               \
-  X(kStrPrint, "print", "", "write \"string \" name \": \" text")                                 \
-  X(kStrSub, "sub", "", "pop one value into ax")                                                  \
-  X(kStrGetE, "gete", "", "back, n: push the n characters ending back characters before the end") \
-  X(kStrLength, "length", "", "push the length")                                                  \
-  X(kStrClear, "clear", "", "remove spaces, tabs and line feeds from both ends")                  \
-  X(kStrContains, "contains", "", "text: push 1 if text occurs, else 0")                          \
-  X(kStrChange, "change", "", "from, to: replace every occurrence of from by to")                 \
-  X(kStrFind, "find", "", "text: push the index of the first occurrence, or -1")                  \
-  X(kStrFindFrom, "findfrom", "",                                                                 \
-    "start, text: push the index of the first occurrence at or after start, or -1")               \
-  X(kStrToI, "to_i", "", "push the text read as an int")                                          \
-  X(kStrToR, "to_r", "", "push the text read as a real")                                          \
-  X(kStrIsPtr, "isptr", "", "push 1 if the text names a reachable object, else 0")                \
-  X(kStrToU, "to_u", "", "push the text in upper case")                                           \
-  X(kStrToL, "to_l", "", "push the text in lower case")                                           \
-  X(kStrGetByte, "getbyte", "", "pos: push the byte at pos (signed), or -1")                      \
-  X(kStrSetByte, "setbyte", "", "pos, byte: set the byte at pos")                                 \
-  X(kStrCmpAlph, "cmpalph", "", "text: push the alphabetical comparison with text")
+// The method table: constant, name, alias, handler, what it does (arguments in push order).
+#define STRING_METHODS(X)                                                                        \
+  X(kStrGet, "get", "to_s", str_get, "push the text")                                            \
+  X(kStrSet, "set", "", str_set, "text = popped text")                                           \
+  X(kStrLoad, "load", "", str_load,                                                              \
+    "path, default: read the whole file, or use default and write it (fileok: 1 when the file "  \
+    "was read or the default written)")                                                          \
+  X(kStrSave, "save", "", str_save, "path: write the text; fileok tells whether it worked")      \
+  X(kStrGetB, "getb", "", str_getb, "start, n: push n characters from start")                    \
+  X(kStrPrint, "print", "", str_print, "write \"string \" name \": \" text")                     \
+  X(kStrSub, "sub", "", str_sub, "pop one value into ax")                                        \
+  X(kStrGetE, "gete", "", str_gete,                                                              \
+    "back, n: push the n characters ending back characters before the end")                      \
+  X(kStrLength, "length", "", str_length, "push the length")                                     \
+  X(kStrClear, "clear", "", str_clear, "remove spaces, tabs and line feeds from both ends")      \
+  X(kStrContains, "contains", "", str_contains, "text: push 1 if text occurs, else 0")           \
+  X(kStrChange, "change", "", str_change, "from, to: replace every occurrence of from by to")    \
+  X(kStrFind, "find", "", str_find, "text: push the index of the first occurrence, or -1")       \
+  X(kStrFindFrom, "findfrom", "", str_findfrom,                                                  \
+    "start, text: push the index of the first occurrence at or after start, or -1")              \
+  X(kStrToI, "to_i", "", str_to_i, "push the text read as an int")                               \
+  X(kStrToR, "to_r", "", str_to_r, "push the text read as a real")                               \
+  X(kStrIsPtr, "isptr", "", str_isptr, "push 1 if the text names a reachable object, else 0")    \
+  X(kStrToU, "to_u", "", str_to_u, "push the text in upper case")                                \
+  X(kStrToL, "to_l", "", str_to_l, "push the text in lower case")                                \
+  X(kStrGetByte, "getbyte", "", str_getbyte, "pos: push the byte at pos (signed), or -1")        \
+  X(kStrSetByte, "setbyte", "", str_setbyte, "pos, byte: set the byte at pos")                   \
+  X(kStrCmpAlph, "cmpalph", "", str_cmpalph, "text: push the alphabetical comparison with text") \
+  X(kStrFileOk, "fileok", "", object_fileok,                                                     \
+    "push 1 when the last load or save worked, else 0 (0 before any)")
 
 enum StringMethod { STRING_METHODS(METHOD_ENUM) kStringMethodCount };
 
 namespace {
-const MethodRow kStringRows[] = {STRING_METHODS(METHOD_ROWS)};
+bool IsTrimmed(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+// n characters from start, clipped to the text.
+String Slice(const char* s, int len, int start, int n) {
+  String out("");
+  if (start < 0) start = 0;
+  if (n <= 0 || start >= len) return out;
+  if (n > len - start) n = len - start;
+  out.AppendBytes(s + start, n);
+  return out;
+}
+
+// ---- the methods, in table order ------------------------------------------------------
+
+void str_get(StringVar& self) {
+  PushString(self.GetString());
+}
+
+void str_set(StringVar& self) {
+  const char* t = PopString();
+  self.Text.Assign(t);
+}
+
+void str_load(StringVar& self) {
+  const String fallback = PopString();
+  const String path = PopString();
+  self.FileOk = ReadOrCreateText(self.Text, path.CStr(), fallback.CStr());
+  if (!self.Text.CStr()) self.Text.Assign("");
+}
+
+void str_save(StringVar& self) {
+  const String path = PopString();
+  self.FileOk = WriteTextFile(self.GetString(), path.CStr());
+  if (!self.FileOk) Warn("can't save string %s to %s", self.Name.CStr(), path.CStr());
+}
+
+void str_getb(StringVar& self) {
+  const int n = PopInt();
+  const int start = PopInt();
+  const char* s = self.GetString();
+  PushString(Slice(s, static_cast<int>(std::strlen(s)), start, n));
+}
+
+void str_print(StringVar& self) {
+  EngineMessage("\nstring %s: %s", self.Name.CStr() ? self.Name.CStr() : "", self.GetString());
+}
+
+void str_sub(StringVar&) {
+  PopToReg(0);
+}
+
+void str_gete(StringVar& self) {
+  const int n = PopInt();
+  int back = PopInt();
+  const char* s = self.GetString();
+  const int len = static_cast<int>(std::strlen(s));
+  if (back < 0) back = 0;
+  if (n <= 0 || back >= len) {
+    PushString("");
+    return;
+  }
+  const int end = len - back;
+  const int start = end - n < 0 ? 0 : end - n;
+  PushString(Slice(s, len, start, end - start));
+}
+
+void str_length(StringVar& self) {
+  PushInt(static_cast<int>(std::strlen(self.GetString())));
+}
+
+void str_clear(StringVar& self) {
+  const char* s = self.GetString();
+  const int len = static_cast<int>(std::strlen(s));
+  int a = 0, b = len;
+  while (a < b && IsTrimmed(s[a])) ++a;
+  while (b > a && IsTrimmed(s[b - 1])) --b;
+  String t = Slice(s, len, a, b - a);
+  self.Text.Assign(t.CStr());
+}
+
+void str_contains(StringVar& self) {
+  const char* t = PopString();
+  PushInt(std::strstr(self.GetString(), t) ? 1 : 0);
+}
+
+void str_change(StringVar& self) {
+  const String to = PopString();
+  const String from = PopString();
+  if (from.Length() == 0)
+    ScriptFatal("string change: empty text to replace in %s", self.Name.CStr());
+  String out("");
+  const char* p = self.GetString();
+  while (const char* hit = std::strstr(p, from.CStr())) {
+    out.AppendBytes(p, static_cast<int>(hit - p));
+    out.Append(to.CStr());
+    p = hit + from.Length();
+  }
+  out.Append(p);
+  self.Text.Assign(out.CStr());
+}
+
+void str_find(StringVar& self) {
+  const char* t = PopString();
+  const char* hit = std::strstr(self.GetString(), t);
+  PushInt(hit ? static_cast<int>(hit - self.GetString()) : -1);
+}
+
+void str_findfrom(StringVar& self) {
+  const String t = PopString();
+  const int start = PopInt();
+  const char* s = self.GetString();
+  if (start < 0 || start >= static_cast<int>(std::strlen(s))) {
+    PushInt(-1);
+    return;
+  }
+  const char* hit = std::strstr(s + start, t.CStr());
+  PushInt(hit ? static_cast<int>(hit - s) : -1);
+}
+
+void str_to_i(StringVar& self) {
+  PushInt(TextToInt(self.GetString()));
+}
+
+void str_to_r(StringVar& self) {
+  PushReal(TextToFloat(self.GetString()));
+}
+
+void str_isptr(StringVar& self) {
+  PushInt(LookupVar(self.GetString()) ? 1 : 0);
+}
+
+// The text with the letters from..to moved by `shift` (the other case).
+void PushShiftedCase(const char* s, char from, char to, int shift) {
+  String t = s;
+  char* p = const_cast<char*>(t.CStr());
+  for (int i = 0; p[i]; ++i)
+    if (p[i] >= from && p[i] <= to) p[i] = static_cast<char>(p[i] + shift);
+  PushString(t);
+}
+
+void str_to_u(StringVar& self) {
+  PushShiftedCase(self.GetString(), 'a', 'z', 'A' - 'a');
+}
+
+void str_to_l(StringVar& self) {
+  PushShiftedCase(self.GetString(), 'A', 'Z', 'a' - 'A');
+}
+
+void str_getbyte(StringVar& self) {
+  const int pos = PopInt();
+  const char* s = self.GetString();
+  const int len = static_cast<int>(std::strlen(s));
+  PushInt(pos >= 0 && pos < len ? static_cast<int>(static_cast<signed char>(s[pos])) : -1);
+}
+
+void str_setbyte(StringVar& self) {
+  const int byte = PopInt();
+  const int pos = PopInt();
+  const char* s = self.GetString();
+  if (pos < 0 || pos >= static_cast<int>(std::strlen(s))) return;
+  if ((byte & 0xFF) == 0) {
+    // The text ends there: keep it a plain C string, as every reader sees it.
+    String cut;
+    cut.AssignBytes(s, pos);
+    self.Text = std::move(cut);
+  } else {
+    const_cast<char*>(self.Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
+  }
+}
+
+void str_cmpalph(StringVar& self) {
+  const char* t = PopString();
+  const char* v = self.GetString();
+  int i = 0;
+  while (v[i] && t[i] && v[i] == t[i]) ++i;
+  int r;
+  if (!v[i] && !t[i])
+    r = 0;
+  else if (!v[i])
+    r = 1;
+  else if (!t[i])
+    r = -1;
+  else
+    r = static_cast<signed char>(v[i]) - static_cast<signed char>(t[i]);
+  PushInt(r);
+}
+
+void str_unknown(int number) {
+  ScriptFatal("unknown string built in method %d", number);
+}
+
+constexpr MethodRow kStringRows[] = {STRING_METHODS(METHOD_ROWS)};
+// Scripts store method numbers: every row keeps its place, new ones go at the end.
+static_assert(kStrCmpAlph == 21 && kStrFileOk == 22);
+constexpr MethodSet kStringMethods = MakeMethodSet(kStringRows, str_unknown);
+
 std::unique_ptr<ScriptClass> gStringTable;
 }  // namespace
 
@@ -55,6 +258,7 @@ void StringVar::FreeMethods() {
 }
 
 StringVar::StringVar(const char* name) : Var(Methods, name) {
+  Builtins = &kStringMethods;
   TypeCode = kVarString;
   Text.Assign("null");
 }
@@ -127,185 +331,6 @@ void StringVar::Arithmetic(ArithOp op, const ArithOperand& other, ArithSide side
     PushConcat(text, GetString());
   else
     PushConcat(GetString(), text);
-}
-
-namespace {
-bool IsTrimmed(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
-
-// n characters from start, clipped to the text.
-String Slice(const char* s, int len, int start, int n) {
-  String out("");
-  if (start < 0) start = 0;
-  if (n <= 0 || start >= len) return out;
-  if (n > len - start) n = len - start;
-  out.AppendBytes(s + start, n);
-  return out;
-}
-}  // namespace
-
-void StringVar::CallBuiltin(int index) {
-  const char* s = GetString();
-  int len = static_cast<int>(std::strlen(s));
-  switch (index) {
-    case kStrGet:
-      PushString(s);
-      break;
-    case kStrSet: {
-      const char* t = PopString();
-      Text.Assign(t);
-      break;
-    }
-    case kStrLoad: {
-      String fallback = PopString();
-      String path = PopString();
-      ReadOrCreateText(Text, path.CStr(), fallback.CStr());
-      if (!Text.CStr()) Text.Assign("");
-      break;
-    }
-    case kStrSave: {
-      String path = PopString();
-      if (!WriteTextFile(s, path.CStr()))
-        adv::Warn("can't save string %s to %s", Name.CStr(), path.CStr());
-      break;
-    }
-    case kStrGetB: {
-      int n = PopInt();
-      int start = PopInt();
-      PushString(Slice(s, len, start, n));
-      break;
-    }
-    case kStrPrint:
-      EngineMessage("\nstring %s: %s", Name.CStr() ? Name.CStr() : "", s);
-      break;
-    case kStrSub:
-      PopToReg(0);
-      break;
-    case kStrGetE: {
-      int n = PopInt();
-      int back = PopInt();
-      if (back < 0) back = 0;
-      if (n <= 0 || back >= len) {
-        PushString("");
-        break;
-      }
-      int end = len - back;
-      int start = end - n < 0 ? 0 : end - n;
-      PushString(Slice(s, len, start, end - start));
-      break;
-    }
-    case kStrLength:
-      PushInt(len);
-      break;
-    case kStrClear: {
-      int a = 0, b = len;
-      while (a < b && IsTrimmed(s[a])) ++a;
-      while (b > a && IsTrimmed(s[b - 1])) --b;
-      String t = Slice(s, len, a, b - a);
-      Text.Assign(t.CStr());
-      break;
-    }
-    case kStrContains: {
-      const char* t = PopString();
-      PushInt(std::strstr(GetString(), t) ? 1 : 0);
-      break;
-    }
-    case kStrChange: {
-      String to = PopString();
-      String from = PopString();
-      if (from.Length() == 0)
-        ScriptFatal("string change: empty text to replace in %s", Name.CStr());
-      String out("");
-      const char* p = s;
-      while (const char* hit = std::strstr(p, from.CStr())) {
-        out.AppendBytes(p, static_cast<int>(hit - p));
-        out.Append(to.CStr());
-        p = hit + from.Length();
-      }
-      out.Append(p);
-      Text.Assign(out.CStr());
-      break;
-    }
-    case kStrFind: {
-      const char* t = PopString();
-      const char* hit = std::strstr(GetString(), t);
-      PushInt(hit ? static_cast<int>(hit - GetString()) : -1);
-      break;
-    }
-    case kStrFindFrom: {
-      String t = PopString();
-      int start = PopInt();
-      if (start < 0 || start >= len) {
-        PushInt(-1);
-        break;
-      }
-      const char* hit = std::strstr(s + start, t.CStr());
-      PushInt(hit ? static_cast<int>(hit - s) : -1);
-      break;
-    }
-    case kStrToI:
-      PushInt(TextToInt(s));
-      break;
-    case kStrToR:
-      PushReal(TextToFloat(s));
-      break;
-    case kStrIsPtr:
-      PushInt(LookupVar(s) ? 1 : 0);
-      break;
-    case kStrToU:
-    case kStrToL: {
-      String t = s;
-      char* p = const_cast<char*>(t.CStr());
-      for (int i = 0; i < len; ++i) {
-        if (index == kStrToU && p[i] >= 'a' && p[i] <= 'z')
-          p[i] = static_cast<char>(p[i] - 'a' + 'A');
-        if (index == kStrToL && p[i] >= 'A' && p[i] <= 'Z')
-          p[i] = static_cast<char>(p[i] - 'A' + 'a');
-      }
-      PushString(t);
-      break;
-    }
-    case kStrGetByte: {
-      int pos = PopInt();
-      PushInt(pos >= 0 && pos < len ? static_cast<int>(static_cast<signed char>(s[pos])) : -1);
-      break;
-    }
-    case kStrSetByte: {
-      int byte = PopInt();
-      int pos = PopInt();
-      if (pos >= 0 && pos < len) {
-        if ((byte & 0xFF) == 0) {
-          // The text ends there: keep it a plain C string, as every reader sees it.
-          String cut;
-          cut.AssignBytes(s, pos);
-          Text = std::move(cut);
-        } else {
-          const_cast<char*>(Text.CStr())[pos] = static_cast<char>(byte & 0xFF);
-        }
-      }
-      break;
-    }
-    case kStrCmpAlph: {
-      const char* t = PopString();
-      const char* v = GetString();
-      int i = 0;
-      while (v[i] && t[i] && v[i] == t[i]) ++i;
-      int r;
-      if (!v[i] && !t[i])
-        r = 0;
-      else if (!v[i])
-        r = 1;
-      else if (!t[i])
-        r = -1;
-      else
-        r = static_cast<signed char>(v[i]) - static_cast<signed char>(t[i]);
-      PushInt(r);
-      break;
-    }
-    default:
-      ScriptFatal("unknown string built in method %d", index);
-  }
 }
 
 }  // namespace adv

@@ -258,7 +258,7 @@ TEST_F(AnimaScriptTest, CopyOfAnotherKindWarnsAndChangesNothing) {
 TEST_F(AnimaScriptTest, UnknownMethodNumbersGoOn) {
   Load("new anima, a\n");
   Anima("a")->CallBuiltin(kAnimaMethodCount);
-  EXPECT_EQ(Printed(), "animation unknown built in method 50");
+  EXPECT_EQ(Printed(), "animation unknown built in method " + std::to_string(kAnimaMethodCount));
 }
 
 // Handlers may delete the animation whose event is running, at every event.

@@ -164,7 +164,8 @@ TEST(DbObject, HandEditedSeparatedFiles) {
        "\ndata base d:\nddvector : " + std::string(6000, 'w') + ", v,  : row: 0"},
       {"empty file", "", "\ndata base d:"},
       {"no separator in the first line", "x\na b",
-       "\ndb d: no separator line in @/edited.csv\ndata base d:\nddvector : a, b,  : row: 0"},
+       // The warning goes to standard error (FileOkTest checks it).
+       "\ndata base d:\nddvector : a, b,  : row: 0"},
   };
   for (const FileCase& c : cases) {
     WriteDataFile("edited.csv", c.File);
@@ -284,7 +285,8 @@ TEST(DbObject, UnknownMethodNumberIsFatal) {
   DbObject d("d");
   testing::internal::CaptureStdout();
   EXPECT_THROW(d.CallBuiltin(kDbMethodCount), ScriptError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\ndb unknown built in method 26");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\ndb unknown built in method " + std::to_string(kDbMethodCount));
 }
 
 TEST(DbObject, SetOfABadColumn) {

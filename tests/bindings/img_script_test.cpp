@@ -237,7 +237,7 @@ TEST(ImgScript, FatalErrors) {
       {"too few arguments", "new img, p\npush 1\ncall p, setpos\n", "\nPopArg  : stack pointer < 0",
        1},
   });
-  for (int number : {26, 27, 37, -1}) {
+  for (int number : {26, 27, static_cast<int>(kImgMethodCount), -1}) {
     SCOPED_TRACE(number);
     ScriptRun r =
         RunImg("new img, p\n", [number] { gInterpreter->LookupVar("p")->CallBuiltin(number); });

@@ -115,7 +115,7 @@ class ImgTest : public SceneTest {
 
 using ImgPtr = std::unique_ptr<ImgObject>;
 
-TEST_F(ImgTest, MethodTableHas37NamesOn35Numbers) {
+TEST_F(ImgTest, MethodTableHas38NamesOn36Numbers) {
   ASSERT_NE(ImgObject::Methods, nullptr);
   EXPECT_STREQ(ImgObject::Methods->Name.CStr(), "img");
   static const struct {
@@ -129,8 +129,8 @@ TEST_F(ImgTest, MethodTableHas37NamesOn35Numbers) {
       {"transparency", 18}, {"save", 19},      {"blit", 20},   {"clip", 21},    {"geth", 22},
       {"getw", 23},         {"isvisible", 24}, {"getpos", 25}, {"getrgba", 28}, {"getrgb", 29},
       {"clone", 30},        {"putrgba", 31},   {"putrgb", 32}, {"equal", 33},   {"convert", 34},
-      {"erase", 35},        {"paint", 36}};
-  static_assert(sizeof kNames / sizeof kNames[0] == 37);
+      {"erase", 35},        {"paint", 36},     {"fileok", 37}};
+  static_assert(sizeof kNames / sizeof kNames[0] == 38);
   for (const auto& n : kNames) {
     auto* node = ImgObject::Methods->Methods.Find(n.Name);
     ASSERT_NE(node, nullptr) << n.Name;
@@ -143,7 +143,7 @@ TEST_F(ImgTest, MethodTableHas37NamesOn35Numbers) {
       EXPECT_TRUE(node->Value != 26 && node->Value != 27) << name;
     }
   });
-  EXPECT_EQ(defined, 37);
+  EXPECT_EQ(defined, 38);
 }
 
 TEST_F(ImgTest, LivesInTheSceneFromBirthToRetirement) {

@@ -40,6 +40,5 @@ TEST(LoadWarnings, PictureAndSoundThatFailToLoad) {
   EXPECT_EQ(r.Err,
             "scripts/test:7: warning: picture nowhere/missing.png failed to load\n"
             "scripts/test:15: warning: failed to load sound nowhere/missing.wav: cannot open the "
-            "file\n"
-            "scripts/test:15: warning: sound nowhere/missing.wav failed to load\n");
+            "file\n");
 }

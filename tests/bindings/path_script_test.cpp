@@ -185,11 +185,11 @@ TEST_F(PathScript, GraphMethods) {
            "new path, q\npush \"p\"\npush 3.0\ncall q, copy\npush 1\ncall q, getxver\npush 2\n"
            "call q, getbyname\npush \"v\"\npush 3.0\ncall q, copy\npush 1\ncall q, getxver\n" +
            Ints(3),
-       "\npath q copy: v is not a path" + Vals({0, 2, 30})},
+       Vals({0, 2, 30}), 0, "warning: path q copy: v is not a path"},
       {"linkanima of something else is refused",
        std::string(kBuild) + "push \"v\"\ncall p, linkanima\npush 30\npush 100\ncall p, goto\n" +
            Ints(1),
-       "\npath p linkanima: v is not an animation" + Vals({-1})},
+       Vals({-1}), 0, "warning: path p linkanima: v is not an animation"},
       {"build with a bad cell size leaves the object reset",
        std::string(kBuild) +
            "push \"@/g.ptf\"\npush 999\npush 10\npush 4.0\npush 0\ncall p, build\npush 0\n"
@@ -249,7 +249,7 @@ TEST_F(PathScript, DotsAreDrawnInTheirColourWhileShown) {
 
 TEST_F(PathScript, FatalErrors) {
   ScriptRun r = RunPath("", [] { GetVar("p")->CallBuiltin(kPathMethodCount); });
-  EXPECT_EQ(r.Out, "\npathfinder unknown built in method 53");
+  EXPECT_EQ(r.Out, "\npathfinder unknown built in method " + std::to_string(kPathMethodCount));
   EXPECT_EQ(r.Status, 1);
   r = RunPath("push \"nothing\"\ncall p, linkanima\n");
   EXPECT_NE(r.Out.find("no such var"), std::string::npos) << r.Out;

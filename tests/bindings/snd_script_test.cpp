@@ -164,7 +164,7 @@ TEST(SndScript, UnknownMethodNumberEndsTheProgram) {
   RegisterSndType();
   const ScriptRun run = RunScript(
       "new snd, s\n", {}, [] { gInterpreter->LookupVar("s")->CallBuiltin(kSndMethodCount); });
-  EXPECT_EQ(run.Out, "\nsound unknown built in method 12");
+  EXPECT_EQ(run.Out, "\nsound unknown built in method " + std::to_string(kSndMethodCount));
   EXPECT_EQ(run.Status, 1);
 }
 

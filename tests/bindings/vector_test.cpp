@@ -209,7 +209,8 @@ TEST(VectorObject, UnknownMethodNumberIsFatal) {
   // The method table is not needed to reach CallBuiltin directly.
   testing::internal::CaptureStdout();
   EXPECT_THROW(v.CallBuiltin(kVectorMethodCount), ScriptError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nvector unknown built in method 26");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nvector unknown built in method " + std::to_string(kVectorMethodCount));
 }
 
 // Index errors end the process from the vector itself.
