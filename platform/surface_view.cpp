@@ -183,7 +183,7 @@ ImageLoad LoadImage(SurfaceView* view, const char* path) {
   InitView(view);
   if (!path) return ImageLoad::kMissing;
   size_t size = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size);
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size, FileKind::Picture);
   if (!bytes) return ImageLoad::kMissing;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
   // Checked bytes are decoded from memory, so the library sees exactly what was checked.

@@ -90,6 +90,10 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst);
 // CreateSurface refuses them (and absurd pixel counts) and leaves the view without pixels.
 constexpr int kMaxSurfaceSide = 16383;
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+// The most pixels one file may make, all its pictures together (1 GiB at 4 bytes a pixel, the
+// budget of the XCF reader too): a small packed file that announces many huge frames is
+// refused before any pixels are made.
+constexpr int64_t kMaxFilePixels = int64_t{1} << 28;
 void CreateSurface(SurfaceView* view, int w, int h, int alpha);
 void FreeSurface(SurfaceView* view);
 // What became of a LoadImage.

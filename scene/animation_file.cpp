@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/files.h"
@@ -30,7 +31,7 @@ bool AnimationFileSource::LoadPacked(const char* path, FrameFormat format,
                                      std::vector<SurfaceView>* frames) {
   frames->clear();
   size_t size = 0;
-  std::unique_ptr<char[]> data = ReadWholeFile(path, &size);
+  std::unique_ptr<char[]> data = ReadWholeFile(path, &size, FileKind::FramePack);
   if (!data) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.get());
   // The header's count, never more frames than the file has bytes for.
@@ -243,6 +244,11 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
       }
     } else {
       ImagesFrom = ImageSource::Pictures;
+      // A picture named again shares the pixels decoded the first time (one reference each),
+      // and once the pictures decoded so far reach the pixel budget of one file no further
+      // picture is decoded.
+      std::unordered_map<std::string, size_t> decoded;
+      int64_t pixels = 0;
       for (int i = 0; i < count; ++i) {
         const std::string_view file = in.Word(pos);
         if (file.empty() || HoldsTag(file)) {
@@ -252,9 +258,18 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
         }
         const std::string written(file);
         SurfaceView picture;
-        // A damaged picture has been reported by the picture loader.
-        if (source.LoadPicture(written.c_str(), &picture) == ImageLoad::kMissing)
-          problems.Add("cannot read picture " + written);
+        if (auto seen = decoded.find(written); seen != decoded.end()) {
+          SharedCopy(FrameImages[seen->second], &picture);
+        } else if (pixels >= kMaxFilePixels) {
+          problems.Add("the pictures need more than " + std::to_string(kMaxFilePixels) +
+                       " pixels together; " + written + " is not loaded");
+        } else {
+          // A damaged picture has been reported by the picture loader.
+          if (source.LoadPicture(written.c_str(), &picture) == ImageLoad::kMissing)
+            problems.Add("cannot read picture " + written);
+          pixels += int64_t{picture.W} * picture.H;
+          decoded.emplace(written, FrameImages.size());
+        }
         FileNames.emplace_back(written.c_str());
         FrameImages.push_back(std::move(picture));
       }

@@ -167,7 +167,7 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
     return true;
   }
   WalkMask mask;
-  if (!mask.Load(name)) return false;
+  if (!mask.Load(name) || !mask.PrepareGrid(cellW, cellH)) return false;
   const int w = mask.Width();
   const int h = mask.Height();
   BuildTag = tag;
