@@ -6,6 +6,8 @@ const char* Describe(LoadResult result) {
   switch (result) {
     case LoadResult::Loaded:
       return "loaded";
+    case LoadResult::Repaired:
+      return "repaired";
     case LoadResult::Missing:
       return "missing";
     case LoadResult::Damaged:

@@ -11,19 +11,21 @@
 namespace adv {
 
 enum class LoadResult {
-  Loaded,    // read, possibly with faults the loader reported and stepped over
-  Missing,   // the file cannot be opened
+  Loaded,    // read as it stands
+  Repaired,  // read, with faults that one message reported; what made sense was kept
+  Missing,   // the file cannot be opened (or read); nothing reported
   Damaged,   // it opens, but its content is refused
   TooLarge,  // it is larger than the limit for its kind (see FileKind)
   NotAFile,  // it names a folder, a device, a pipe: nothing with an end to read up to
 };
 
-// A short English phrase for messages: "loaded", "missing", "damaged", "too large",
-// "not a regular file".
+// A short English phrase for messages: "loaded", "repaired", "missing", "damaged",
+// "too large", "not a regular file".
 const char* Describe(LoadResult result);
 
+// Something was read: Loaded or Repaired.
 inline bool IsLoaded(LoadResult result) {
-  return result == LoadResult::Loaded;
+  return result == LoadResult::Loaded || result == LoadResult::Repaired;
 }
 
 // The kinds of file the engine reads, each with the largest size it reads whole. A larger file

@@ -23,7 +23,7 @@ bool AnimationFileSource::ReadText(const char* path, std::string* text) {
   return true;
 }
 
-ImageLoad AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
+LoadResult AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
   return LoadImage(out, path);
 }
 
@@ -178,20 +178,20 @@ bool EndsWith(const char* text, const char* tail) {
 
 // ---- Animation: loading ---------------------------------------------------------------
 
-ImageLoad Animation::Load(const char* path) {
+LoadResult Animation::Load(const char* path) {
   return LoadFrom(path, FileSystemAnimationSource());
 }
 
-ImageLoad Animation::LoadFrom(const char* path, AnimationFileSource& source) {
+LoadResult Animation::LoadFrom(const char* path, AnimationFileSource& source) {
   Clear();
   std::string text;
   // A description that cannot be read leaves the animation empty, without a message.
-  if (!path || !source.ReadText(path, &text)) return ImageLoad::kMissing;
+  if (!path || !source.ReadText(path, &text)) return LoadResult::Missing;
   return LoadText(text.data(), text.size(), DirectoryOf(path).c_str(), path, source);
 }
 
-ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
-                              AnimationFileSource& source) {
+LoadResult Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
+                               AnimationFileSource& source) {
   Clear();
   Problems problems(name);
   const std::string folder(dir ? dir : "");
@@ -265,7 +265,7 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
                        " pixels together; " + written + " is not loaded");
         } else {
           // A damaged picture has been reported by the picture loader.
-          if (source.LoadPicture(written.c_str(), &picture) == ImageLoad::kMissing)
+          if (source.LoadPicture(written.c_str(), &picture) == LoadResult::Missing)
             problems.Add("cannot read picture " + written);
           pixels += int64_t{picture.W} * picture.H;
           decoded.emplace(written, FrameImages.size());
@@ -380,7 +380,7 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
   problems.Report();
   Recalc();
   if (BankFile.Length() > 0) source.LoadBank(*this, (folder + BankFile.CStr()).c_str());
-  return problems.Any() ? ImageLoad::kDamaged : ImageLoad::kLoaded;
+  return problems.Any() ? LoadResult::Damaged : LoadResult::Loaded;
 }
 
 void Animation::SubLoad(const char* path) {

@@ -141,7 +141,7 @@ void PathWalker::Reset() {
   Graph.Clear();
 }
 
-GraphFileStatus PathWalker::LoadGraph(const char* path) {
+LoadResult PathWalker::LoadGraph(const char* path) {
   return Graph.LoadGraph(path, ZSize);
 }
 

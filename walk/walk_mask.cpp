@@ -19,6 +19,12 @@ bool NameEndsWith(const char* name, const char* tail) {
   return n >= t && std::memcmp(name + n - t, tail, t) == 0;
 }
 
+// The loaders write one message for these themselves.
+bool AlreadyReported(LoadResult result) {
+  return result == LoadResult::Damaged || result == LoadResult::TooLarge ||
+         result == LoadResult::NotAFile;
+}
+
 int ClampToInt(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, 0, INT_MAX));
 }
@@ -42,19 +48,19 @@ bool WalkMask::Load(const char* file) {
   Name = name;
   if (NameEndsWith(name, "pyz")) {
     auto animation = std::make_unique<Animation>();
-    const ImageLoad result = animation->Load(name);
+    const LoadResult result = animation->Load(name);
     if (animation->NofActions() > 0) return Take(std::move(animation));
     Clear();
     // A damaged file was reported by the loader already.
-    if (result != ImageLoad::kDamaged)
+    if (!AlreadyReported(result))
       Warn("path mask %s: no animation with actions could be loaded", name);
     return false;
   }
   auto picture = std::make_unique<Image>();
-  const ImageLoad result = picture->Load(name);
+  const LoadResult result = picture->Load(name);
   if (picture->GetView().Surface) return Take(std::move(picture));
   Clear();
-  if (result != ImageLoad::kDamaged) Warn("path mask %s: no picture could be loaded", name);
+  if (!AlreadyReported(result)) Warn("path mask %s: no picture could be loaded", name);
   return false;
 }
 

@@ -232,7 +232,7 @@ TEST_F(BuildTest, ThePreparedGridAnswersAsEachPointDoes) {
   SDL_Rect clear{0, 25, 25, 25};
   SDL_FillRect(half.Surface, &clear, 0);
   const int places[][3] = {{0, 0, 0}, {1, -7, -3}, {0, 300, 220}, {1, 17, 11}, {0, 13, 2}};
-  for (const auto cells : {std::pair{1, 1}, {3, 2}, {10, 7}, {50, 50}}) {
+  for (const auto& cells : {std::pair{1, 1}, {3, 2}, {10, 7}, {50, 50}}) {
     SCOPED_TRACE(std::to_string(cells.first) + " x " + std::to_string(cells.second));
     auto animation = std::make_unique<Animation>();
     for (size_t k = 0; k < std::size(places); ++k) {
@@ -249,7 +249,9 @@ TEST_F(BuildTest, ThePreparedGridAnswersAsEachPointDoes) {
     for (int y = 0; y <= mask.Height(); y += cells.second)
       for (int x = 0; x <= mask.Width(); x += cells.first) prepared.push_back(mask.PathIdAt(x, y));
     EXPECT_EQ(prepared, each);
-    if (cells.first <= 3) EXPECT_GT(std::count(each.begin(), each.end(), 3), 0);  // it shows
+    if (cells.first <= 3) {
+      EXPECT_GT(std::count(each.begin(), each.end(), 3), 0);  // the fourth mask shows
+    }
   }
 }
 
