@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GAME ?= games/demo
 VERA := /usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf
 
-.PHONY: run test deps deps-test build build-test assets bench fuzz docs clean
+.PHONY: run test deps deps-test build build-test assets bench fuzz fuzz-campaign docs clean
 
 deps:
 	@bash cmake/install-deps.sh
@@ -44,6 +44,12 @@ fuzz:
 	@bash cmake/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DADV_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
+
+# Every fuzz target for MINUTES minutes from its committed corpus, then one table of
+# executions, coverage and findings; TARGETS="frames xcf" runs only those.
+MINUTES ?= 20
+fuzz-campaign: fuzz
+	@bash fuzz/campaign.sh $(MINUTES) $(TARGETS)
 
 docs: build-test
 	ADV_UPDATE_DOCS=1 ./build-test/tests/test_app --gtest_filter='ScriptReference.*'

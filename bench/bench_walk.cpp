@@ -17,11 +17,13 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "platform/video.h"
+#include "scene/animation.h"
 #include "scene/image.h"
 #include "walk/path_finder.h"
 #include "walk/walk_graph.h"
@@ -47,6 +49,67 @@ using PackedGraph =
     boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, ArcWeight>;
 
 volatile float Sink = 0;
+
+// The worst mask animation the builder takes: as many actions as stay under the check limit,
+// each a clear 640 x 480 frame (so no grid point is ever settled early), over 1 x 1 cells,
+// against one pass over every action's pixels. Run after MaskBench, which opens the display.
+int AnimationMaskBench() {
+  constexpr int kW = 640, kH = 480;
+  const int actions =
+      static_cast<int>(adv::WalkMask::kMaxGridChecks / ((int64_t{kW} + 1) * (kH + 1)));
+  adv::SurfaceView clear;
+  adv::CreateSurface(&clear, kW, kH, 1);
+  if (!clear.Surface) return 1;
+  SDL_FillRect(clear.Surface, nullptr, 0);
+  auto animation = std::make_unique<adv::Animation>();
+  for (int k = 0; k < actions; ++k)
+    animation->AddAction(("a" + std::to_string(k)).c_str())->AddFrame(&clear, 0, "f", 0, 0);
+  adv::WalkMask mask;
+  if (!mask.Take(std::move(animation))) return 1;
+  adv::WalkGraph grid;
+  auto build = [&] {
+    mask.PrepareGrid(1, 1);
+    grid.BuildGrid(mask.Width(), mask.Height(), 1, 1,
+                   [&](int x, int y) { return mask.PathIdAt(x, y); });
+    Sink = Sink + static_cast<float>(grid.Count());
+  };
+  auto pass = [&] {
+    SDL_Surface* s = clear.Surface;
+    long opaque = 0;
+    for (int k = 0; k < actions; ++k) {
+      SDL_LockSurface(s);
+      for (int y = 0; y < s->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) opaque += (row[x] & s->format->Amask) != 0;
+      }
+      SDL_UnlockSurface(s);
+    }
+    Sink = Sink + static_cast<float>(opaque);
+  };
+  double bestBuild = 1e300, bestPass = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    double t0 = CpuMs();
+    build();
+    double t1 = CpuMs();
+    pass();
+    double t2 = CpuMs();
+    bestBuild = std::min(bestBuild, t1 - t0);
+    bestPass = std::min(bestPass, t2 - t1);
+  }
+  std::printf(
+      "\nMask animation of %d clear %d x %d actions in 1 x 1 cells (the most under the "
+      "limit of %lld checks)\n\n",
+      actions, kW, kH, static_cast<long long>(adv::WalkMask::kMaxGridChecks));
+  std::printf("| %-44s | %9s | %6s |\n", "What", "ms", "ratio");
+  std::printf("|---|---:|---:|\n");
+  std::printf("| %-44s | %9.3f | %6s |\n", "one pass over every action's pixels (reference)",
+              bestPass, "1.00x");
+  std::printf("| %-44s | %9.3f | %5.2fx |\n", "grid builder over the mask animation", bestBuild,
+              bestBuild / bestPass);
+  adv::FreeSurface(&clear);
+  return 0;
+}
 
 // Building the graph of a 2048 x 2048 mask picture in 8 x 8 cells (the path object's "build"
 // once the picture is loaded), against one pass over the mask's pixels that counts the opaque
@@ -81,6 +144,7 @@ int MaskBench() {
 
   adv::WalkGraph grid;
   auto build = [&] {
+    mask.PrepareGrid(kCellSide, kCellSide);  // as the path object's "build" does
     grid.BuildGrid(mask.Width(), mask.Height(), kCellSide, kCellSide,
                    [&](int x, int y) { return mask.PathIdAt(x, y); });
     Sink = Sink + static_cast<float>(grid.Count());
@@ -120,7 +184,7 @@ int MaskBench() {
   std::printf("| %-44s | %9.3f | %5.2fx |\n", "grid builder over the mask", bestBuild,
               bestBuild / bestPass);
   adv::FreeSurface(&pixels);
-  return 0;
+  return AnimationMaskBench();
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ void anima_withincut(AnimaObject& self) {
 
 void anima_load(AnimaObject& self) {
   const String path = PopText();
-  self.FileOk = self.Load(path.CStr()) == ImageLoad::kLoaded;
+  self.FileOk = self.Load(path.CStr()) == LoadResult::Loaded;
 }
 
 void anima_loadbank(AnimaObject& self) {

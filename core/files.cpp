@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <ctime>
 #include <string>
 #include <utility>
+
+#include "core/log.h"
 
 namespace adv {
 
@@ -84,7 +87,7 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-constexpr char kTempMark[] = ".tmp";
+constexpr char kTempMark[] = ".advtmp";
 constexpr size_t kTempSuffix = 6;  // the XXXXXX of mkstemp
 
 // A fresh suffix for a temporary file's name, from mkstemp's alphabet.
@@ -106,21 +109,18 @@ std::string RandomSuffix() {
   return out;
 }
 
-// Removes the temporary files of `path` that no living writer holds. A writer keeps its
-// temporary file locked (flock) from creation to the end, and the lock goes with the process,
-// so a file that can be locked was left by a save that never finished.
-void RemoveStaleTempFiles(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return;  // a folder: no file of its own to save
-  const std::string prefix = name + kTempMark;
+// Removes the temporary files in the folder of `path` that no living writer holds. A writer
+// keeps its temporary file locked (flock) from creation to the end, and the lock goes with the
+// process, so a file that can be locked was left by a save that never finished. Only names of
+// this writer's pattern ("<name>.advtmp" and six letters) are looked at.
+void RemoveStaleTempFilesIn(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
+  constexpr size_t kMark = sizeof kTempMark - 1;
   while (const dirent* entry = readdir(dir)) {
     const std::string entryName = entry->d_name;
-    if (entryName.size() != prefix.size() + kTempSuffix ||
-        entryName.compare(0, prefix.size(), prefix) != 0)
+    if (entryName.size() <= kMark + kTempSuffix ||
+        entryName.compare(entryName.size() - kTempSuffix - kMark, kMark, kTempMark) != 0)
       continue;
     const std::string file = folder + "/" + entryName;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -134,6 +134,18 @@ void RemoveStaleTempFiles(const std::string& path) {
     ::close(fd);
   }
   closedir(dir);
+}
+
+void RemoveStaleTempFiles(const std::string& path) {
+  RemoveStaleTempFilesIn(FolderOf(path));
+}
+
+// Makes the rename itself last: a crash right after Commit() must not bring the old file back.
+void SyncFolder(const std::string& path) {
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // some file systems refuse to sync a folder; the file itself is on the disk
+  ::close(fd);
 }
 
 // An unnamed file in `folder`, or -1 with errno set. EOPNOTSUPP (or EISDIR, EINVAL from kernels
@@ -150,6 +162,10 @@ int OpenUnnamed(const std::string& folder) {
 
 }  // namespace
 
+void SweepTemporaryFiles(const char* folder) {
+  if (folder && *folder) RemoveStaleTempFilesIn(folder);
+}
+
 void SetSaveStageHook(SaveStageHook hook) {
   StageHook = hook;
 }
@@ -158,38 +174,78 @@ void AllowUnnamedTempFiles(bool allow) {
   UnnamedTempFiles = allow;
 }
 
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length) {
-  if (length) *length = 0;
-  if (!path) return nullptr;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  // A regular file is read into a buffer of its size, with room for the terminator and for
-  // the read that finds the end; anything else grows as it comes.
-  size_t capacity = 4096;
+int OpenRegularFile(const char* path, LoadResult* result) {
+  LoadResult ignored;
+  if (!result) result = &ignored;
+  *result = LoadResult::Missing;
+  if (!path) return -1;
+  // Non-blocking, so that opening a pipe with no writer returns at once; it is refused below.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *result = LoadResult::NotAFile;
+    return -1;
+  }
+  *result = LoadResult::Loaded;
+  return fd;
+}
+
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length, FileKind kind,
+                                      LoadResult* result) {
+  LoadResult ignored;
+  if (!result) result = &ignored;
+  if (length) *length = 0;
+  const int fd = OpenRegularFile(path, result);
+  if (fd < 0) {
+    if (*result == LoadResult::NotAFile)
+      Warn("%s: not a regular file; a %s is read only from one", path, KindName(kind));
+    return nullptr;
+  }
+  const size_t limit = FileSizeLimit(kind);
+  auto tooLarge = [&] {
+    ::close(fd);
+    *result = LoadResult::TooLarge;
+    Warn("%s: larger than %zu MiB, the limit for a %s; not read", path, limit >> 20,
+         KindName(kind));
+    return nullptr;
+  };
+  // The buffer has the file's size, with room for the terminator and for the read that finds
+  // the end. A file whose size is not known in advance (those of /proc say 0) grows as it comes,
+  // up to the limit.
+  struct stat st;
+  size_t capacity = 4096;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
     capacity = static_cast<size_t>(st.st_size) + 2;
+  }
   std::unique_ptr<char[]> data(new char[capacity]);
   size_t used = 0;
   while (true) {
     if (used + 1 >= capacity) {
-      std::unique_ptr<char[]> grown(new char[capacity * 2]);
+      if (used > limit) return tooLarge();
+      const size_t grown_capacity = std::min(capacity * 2, limit + 2);
+      std::unique_ptr<char[]> grown(new char[grown_capacity]);
       std::memcpy(grown.get(), data.get(), used);
       data = std::move(grown);
-      capacity *= 2;
+      capacity = grown_capacity;
     }
     const ssize_t n = ::read(fd, data.get() + used, capacity - 1 - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);  // a folder opens but cannot be read
+      ::close(fd);
+      *result = LoadResult::Missing;
       return nullptr;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
+  if (used > limit) return tooLarge();
   ::close(fd);
   data[used] = '\0';
   if (length) *length = used;
+  *result = LoadResult::Loaded;
   return data;
 }
 
@@ -285,6 +341,7 @@ bool SafeFileWriter::Commit() {
   Temp.clear();  // it is the target now
   // The data reached the disk with the fsync, so an error of this close changes nothing.
   ::close(std::exchange(Fd, -1));
+  SyncFolder(Path);
   return true;
 }
 
@@ -305,9 +362,9 @@ bool WriteTextFile(const char* text, const char* path) {
 
 bool FileExists(const char* path) {
   if (!path) return false;
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  std::fclose(f);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
   return true;
 }
 

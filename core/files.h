@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/load_result.h"
 #include "core/string.h"
 
 namespace adv {
@@ -18,8 +19,19 @@ namespace adv {
 
 // Reads the file as raw bytes. Returns a zero-terminated buffer holding the whole content (the
 // terminator is not counted in `length`); null and length 0 when the file cannot be opened or
-// read. `length` may be null.
-std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length);
+// read. `length` and `result` may be null.
+//
+// Only a regular file no larger than FileSizeLimit(kind) is read. Anything else (a folder, a
+// device such as /dev/zero, a pipe, which would never end) is refused without reading a byte,
+// and so is a file larger than the limit, or one that grows past it while it is read: one
+// warning names the file and why, and the result is NotAFile or TooLarge. A file that cannot
+// be opened gives Missing and no message; the loader says what it means.
+std::unique_ptr<char[]> ReadWholeFile(const char* path, size_t* length,
+                                      FileKind kind = FileKind::Text, LoadResult* result = nullptr);
+
+// Opens `path` for reading only when it is a regular file (never blocking on a pipe). -1 and
+// `result` set (without a message) otherwise.
+int OpenRegularFile(const char* path, LoadResult* result);
 
 // Writes `length` bytes as the whole file. False, and the old file untouched, when it cannot
 // be written.
@@ -27,14 +39,18 @@ bool WriteWholeFile(const char* path, const char* data, size_t length);
 
 // Writes a file in pieces and puts it in place of the old one at Commit().
 //
+// This is the one writer of the engine and the tools: every file they write (saves, packed
+// frames, exported layers, screenshots) goes through it.
+//
 // Where the file system offers them, the pieces go to an unnamed file in the target's folder
-// (O_TMPFILE), which vanishes with the process if it dies before Commit(); Commit() gives it a
-// name beside the target and renames that over the target. Elsewhere the pieces go to a named
-// file beside the target from the start. Either way the named temporary file is
-// "<target>.tmpXXXXXX", locked while its writer lives; a writer first removes the temporary
-// files of its target that no living writer holds, so what a killed save leaves goes at the
-// next save of the same file. A writer that fails, or is destroyed without a successful
-// Commit(), removes its temporary file and leaves the old file as it was.
+// (O_TMPFILE), which vanishes with the process if it dies before Commit(); Commit() syncs it to
+// the disk, gives it a name beside the target and renames that over the target, then syncs the
+// folder. Elsewhere the pieces go to a named file beside the target from the start. Either way
+// the named temporary file is "<target>.advtmpXXXXXX" (a unique name), locked while its writer
+// lives; a writer first removes every temporary file in the target's folder that no living
+// writer holds, so what a killed save leaves goes at the next save into the same folder. A
+// writer that fails, or is destroyed without a successful Commit(), removes its temporary file
+// and leaves the old file as it was.
 class SafeFileWriter {
  public:
   explicit SafeFileWriter(const char* path);
@@ -57,6 +73,11 @@ class SafeFileWriter {
   int Error = 0;
 };
 
+// Removes the temporary files that dead writers left in `folder` (those no living writer
+// holds). Every writer does this for its own folder before it starts; the program does it for
+// its working folder at start.
+void SweepTemporaryFiles(const char* folder);
+
 // Test seams. The hook is called at the points of a save where a kill must not lose the old
 // file or leave a temporary file for good: after each piece is written, and once the temporary
 // file has its name, just before it replaces the target.
@@ -72,7 +93,7 @@ bool ReadTextFile(std::unique_ptr<char[]>& buffer, const char* path, size_t* len
 // Writes the zero-terminated text as the whole file. A null text writes an empty file.
 bool WriteTextFile(const char* text, const char* path);
 
-// The file opens for reading.
+// The file opens for reading (without blocking: a pipe counts as existing).
 bool FileExists(const char* path);
 
 // If the file exists, `text` gets its content (up to a first zero byte, as Assign takes it);

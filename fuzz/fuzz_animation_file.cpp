@@ -28,11 +28,11 @@ size_t Hash(const char* s) {
 class NamedSource : public AnimationFileSource {
  public:
   bool ReadText(const char*, std::string*) override { return false; }
-  ImageLoad LoadPicture(const char* path, SurfaceView* out) override {
+  LoadResult LoadPicture(const char* path, SurfaceView* out) override {
     const size_t h = Hash(path);
-    if (h % 5 == 0) return ImageLoad::kMissing;
+    if (h % 5 == 0) return LoadResult::Missing;
     CreateSurface(out, static_cast<int>(1 + h % 7), static_cast<int>(1 + (h / 7) % 5), 1);
-    return out->Surface ? ImageLoad::kLoaded : ImageLoad::kDamaged;
+    return out->Surface ? LoadResult::Loaded : LoadResult::Damaged;
   }
   bool LoadPacked(const char* path, FrameFormat, std::vector<SurfaceView>* frames) override {
     frames->clear();

@@ -87,10 +87,8 @@ void Game::FreeStdBackground() {
 }
 
 bool Game::SaveScreenshot(const char* path) {
-  if (!gScreen || !path) return false;
-  SDL_RWops* out = SDL_RWFromFile(path, "wb");
-  if (!out) return false;
-  return SDL_SaveBMP_RW(gScreen, out, 1) == 0;
+  // Through the safe writer, so that a kill mid-way never leaves half a picture.
+  return gScreen && path && SaveBmp(gScreen, path);
 }
 
 void Game::NewCanvas(void* owner, Canvas*& canvas, int x, int y, int w, int h) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "core/files.h"
 #include "core/log.h"
 
 namespace adv {
@@ -41,29 +43,20 @@ int GetInt(const uint8_t* p) {
   return static_cast<int>(Get32(p));
 }
 
+// The whole file, read once; refused (with one warning) when it is not a regular file or is
+// larger than the limit for packed frame files.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
   out->clear();
-  if (!path) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  size_t length = 0;
+  std::unique_ptr<char[]> data = adv::ReadWholeFile(path, &length, FileKind::FramePack);
+  if (!data) return false;
+  out->assign(data.get(), data.get() + length);
+  return true;
 }
 
-// A failed save must not cost the old file: write beside it, then rename over it.
+// Every save goes through the engine's one safe writer (unique temporary file, sync, rename).
 bool WriteFileSafely(const char* path, const std::vector<uint8_t>& bytes) {
-  std::string tmp = std::string(path) + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  return WriteWholeFile(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 int ClampedCount(const std::vector<uint8_t>& bytes) {
@@ -271,16 +264,29 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
   }
   if (!frames || capacity <= 0) return 0;
   const int wanted = std::min(count, capacity);
+  // Every frame is checked before any pixels are made, so that a file whose frames together
+  // pass the budget costs nothing: it is refused whole.
+  std::vector<FrameLayout> layouts;
   size_t pos = 4;
-  int loaded = 0;
-  for (; loaded < wanted; ++loaded) {
+  int64_t pixels = 0;
+  for (int i = 0; i < wanted; ++i) {
     FrameLayout f;
     const char* why = nullptr;
     if (!ScanFrame(format, data, size, pos, &f, &why)) {
-      Warn("%s: %s: %s in frame %d of %d, %d frames kept", Tag(format), name, why, loaded + 1,
-           count, loaded);
-      return loaded;
+      Warn("%s: %s: %s in frame %d of %d, %d frames kept", Tag(format), name, why, i + 1, count, i);
+      break;
     }
+    pixels += int64_t{f.W} * f.H;
+    if (pixels > kMaxFilePixels) {
+      Warn("%s: %s: the frames need more than %lld pixels together; no frame loaded", Tag(format),
+           name, static_cast<long long>(kMaxFilePixels));
+      return 0;
+    }
+    layouts.push_back(f);
+    pos = f.End;
+  }
+  int loaded = 0;
+  for (const FrameLayout& f : layouts) {
     SurfaceView view;
     if (f.W > 0 && f.H > 0) {
       CreateSurface(&view, f.W, f.H, f.Alpha ? 1 : 0);
@@ -296,9 +302,9 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
     }
     view.X = f.X;
     view.Y = f.Y;
-    frames[loaded] = std::move(view);
-    pos = f.End;
+    frames[loaded++] = std::move(view);
   }
+  if (loaded < wanted) return loaded;
   if (wanted == count && pos < size) {
     Warn("%s: %s: %zu bytes after the last of %d frames", Tag(format), name, size - pos, count);
   }

@@ -1,7 +1,11 @@
 #include "platform/sound_check.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+
+#include "core/files.h"
 
 namespace adv {
 
@@ -176,8 +180,15 @@ const char* CheckSoundData(const uint8_t* data, size_t size) {
 }
 
 const char* CheckSoundFile(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return "cannot open the file";
+  // Only a regular file: a pipe or a device would block or never end.
+  LoadResult result;
+  const int fd = OpenRegularFile(path, &result);
+  if (fd < 0) return result == LoadResult::NotAFile ? "not a regular file" : "cannot open the file";
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return "cannot open the file";
+  }
   const char* why = Check(FileSource(f));
   std::fclose(f);
   return why;

@@ -235,19 +235,20 @@ SDL_Surface* LoadedToDisplayFormat(SDL_Surface* loaded) {
 
 }  // namespace
 
-ImageLoad LoadImage(SurfaceView* view, const char* path) {
-  if (!view) return ImageLoad::kMissing;
+LoadResult LoadImage(SurfaceView* view, const char* path) {
+  if (!view) return LoadResult::Missing;
   FreeSurface(view);
   InitView(view);
-  if (!path) return ImageLoad::kMissing;
+  if (!path) return LoadResult::Missing;
   size_t size = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size);
-  if (!bytes) return ImageLoad::kMissing;
+  LoadResult read = LoadResult::Missing;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path, &size, FileKind::Picture, &read);
+  if (!bytes) return read;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
   // Checked bytes are decoded from memory, so the library sees exactly what was checked.
   if (const char* why = CheckImageData(data, size)) {
     Warn("LoadImage: %s: %s", path, why);
-    return ImageLoad::kDamaged;
+    return LoadResult::Damaged;
   }
   // SDL_image recognises most formats by their content; the extension only names the
   // formats that have no signature.
@@ -257,17 +258,17 @@ ImageLoad LoadImage(SurfaceView* view, const char* path) {
       SDL_RWFromConstMem(data, static_cast<int>(std::min<size_t>(size, INT_MAX))), 1, type.data());
   if (!loaded) {
     Warn("LoadImage: %s: %s", path, IMG_GetError());
-    return ImageLoad::kDamaged;
+    return LoadResult::Damaged;
   }
   SDL_Surface* s = LoadedToDisplayFormat(loaded);
   SDL_FreeSurface(loaded);
   if (!s) {
     Warn("LoadImage: %s: no surface for the picture", path);
-    return ImageLoad::kDamaged;
+    return LoadResult::Damaged;
   }
   ViewOfSurface(s, view);
   view->Borrowed = 0;
-  return ImageLoad::kLoaded;
+  return LoadResult::Loaded;
 }
 
 SurfaceView CopyRegion(int w, int h, SDL_Surface* surface) {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "core/load_result.h"
+
 namespace adv {
 
 struct SurfaceView {
@@ -90,14 +92,17 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst);
 // CreateSurface refuses them (and absurd pixel counts) and leaves the view without pixels.
 constexpr int kMaxSurfaceSide = 16383;
 constexpr int64_t kMaxSurfacePixels = int64_t{1} << 26;
+// The most pixels one file may make, all its pictures together (1 GiB at 4 bytes a pixel, the
+// budget of the XCF reader too): a small packed file that announces many huge frames is
+// refused before any pixels are made.
+constexpr int64_t kMaxFilePixels = int64_t{1} << 28;
 void CreateSurface(SurfaceView* view, int w, int h, int alpha);
 void FreeSurface(SurfaceView* view);
-// What became of a LoadImage.
-enum class ImageLoad { kLoaded, kMissing, kDamaged };
 // Loads any picture SDL_image reads, converted to the display format. On failure the view is
-// empty (no surface, zero size). A file that cannot be opened gives no message; one that opens
-// but is damaged (refused by the structure check, or not decoded) gives one message naming it.
-ImageLoad LoadImage(SurfaceView* view, const char* path);
+// empty (no surface, zero size). Missing: the file cannot be opened, and no message. Damaged
+// (refused by the structure check, or not decoded), NotAFile and TooLarge (past the limit for
+// pictures): one message naming it.
+LoadResult LoadImage(SurfaceView* view, const char* path);
 SurfaceView CopyRegion(int w, int h, SDL_Surface* surface);
 bool HasAlpha(const SurfaceView* view);
 void SetColorKey(SurfaceView* view, int r, int g, int b);

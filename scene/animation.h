@@ -52,7 +52,7 @@ class Animation : public Image, public AnimFrameCounts {
   // --- Image operations with a meaning of their own ---
   // Reads a description file (animation_file.cpp): missing when it cannot be read, damaged
   // when it held bad input (reported in one line).
-  ImageLoad Load(const char* path) override;
+  LoadResult Load(const char* path) override;
   void SetAlpha(int alpha) override;
   void SetDelay(int n) override;
   void Update() override;
@@ -130,12 +130,12 @@ class Animation : public Image, public AnimFrameCounts {
   // The frame images beside the description, then the description.
   bool SaveAll(const char* path);
   // The same as Load and SubLoad with another source of files (tests, fuzzing).
-  ImageLoad LoadFrom(const char* path, AnimationFileSource& source);
+  LoadResult LoadFrom(const char* path, AnimationFileSource& source);
   void SubLoadFrom(const char* path, AnimationFileSource& source);
   // Loads a description held in memory; `dir` is the folder names are relative to, `name`
   // names the file in messages.
-  ImageLoad LoadText(const char* text, size_t length, const char* dir, const char* name,
-                     AnimationFileSource& source);
+  LoadResult LoadText(const char* text, size_t length, const char* dir, const char* name,
+                      AnimationFileSource& source);
   // The description text Save writes (empty when there are no actions).
   std::string DescriptionText();
 

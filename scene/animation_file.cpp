@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/files.h"
@@ -22,7 +23,7 @@ bool AnimationFileSource::ReadText(const char* path, std::string* text) {
   return true;
 }
 
-ImageLoad AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
+LoadResult AnimationFileSource::LoadPicture(const char* path, SurfaceView* out) {
   return LoadImage(out, path);
 }
 
@@ -30,7 +31,7 @@ bool AnimationFileSource::LoadPacked(const char* path, FrameFormat format,
                                      std::vector<SurfaceView>* frames) {
   frames->clear();
   size_t size = 0;
-  std::unique_ptr<char[]> data = ReadWholeFile(path, &size);
+  std::unique_ptr<char[]> data = ReadWholeFile(path, &size, FileKind::FramePack);
   if (!data) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.get());
   // The header's count, never more frames than the file has bytes for.
@@ -177,20 +178,20 @@ bool EndsWith(const char* text, const char* tail) {
 
 // ---- Animation: loading ---------------------------------------------------------------
 
-ImageLoad Animation::Load(const char* path) {
+LoadResult Animation::Load(const char* path) {
   return LoadFrom(path, FileSystemAnimationSource());
 }
 
-ImageLoad Animation::LoadFrom(const char* path, AnimationFileSource& source) {
+LoadResult Animation::LoadFrom(const char* path, AnimationFileSource& source) {
   Clear();
   std::string text;
   // A description that cannot be read leaves the animation empty, without a message.
-  if (!path || !source.ReadText(path, &text)) return ImageLoad::kMissing;
+  if (!path || !source.ReadText(path, &text)) return LoadResult::Missing;
   return LoadText(text.data(), text.size(), DirectoryOf(path).c_str(), path, source);
 }
 
-ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
-                              AnimationFileSource& source) {
+LoadResult Animation::LoadText(const char* data, size_t length, const char* dir, const char* name,
+                               AnimationFileSource& source) {
   Clear();
   Problems problems(name);
   const std::string folder(dir ? dir : "");
@@ -243,6 +244,11 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
       }
     } else {
       ImagesFrom = ImageSource::Pictures;
+      // A picture named again shares the pixels decoded the first time (one reference each),
+      // and once the pictures decoded so far reach the pixel budget of one file no further
+      // picture is decoded.
+      std::unordered_map<std::string, size_t> decoded;
+      int64_t pixels = 0;
       for (int i = 0; i < count; ++i) {
         const std::string_view file = in.Word(pos);
         if (file.empty() || HoldsTag(file)) {
@@ -252,9 +258,18 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
         }
         const std::string written(file);
         SurfaceView picture;
-        // A damaged picture has been reported by the picture loader.
-        if (source.LoadPicture(written.c_str(), &picture) == ImageLoad::kMissing)
-          problems.Add("cannot read picture " + written);
+        if (auto seen = decoded.find(written); seen != decoded.end()) {
+          SharedCopy(FrameImages[seen->second], &picture);
+        } else if (pixels >= kMaxFilePixels) {
+          problems.Add("the pictures need more than " + std::to_string(kMaxFilePixels) +
+                       " pixels together; " + written + " is not loaded");
+        } else {
+          // A damaged picture has been reported by the picture loader.
+          if (source.LoadPicture(written.c_str(), &picture) == LoadResult::Missing)
+            problems.Add("cannot read picture " + written);
+          pixels += int64_t{picture.W} * picture.H;
+          decoded.emplace(written, FrameImages.size());
+        }
         FileNames.emplace_back(written.c_str());
         FrameImages.push_back(std::move(picture));
       }
@@ -365,7 +380,7 @@ ImageLoad Animation::LoadText(const char* data, size_t length, const char* dir, 
   problems.Report();
   FramesReplaced();
   if (BankFile.Length() > 0) source.LoadBank(*this, (folder + BankFile.CStr()).c_str());
-  return problems.Any() ? ImageLoad::kDamaged : ImageLoad::kLoaded;
+  return problems.Any() ? LoadResult::Damaged : LoadResult::Loaded;
 }
 
 void Animation::SubLoad(const char* path) {

@@ -50,7 +50,7 @@ class AnimationFileSource {
   virtual bool ReadText(const char* path, std::string* text);
   // One picture in the display format (alpha kept); no pixels when it fails. A damaged
   // picture is reported by the picture loader itself.
-  virtual ImageLoad LoadPicture(const char* path, SurfaceView* out);
+  virtual LoadResult LoadPicture(const char* path, SurfaceView* out);
   // Every frame of a packed frame file; false when the file cannot be read. A damaged file
   // keeps the frames before the fault (the frame reader reports it).
   virtual bool LoadPacked(const char* path, FrameFormat format, std::vector<SurfaceView>* frames);

@@ -142,19 +142,19 @@ void Image::SetSurface(const SurfaceView* view) {
   Recalc();
 }
 
-ImageLoad Image::Load(const char* path) {
+LoadResult Image::Load(const char* path) {
   Free();
   // Whatever the loader, a failed load leaves an empty image: no pixels and no rectangle that
   // could be hit (the rectangle a signal starts with covers the whole screen).
   InitView(&View);
-  ImageLoad result = ImageLoad::kMissing;
+  LoadResult result = LoadResult::Missing;
   if (EndsWith(path, "ruq")) {
     SurfaceView first;
     if (LoadRuq(&first, 1, path) == 1) View = std::move(first);
     if (View.Surface)
-      result = ImageLoad::kLoaded;
+      result = LoadResult::Loaded;
     else if (FileExists(path))
-      result = ImageLoad::kDamaged;
+      result = LoadResult::Damaged;
   } else {
     result = LoadImage(&View, path);
   }

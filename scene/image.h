@@ -26,7 +26,7 @@ class Image : public Signal {
   virtual void SetSurface(const SurfaceView* view);
   // Frees the pixels, then loads ".ruq" files (by the last three characters) with LoadRuq
   // and anything else with LoadImage. A failed load leaves an empty image.
-  virtual ImageLoad Load(const char* path);
+  virtual LoadResult Load(const char* path);
   virtual void SetArea(int x1, int y1, int x2, int y2);
   virtual void Clone(Image* src);
   virtual void Hide();

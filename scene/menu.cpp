@@ -224,16 +224,16 @@ int Menu::Depth() const {
   return d;
 }
 
-ImageLoad Menu::Load(const char* path) {
+LoadResult Menu::Load(const char* path) {
   size_t length = 0;
   std::unique_ptr<char[]> data = path ? ReadWholeFile(path, &length) : nullptr;
   if (!data) {
     Clear();
     Warn("menu: cannot read the menu file %s", path ? path : "(none)");
-    return ImageLoad::kMissing;
+    return LoadResult::Missing;
   }
   LoadFromText(data.get(), length, path);
-  return ImageLoad::kLoaded;
+  return LoadResult::Loaded;
 }
 
 void Menu::LoadFromText(const char* data, size_t length, const char* source) {

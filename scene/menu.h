@@ -54,7 +54,7 @@ class Menu : public Image {
 
   // Builds the menu from a definition file (everything built before is dropped). kMissing, with
   // one message line, when the file cannot be read; the menu is then empty.
-  ImageLoad Load(const char* path) override;
+  LoadResult Load(const char* path) override;
   // The same from the bytes of a definition file (`source` names it in messages).
   void LoadFromText(const char* data, size_t length, const char* source);
   // The same from a document already read; `text` (may be null) is the file's text, for the

@@ -94,7 +94,7 @@ void Sound::Load(const char* path) {
   if (LoadNow == 0) return;
   // The sample is decoded from the checked bytes, so the mixer sees exactly what was checked.
   size_t size = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(file.c_str(), &size);
+  std::unique_ptr<char[]> bytes = ReadWholeFile(file.c_str(), &size, FileKind::Sound);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
   const char* why = !bytes ? "cannot open the file" : CheckSoundData(data, size);
   if (!why && size > static_cast<size_t>(INT_MAX)) why = "file too large";

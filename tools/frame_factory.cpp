@@ -575,6 +575,9 @@ bool FrameFactory::SaveAnimation(const char* name) {
   if (fullColour && description.size() >= 3)
     description = description.substr(0, description.size() - 3) + "pyz";
   if (!BuildAnimation(name, !fullColour)) return false;
+  // Two files, each written whole through the safe writer. The pack goes first and the
+  // description, which names it, last: a kill between them leaves the old description beside
+  // the new pack (both whole), never a description naming a pack that is not there.
   if (!UsedImages.empty() && !Preview->SaveFrames(PackPath.CStr())) return false;
   return Preview->Save(description.c_str());
 }

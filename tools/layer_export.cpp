@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "tools/xcf_reader.h"
 
 namespace adv {
@@ -86,10 +87,8 @@ bool WritePng(SDL_Surface* surface, const std::string& path) {
   Chunk(file, "IDAT", packed);
   Chunk(file, "IEND", {});
 
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && written;
+  // Through the safe writer: a kill mid-way leaves the old picture or the new one, whole.
+  return WriteWholeFile(path.c_str(), reinterpret_cast<const char*>(file.data()), file.size());
 }
 
 std::string LayerFileName(int index, const std::string& name) {

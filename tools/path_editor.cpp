@@ -655,12 +655,12 @@ void PathEditor::LoadBackground() {
   }
   Image loaded;
   if (EndsWith(name, "pyz")) {
-    if (BgAnim->Load(name) != ImageLoad::kLoaded || !BgAnim->GetFrame()) {
+    if (BgAnim->Load(name) != LoadResult::Loaded || !BgAnim->GetFrame()) {
       Note("ptbuilder: cannot read the background %s", name);
       return;
     }
     loaded.Copy(BgAnim.get());
-  } else if (loaded.Load(name) != ImageLoad::kLoaded) {
+  } else if (loaded.Load(name) != LoadResult::Loaded) {
     Note("ptbuilder: cannot read the background %s", name);
     return;
   }
@@ -681,7 +681,7 @@ void PathEditor::Confirm() {
   InitPos();
   if (mode == kModeLoadPath) {
     const char* name = PathLoader->GetText();
-    if (Path->Graph.LoadGraph(name, 0.0f) == GraphFileStatus::Unreadable)
+    if (Path->Graph.LoadGraph(name, 0.0f) == LoadResult::Missing)
       Note("ptbuilder: cannot read the graph file %s", name ? name : "");
     Selection.clear();
     Current = Other = -1;

@@ -1,14 +1,17 @@
 #include "tools/xcf_reader.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
 
+#include "core/files.h"
 #include "core/log.h"
 
 namespace adv {
@@ -531,17 +534,30 @@ std::vector<XcfLayer> LoadXcfLayersFromMemory(const uint8_t* data, size_t size,
 }
 
 std::vector<XcfLayer> LoadXcfLayers(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return {};
-  std::vector<uint8_t> bytes;
-  size_t used = 0;
-  for (;;) {
-    bytes.resize(std::max<size_t>(64 * 1024, bytes.size() * 2));
-    used += std::fread(bytes.data() + used, 1, bytes.size() - used, file.get());
-    if (used < bytes.size()) break;
+  // The first bytes are checked before anything else is read: a file that is not an XCF file
+  // (or a device, a pipe) costs no more than its first 14 bytes.
+  LoadResult opened;
+  const int fd = OpenRegularFile(path.c_str(), &opened);
+  if (fd < 0) {
+    if (opened == LoadResult::NotAFile) Warn("%s: not a regular file; not read", path.c_str());
+    return {};
   }
-  if (std::ferror(file.get())) return {};
-  return LoadXcfLayersFromMemory(bytes.data(), used, path);
+  uint8_t head[14];
+  size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd, head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  static const char kMagic[] = "gimp xcf ";
+  if (got < sizeof head || std::memcmp(head, kMagic, sizeof kMagic - 1) != 0)
+    return LoadXcfLayersFromMemory(head, got, path);  // reports the fault as the reader does
+  size_t size = 0;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path.c_str(), &size, FileKind::Xcf);
+  if (!bytes) return {};
+  return LoadXcfLayersFromMemory(reinterpret_cast<const uint8_t*>(bytes.get()), size, path);
 }
 
 }  // namespace adv

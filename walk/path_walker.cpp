@@ -141,7 +141,7 @@ void PathWalker::Reset() {
   Graph.Clear();
 }
 
-GraphFileStatus PathWalker::LoadGraph(const char* path) {
+LoadResult PathWalker::LoadGraph(const char* path) {
   return Graph.LoadGraph(path, ZSize);
 }
 
@@ -167,7 +167,7 @@ bool PathWalker::Build(const char* file, int cellW, int cellH, float step, int t
     return true;
   }
   WalkMask mask;
-  if (!mask.Load(name)) return false;
+  if (!mask.Load(name) || !mask.PrepareGrid(cellW, cellH)) return false;
   const int w = mask.Width();
   const int h = mask.Height();
   BuildTag = tag;

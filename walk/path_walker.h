@@ -90,7 +90,7 @@ class PathWalker : public Image, public AnimationWalker {
   // step is outside 0 .. the screen's height or src has no graph.
   bool CopyGraphOf(const PathWalker& src, float step);
   // Loads a graph file with the current z size.
-  GraphFileStatus LoadGraph(const char* path);
+  LoadResult LoadGraph(const char* path);
   // Joins vertices a and b in both directions with their distance (depth counts ZSize pixels
   // per unit).
   bool Connect(int a, int b);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/load_result.h"
+
 namespace adv {
 
 class PathFinder;
@@ -62,13 +64,6 @@ class Vertex {
 
   int Slot = -1;
   std::vector<Edge> EdgeList;
-};
-
-// How a graph file load went.
-enum class GraphFileStatus {
-  Loaded,      // the file was read as it stands
-  Unreadable,  // the file could not be opened or read: the graph is empty, nothing reported
-  Repaired,    // the file had faults: one message line was written, the rest was loaded
 };
 
 class WalkGraph {
@@ -133,9 +128,9 @@ class WalkGraph {
   // weights come from the positions and depths just read. A file that cannot be read leaves
   // the graph empty and writes nothing; a damaged one writes one message line naming `path`
   // and its first fault, and keeps every entry that makes sense.
-  GraphFileStatus LoadGraph(const char* path, float zSize);
+  LoadResult LoadGraph(const char* path, float zSize);
   // The same over a file's bytes in memory; `name` stands for the file in the message.
-  GraphFileStatus LoadGraphFromMemory(const char* data, size_t size, const char* name, float zSize);
+  LoadResult LoadGraphFromMemory(const char* data, size_t size, const char* name, float zSize);
   // Writes the graph file through a temporary file renamed over `path`. False, with one
   // message line and the old file untouched, when it cannot be written.
   bool SaveGraph(const char* path) const;

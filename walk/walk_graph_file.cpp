@@ -98,14 +98,14 @@ class Faults {
     va_end(args);
   }
 
-  GraphFileStatus Finish() const {
-    if (Count == 0) return GraphFileStatus::Loaded;
+  LoadResult Finish() const {
+    if (Count == 0) return LoadResult::Loaded;
     if (Count == 1) {
       Warn("walk graph %s: %s", Name.c_str(), First.c_str());
     } else {
       Warn("walk graph %s: %s (%d faults in all)", Name.c_str(), First.c_str(), Count);
     }
-    return GraphFileStatus::Repaired;
+    return LoadResult::Repaired;
   }
 
  private:
@@ -157,12 +157,11 @@ const char* ValueOf(const Document* e) {
 }  // namespace
 
 struct WalkGraph::FileAccess {
-  static GraphFileStatus Read(WalkGraph& g, Document& doc, const char* name, float zSize);
+  static LoadResult Read(WalkGraph& g, Document& doc, const char* name, float zSize);
   static void Build(const WalkGraph& g, Document& doc);
 };
 
-GraphFileStatus WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const char* name,
-                                            float zSize) {
+LoadResult WalkGraph::FileAccess::Read(WalkGraph& g, Document& doc, const char* name, float zSize) {
   Faults faults(name);
   if (!doc.Find("graph")) {
     faults.Add("no \"graph\" entry");
@@ -280,22 +279,22 @@ void WalkGraph::FileAccess::Build(const WalkGraph& g, Document& doc) {
   doc.GoRoot();
 }
 
-GraphFileStatus WalkGraph::LoadGraph(const char* path, float zSize) {
+LoadResult WalkGraph::LoadGraph(const char* path, float zSize) {
   Clear();
   Document doc;
-  if (!path || !doc.Load(path)) return GraphFileStatus::Unreadable;
-  GraphFileStatus status = FileAccess::Read(*this, doc, path, zSize);
+  if (!path || !doc.Load(path)) return LoadResult::Missing;
+  LoadResult status = FileAccess::Read(*this, doc, path, zSize);
   FreeHint = 0;
   Changed();
   return status;
 }
 
-GraphFileStatus WalkGraph::LoadGraphFromMemory(const char* data, size_t size, const char* name,
-                                               float zSize) {
+LoadResult WalkGraph::LoadGraphFromMemory(const char* data, size_t size, const char* name,
+                                          float zSize) {
   Clear();
   Document doc;
   doc.LoadFromMemory(data ? data : "", data ? size : 0);
-  GraphFileStatus status = FileAccess::Read(*this, doc, name, zSize);
+  LoadResult status = FileAccess::Read(*this, doc, name, zSize);
   FreeHint = 0;
   Changed();
   return status;

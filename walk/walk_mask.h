@@ -3,7 +3,9 @@
 // walkable with path id k when frame 0 of action k is the first to cover it opaquely.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/video.h"
@@ -35,6 +37,14 @@ class WalkMask {
   // The path id of the point, or -1 where it is not walkable.
   int PathIdAt(int x, int y) const;
 
+  // Works out the path id of every point of the grid of cellW x cellH cells over the mask at
+  // once (each mask's pixels read row by row, one lock each), so that PathIdAt answers the
+  // grid's points from a table. One pass costs at most one check per grid point and mask;
+  // past kMaxGridChecks of them (1,000 actions over a 1 x 1 grid of 640 x 480 would need
+  // 307 million) it refuses, with one warning, and returns false.
+  static constexpr int64_t kMaxGridChecks = int64_t{1} << 27;
+  bool PrepareGrid(int cellW, int cellH);
+
  private:
   void Clear();
 
@@ -44,6 +54,10 @@ class WalkMask {
   std::vector<SurfaceView> Views;
   int W = 0;
   int H = 0;
+  std::string Name;
+  // PrepareGrid's table: the path id at each grid point, row by row; empty when not prepared.
+  std::vector<int> GridIds;
+  int CellW = 0, CellH = 0, Columns = 0, Rows = 0;
 };
 
 }  // namespace adv

@@ -80,7 +80,7 @@ TEST(ToolsRealInput, EditorPlacesJoinsSavesAndLoadsBackAGraph) {
   const std::string err = game.Read("err.txt");
   EXPECT_EQ(status, 0) << err;
   adv::WalkGraph saved;
-  ASSERT_EQ(saved.LoadGraph((game.Dir + "/walk.ptf").c_str(), 0.0f), adv::GraphFileStatus::Loaded)
+  ASSERT_EQ(saved.LoadGraph((game.Dir + "/walk.ptf").c_str(), 0.0f), adv::LoadResult::Loaded)
       << game.Read("out.txt") << err;
   // The first three vertices came back from the first file; the fourth joins the third.
   const int expected[4][2] = {{150, 420}, {400, 380}, {600, 450}, {700, 300}};
@@ -118,7 +118,7 @@ TEST(ToolsRealInput, EditorUndoesAndRedoesWithCtrlZAndCtrlY) {
       "x key alt+F4\n";
   ASSERT_EQ(game.Drive(DriverStart("Editor Undo") + steps + kDriverEnd), 0) << game.Read("err.txt");
   adv::WalkGraph saved;
-  ASSERT_EQ(saved.LoadGraph((game.Dir + "/walk.ptf").c_str(), 0.0f), adv::GraphFileStatus::Loaded);
+  ASSERT_EQ(saved.LoadGraph((game.Dir + "/walk.ptf").c_str(), 0.0f), adv::LoadResult::Loaded);
   ASSERT_EQ(saved.Count(), 2);
   EXPECT_EQ(saved.At(1)->X, 400);
   EXPECT_TRUE(saved.HasEdge(0, 1));

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/warning_capture.h"
 
 using namespace adv;
 
@@ -418,3 +420,84 @@ TEST(FileIo, NumberConversion) {
 }
 
 }  // namespace
+
+// Nothing without an end is read: a device, a pipe with no writer (which would block an open
+// for reading) and a folder are refused at once; so is a file past the limit of its kind,
+// however it got there (stated size, or growing while read). Each gives one warning.
+TEST(FileIo, ReadersRefuseEndlessAndOversizedFiles) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir.File("big.pyz");
+  {
+    // Sparse: one byte past the limit costs no disk.
+    const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(FileSizeLimit(FileKind::Text)) + 1), 0);
+    close(fd);
+  }
+  WriteFile(dir.File("small.ruq"), "1234");
+  struct Case {
+    std::string Path;
+    FileKind Kind;
+    LoadResult Expected;
+    const char* Warning;  // part of the one warning line; null: no warning
+  };
+  const Case cases[] = {
+      {"/dev/zero", FileKind::Text, LoadResult::NotAFile, "/dev/zero: not a regular file"},
+      {fifo, FileKind::Picture, LoadResult::NotAFile, "pipe: not a regular file; a picture"},
+      {dir.Dir(), FileKind::Text, LoadResult::NotAFile, "not a regular file"},
+      {big, FileKind::Text, LoadResult::TooLarge, "larger than 64 MiB, the limit for a text file"},
+      {dir.File("missing"), FileKind::Text, LoadResult::Missing, nullptr},
+      {dir.File("small.ruq"), FileKind::FramePack, LoadResult::Loaded, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    CaptureWarnings();
+    size_t length = 99;
+    LoadResult result = LoadResult::Damaged;
+    std::unique_ptr<char[]> data = ReadWholeFile(c.Path.c_str(), &length, c.Kind, &result);
+    const std::string warnings = CapturedWarnings();
+    EXPECT_EQ(result, c.Expected);
+    EXPECT_EQ(data != nullptr, c.Expected == LoadResult::Loaded);
+    EXPECT_EQ(length, c.Expected == LoadResult::Loaded ? 4u : 0u);
+    if (c.Warning) {
+      EXPECT_NE(warnings.find(c.Warning), std::string::npos) << warnings;
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    } else {
+      EXPECT_EQ(warnings, "");
+    }
+  }
+  // The loaders built on it: a number file and a text with a fallback do not block on a pipe.
+  int n = 7;
+  EXPECT_FALSE(ReadIntFile(n, fifo.c_str()));
+  EXPECT_EQ(n, 0);
+  String text;
+  EXPECT_TRUE(ReadOrCreateText(text, "/dev/zero", "fallback"));
+  EXPECT_STREQ(text.CStr(), "");
+}
+
+// A file whose size is not known in advance (those of /proc say 0) is read as it grows.
+TEST(FileIo, AFileOfUnknownSizeIsReadWhole) {
+  size_t length = 0;
+  LoadResult result = LoadResult::Damaged;
+  std::unique_ptr<char[]> status =
+      ReadWholeFile("/proc/self/status", &length, FileKind::Text, &result);
+  ASSERT_EQ(result, LoadResult::Loaded);  // a small one is read whole, though its size says 0
+  EXPECT_GT(length, 0u);
+  EXPECT_NE(std::string(status.get()).find("Name:"), std::string::npos);
+}
+
+// A writer sweeps what dead writers left anywhere in its folder, not only beside its target.
+TEST(SafeSave, AWriterSweepsItsFolder) {
+  TempDir dir;
+  const std::string left = dir.File("other.txt.advtmpAbC123");
+  WriteFile(left, "half");
+  WriteFile(dir.File("keep.tmpAbC123"), "not ours");
+  EXPECT_TRUE(WriteTextFile("x", dir.File("save.txt").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_EQ(CountEntries(dir.Dir()), 2);
+  WriteFile(left, "half");
+  SweepTemporaryFiles(dir.Dir().c_str());
+  EXPECT_FALSE(std::filesystem::exists(left));
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -416,3 +417,30 @@ TEST_F(FrameFilesTest, ViewLargerThanItsPixelsSavesTransparentPadding) {
 }
 
 }  // namespace
+
+// A small file announcing huge frames is refused whole once its frames together pass the
+// budget of one file, before any pixels are made: 16 frames of 8192 x 8192 in about 100 KB.
+TEST_F(FrameFilesTest, FramesPastTheFileBudgetAreRefusedBeforeAnyPixelsAreMade) {
+  const int side = 8192;
+  Bytes huge;
+  Header(&huge, 0, 0, side, side, true);
+  for (int64_t left = int64_t{side} * side; left > 0; left -= 0xFFFF) {
+    Le16(&huge, static_cast<uint32_t>(std::min<int64_t>(left, 0xFFFF)));
+    Le32(&huge, Argb(255, 1, 2, 3));
+  }
+  Bytes file;
+  Le32(&file, 16);
+  for (int i = 0; i < 16; ++i) file.insert(file.end(), huge.begin(), huge.end());
+  ASSERT_LT(file.size(), 120000u);
+  ASSERT_GT(16 * int64_t{side} * side, kMaxFilePixels);
+  std::vector<SurfaceView> frames(16);
+  CaptureWarnings();
+  EXPECT_EQ(LoadFramesFromMemory(FrameFormat::Ruq, file.data(), file.size(), frames.data(), 16,
+                                 "bomb.ruq"),
+            0);
+  const std::string warnings = CapturedWarnings();
+  EXPECT_NE(warnings.find("bomb.ruq: the frames need more than 268435456 pixels together"),
+            std::string::npos)
+      << warnings;
+  for (const SurfaceView& f : frames) EXPECT_EQ(f.Surface, nullptr);
+}

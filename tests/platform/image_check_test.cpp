@@ -131,7 +131,7 @@ TEST_F(PngLoadTest, DamagedFilesGiveOneMessageAndAnEmptyView) {
     WriteFile(path, c.Png);
     SurfaceView v = testvideo::MakeView(2, 2, true, 0);
     CaptureWarnings();
-    EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged) << c.Name;
+    EXPECT_EQ(LoadImage(&v, path.c_str()), LoadResult::Damaged) << c.Name;
     const std::string out = CapturedWarnings();
     EXPECT_EQ(out, "LoadImage: " + path + ": " + c.Why + "\n") << c.Name;
     EXPECT_EQ(v.Surface, nullptr) << c.Name;
@@ -145,7 +145,7 @@ TEST_F(PngLoadTest, GoodFilesLoadFromTheCheckedBytes) {
   WriteFile(path, PngOf(GoodPngChunks(3, 2, 0x11223380)) + "trailing");
   SurfaceView v;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kLoaded);
+  EXPECT_EQ(LoadImage(&v, path.c_str()), LoadResult::Loaded);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_NE(v.Surface, nullptr);
   EXPECT_EQ(v.W, 3);
@@ -164,7 +164,7 @@ TEST_F(PngLoadTest, UndecodableDataIsNamedToo) {
   WriteFile(path, "just some words");
   SurfaceView v;
   CaptureWarnings();
-  EXPECT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kDamaged);
+  EXPECT_EQ(LoadImage(&v, path.c_str()), LoadResult::Damaged);
   const std::string out = CapturedWarnings();
   EXPECT_EQ(out.rfind("LoadImage: " + path + ": ", 0), 0u) << out;
   EXPECT_EQ(out.find('\n'), out.size() - 1) << out;

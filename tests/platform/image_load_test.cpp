@@ -131,7 +131,7 @@ TEST_F(PictureLoad, EveryKindOfPictureReadsBackAsAnIndependentDecoderReadsIt) {
     const std::string want = DecodedByImageMagick(path);
 
     SurfaceView v;
-    ASSERT_EQ(LoadImage(&v, path.c_str()), ImageLoad::kLoaded);
+    ASSERT_EQ(LoadImage(&v, path.c_str()), LoadResult::Loaded);
     ASSERT_EQ(want.size(), static_cast<size_t>(v.W) * v.H * 4);
     int wrong = 0;
     for (int y = 0; y < v.H; ++y) {

@@ -244,7 +244,7 @@ TEST_F(Video, FailedBmpSaveNamesTheFileAndKeepsTheOldOne) {
   }
   ASSERT_TRUE(SaveBmp(v.Surface, path));
   SurfaceView back;
-  EXPECT_EQ(LoadImage(&back, path), ImageLoad::kLoaded);
+  EXPECT_EQ(LoadImage(&back, path), LoadResult::Loaded);
   EXPECT_EQ(back.W, 3);
   EXPECT_EQ(back.H, 2);
   std::remove(path);

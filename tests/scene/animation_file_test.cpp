@@ -196,8 +196,8 @@ TEST_F(AnimationFileTest, BadInputGivesOneLineAndADefinedAnimation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 60));
     Animation anim;
-    const ImageLoad result = LoadDescription(anim, c.Text, Source);
-    EXPECT_EQ(result, *c.Message ? ImageLoad::kDamaged : ImageLoad::kLoaded);
+    const LoadResult result = LoadDescription(anim, c.Text, Source);
+    EXPECT_EQ(result, *c.Message ? LoadResult::Damaged : LoadResult::Loaded);
     const std::string out = Output();
     if (*c.Message) {
       EXPECT_EQ(out.find("animation test.pyz: "), 0u) << out;
@@ -247,7 +247,7 @@ TEST_F(AnimationFileTest, WhatSaveWritesReadsBackWithoutComplaint) {
     action->AddFrame(c.Picture ? &anim.FrameImages[0] : nullptr, c.Picture ? 0 : -1, c.Frame, 1, 2);
     if (c.Sound) action->SetSound(0, c.Sound);
     Animation back;
-    EXPECT_EQ(LoadDescription(back, anim.DescriptionText(), Source), ImageLoad::kLoaded);
+    EXPECT_EQ(LoadDescription(back, anim.DescriptionText(), Source), LoadResult::Loaded);
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(Shape(back), c.Shape);
     if (HasFailure()) return;  // the report is in the captured output the next case reads
@@ -268,7 +268,7 @@ TEST_F(AnimationFileTest, AnUnreadableDescriptionLeavesTheAnimationEmptyAndSilen
   Animation anim;
   LoadDescription(anim, Description({2}, 1), Source);
   anim.SetPos(5, 5);
-  EXPECT_EQ(anim.LoadFrom("nosuch.pyz", Source), ImageLoad::kMissing);
+  EXPECT_EQ(anim.LoadFrom("nosuch.pyz", Source), LoadResult::Missing);
   EXPECT_EQ(anim.NofActions(), 0);
   EXPECT_EQ(anim.GetRawX(), 0);
   EXPECT_EQ(Output(), "");

@@ -26,14 +26,14 @@ class MemorySource : public AnimationFileSource {
     *text = it->second;
     return true;
   }
-  ImageLoad LoadPicture(const char* path, SurfaceView* out) override {
+  LoadResult LoadPicture(const char* path, SurfaceView* out) override {
     Pictures.push_back(path);
     const std::string name(path);
-    if (name.rfind("missing", 0) == 0) return ImageLoad::kMissing;
+    if (name.rfind("missing", 0) == 0) return LoadResult::Missing;
     int colour = 0;
     if (name.size() > 1 && name[0] == 'p') colour = std::atoi(name.c_str() + 1);
     *out = MakeView(4, 4, true, Argb(255, colour, 0, 0));
-    return ImageLoad::kLoaded;
+    return LoadResult::Loaded;
   }
   bool LoadPacked(const char* path, FrameFormat format, std::vector<SurfaceView>* frames) override {
     Packed.push_back(std::string(path) + (format == FrameFormat::R16 ? " r16" : " ruq"));
@@ -98,8 +98,8 @@ inline std::string Description(const std::vector<int>& frames, int delay,
   return text;
 }
 
-inline ImageLoad LoadDescription(Animation& anim, const std::string& text, MemorySource& source,
-                                 const char* dir = "anims/") {
+inline LoadResult LoadDescription(Animation& anim, const std::string& text, MemorySource& source,
+                                  const char* dir = "anims/") {
   return anim.LoadText(text.data(), text.size(), dir, "test.pyz", source);
 }
 

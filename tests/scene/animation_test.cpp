@@ -479,7 +479,7 @@ TEST_F(AnimationTest, ClearingOrReplacingTheFramesLeavesNothingDrawingTheOldPixe
     for (const bool filtered : {false, true}) {
       SCOPED_TRACE(std::string(c.What) + (filtered ? ", through a filter" : ""));
       Animation anim;
-      ASSERT_EQ(anim.LoadFrom("anims/good.pyz", Source), ImageLoad::kLoaded);
+      ASSERT_EQ(anim.LoadFrom("anims/good.pyz", Source), LoadResult::Loaded);
       anim.Play(0);
       Filter filter;
       if (filtered) {
@@ -514,7 +514,7 @@ TEST_F(AnimationTest, PositionsAtTheEndsOfTheIntRangeWrap) {
       "<files> 2 p1 p2\n<action> far\n\t<f> 0 a 2147483647 -2147483648\n"
       "\t<f> 1 b -1 2147483647\n";
   Animation anim;
-  ASSERT_EQ(LoadDescription(anim, text, Source), ImageLoad::kLoaded);
+  ASSERT_EQ(LoadDescription(anim, text, Source), LoadResult::Loaded);
   anim.SetPos(5, kMin);
   EXPECT_EQ(anim.GetOffsetX(), kMax);
   EXPECT_EQ(anim.GetPx(), kMin + 4);  // 5 + INT_MAX

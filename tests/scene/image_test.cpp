@@ -202,12 +202,12 @@ TEST_F(ImageTest, FailedLoadsLeaveAnEmptyImage) {
   WriteFile("obraz_bad.png", testmedia::WithBadCrc(testmedia::GoodPng(), 0));
   struct Case {
     const char* Path;
-    ImageLoad Result;
-  } cases[] = {{"obraz_missing.ruq", ImageLoad::kMissing},
-               {"obraz_bad.ruq", ImageLoad::kDamaged},
-               {"obraz_empty.ruq", ImageLoad::kDamaged},
-               {"obraz_missing.png", ImageLoad::kMissing},
-               {"obraz_bad.png", ImageLoad::kDamaged}};
+    LoadResult Result;
+  } cases[] = {{"obraz_missing.ruq", LoadResult::Missing},
+               {"obraz_bad.ruq", LoadResult::Damaged},
+               {"obraz_empty.ruq", LoadResult::Damaged},
+               {"obraz_missing.png", LoadResult::Missing},
+               {"obraz_bad.png", LoadResult::Damaged}};
   // The lowest image is what a search over empty space gives.
   auto floor = Solid(1, 1, Argb(255, 1, 1, 1), kScreenW - 1, kScreenH - 1);
   floor->SetZ(-1);

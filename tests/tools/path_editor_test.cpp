@@ -404,7 +404,7 @@ TEST_F(PathEditorTest, SavingAfterPanningIsRelativeToTheBackground) {
   Key(*e, SDLK_RETURN);
   EXPECT_EQ(e->Background->GetPx(), 0);
   WalkGraph saved;
-  ASSERT_EQ(saved.LoadGraph(Graph.c_str(), 0.0f), GraphFileStatus::Loaded);
+  ASSERT_EQ(saved.LoadGraph(Graph.c_str(), 0.0f), LoadResult::Loaded);
   ASSERT_EQ(saved.Count(), 2);
   EXPECT_EQ(saved.At(0)->X, 100);
   EXPECT_EQ(saved.At(0)->Y, 100);

@@ -85,7 +85,7 @@ TEST(WalkGraphFile, SavesItsTextFormatAndLoadsItBack) {
   back.Add(9, 9);  // loading replaces what was there
   std::string messages;
   messages =
-      MessagesOf([&] { EXPECT_EQ(back.LoadGraph(path.c_str(), 100.0f), GraphFileStatus::Loaded); });
+      MessagesOf([&] { EXPECT_EQ(back.LoadGraph(path.c_str(), 100.0f), LoadResult::Loaded); });
   EXPECT_EQ(messages, "");
   ASSERT_EQ(back.Count(), 5);
   EXPECT_EQ(back.At(2), nullptr);
@@ -122,7 +122,7 @@ TEST(WalkGraphFile, EmptyGraphRoundTrip) {
   back.Add(1, 1);
   std::string messages = MessagesOf([&] {
     EXPECT_EQ(back.LoadGraphFromMemory(text.data(), text.size(), "empty", 0.0f),
-              GraphFileStatus::Loaded);
+              LoadResult::Loaded);
   });
   EXPECT_EQ(messages, "");
   EXPECT_EQ(back.Count(), 0);
@@ -147,8 +147,7 @@ TEST(WalkGraphFile, BuiltGridSurvivesTheFile) {
   ASSERT_GT(VertexCount(g), 50);
   const std::string text = g.GraphText();
   WalkGraph back;
-  ASSERT_EQ(back.LoadGraphFromMemory(text.data(), text.size(), "grid", 0.0f),
-            GraphFileStatus::Loaded);
+  ASSERT_EQ(back.LoadGraphFromMemory(text.data(), text.size(), "grid", 0.0f), LoadResult::Loaded);
   // The same vertices and edges; edges come back in the order of the file's lines, and from
   // then on a save and load changes nothing.
   const std::string again = back.GraphText();
@@ -164,8 +163,8 @@ TEST(WalkGraphFile, UnreadableFileLeavesAnEmptyGraphSilently) {
   WalkGraph g;
   g.Add(1, 1);
   std::string messages = MessagesOf([&] {
-    EXPECT_EQ(g.LoadGraph("/nonexistent/folder/room.ptf", 0.0f), GraphFileStatus::Unreadable);
-    EXPECT_EQ(g.LoadGraph(nullptr, 0.0f), GraphFileStatus::Unreadable);
+    EXPECT_EQ(g.LoadGraph("/nonexistent/folder/room.ptf", 0.0f), LoadResult::Missing);
+    EXPECT_EQ(g.LoadGraph(nullptr, 0.0f), LoadResult::Missing);
   });
   EXPECT_EQ(messages, "");
   EXPECT_EQ(g.Count(), 0);
@@ -244,68 +243,67 @@ TEST(WalkGraphFile, DamagedFilesGiveOneMessageLineAndKeepWhatMakesSense) {
   struct Case {
     const char* what;
     std::string text;
-    GraphFileStatus status;
+    LoadResult status;
     int count, vertices, edges;
     const char* message;  // part of the one message line; null: no message
   };
   const Case cases[] = {
-      {"empty file", "", GraphFileStatus::Repaired, 0, 0, 0, "no \"graph\" entry"},
-      {"not a document", "graph 3", GraphFileStatus::Repaired, 0, 0, 0, "no \"graph\" entry"},
-      {"count not a number", Doc("three", &threeV, &chainE), GraphFileStatus::Repaired, 0, 0, 0,
+      {"empty file", "", LoadResult::Repaired, 0, 0, 0, "no \"graph\" entry"},
+      {"not a document", "graph 3", LoadResult::Repaired, 0, 0, 0, "no \"graph\" entry"},
+      {"count not a number", Doc("three", &threeV, &chainE), LoadResult::Repaired, 0, 0, 0,
        "not a number"},
-      {"negative count", Doc("-3", &threeV, &chainE), GraphFileStatus::Repaired, 0, 0, 0,
+      {"negative count", Doc("-3", &threeV, &chainE), LoadResult::Repaired, 0, 0, 0,
        "negative slot count -3"},
-      {"count 0 is an empty graph", Doc("0", &threeV, &chainE), GraphFileStatus::Loaded, 0, 0, 0,
+      {"count 0 is an empty graph", Doc("0", &threeV, &chainE), LoadResult::Loaded, 0, 0, 0,
        nullptr},
       {"huge count keeps the slots the vertices fill", Doc("2000000000", &threeV, &chainE),
-       GraphFileStatus::Repaired, 3, 3, 4, "over the limit"},
-      {"count past the int range", Doc("99999999999", &threeV, &chainE), GraphFileStatus::Repaired,
-       0, 0, 0, "not a number"},
-      {"no vertex entry", Doc("3", nullptr, &chainE), GraphFileStatus::Repaired, 3, 0, 0,
+       LoadResult::Repaired, 3, 3, 4, "over the limit"},
+      {"count past the int range", Doc("99999999999", &threeV, &chainE), LoadResult::Repaired, 0, 0,
+       0, "not a number"},
+      {"no vertex entry", Doc("3", nullptr, &chainE), LoadResult::Repaired, 3, 0, 0,
        "no \"vertex\" entry"},
-      {"no edge entry", Doc("3", &threeV, nullptr), GraphFileStatus::Repaired, 3, 3, 0,
+      {"no edge entry", Doc("3", &threeV, nullptr), LoadResult::Repaired, 3, 3, 0,
        "no \"edge\" entry"},
-      {"vertex line with four fields", Doc("3", &fourFields, &chainE), GraphFileStatus::Repaired, 3,
-       3, 4, "not five numbers"},
-      {"NaN depth", Doc("3", &nanZ, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"vertex line with four fields", Doc("3", &fourFields, &chainE), LoadResult::Repaired, 3, 3,
+       4, "not five numbers"},
+      {"NaN depth", Doc("3", &nanZ, &chainE), LoadResult::Repaired, 3, 3, 4, "not five numbers"},
+      {"infinite depth", Doc("3", &infZ, &chainE), LoadResult::Repaired, 3, 3, 4,
        "not five numbers"},
-      {"infinite depth", Doc("3", &infZ, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"depth past the float range", Doc("3", &hugeZ, &chainE), LoadResult::Repaired, 3, 3, 4,
        "not five numbers"},
-      {"depth past the float range", Doc("3", &hugeZ, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"x past the int range", Doc("3", &hugeX, &chainE), LoadResult::Repaired, 3, 3, 4,
        "not five numbers"},
-      {"x past the int range", Doc("3", &hugeX, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
-       "not five numbers"},
-      {"vertex outside the table", Doc("3", &outside, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"vertex outside the table", Doc("3", &outside, &chainE), LoadResult::Repaired, 3, 3, 4,
        "names slot 3, outside the 3 slots (2 faults in all)"},
-      {"vertex given twice", Doc("3", &twice, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"vertex given twice", Doc("3", &twice, &chainE), LoadResult::Repaired, 3, 3, 4,
        "gives slot 1 again"},
-      {"bad edge lines add nothing", Doc("3", &threeV, &badE), GraphFileStatus::Repaired, 3, 3, 4,
+      {"bad edge lines add nothing", Doc("3", &threeV, &badE), LoadResult::Repaired, 3, 3, 4,
        "\"e\" entry 4 is not two numbers (4 faults in all)"},
-      {"edge to an empty slot", Doc("3", &emptySlotV, &toEmptyE), GraphFileStatus::Repaired, 3, 2,
+      {"edge to an empty slot", Doc("3", &emptySlotV, &toEmptyE), LoadResult::Repaired, 3, 2,
        2, "joins slot 1, which holds no vertex"},
-      {"blanks are read as a scanner would", Doc("3", &loose, &chainE), GraphFileStatus::Loaded, 3,
+      {"blanks are read as a scanner would", Doc("3", &loose, &chainE), LoadResult::Loaded, 3,
        3, 4, nullptr},
-      {"a vertex line of six numbers", Doc("3", &sixNumbers, &chainE), GraphFileStatus::Repaired, 3,
+      {"a vertex line of six numbers", Doc("3", &sixNumbers, &chainE), LoadResult::Repaired, 3,
        3, 4, "\"v\" entry 1 holds more than five numbers (index x y z pathid)"},
       {"trailing words after a vertex", Doc("3", &trailingWords, &chainE),
-       GraphFileStatus::Repaired, 3, 3, 4, "\"v\" entry 3 holds more than five numbers"},
-      {"a path id of 0.5", Doc("3", &halfPathId, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+       LoadResult::Repaired, 3, 3, 4, "\"v\" entry 3 holds more than five numbers"},
+      {"a path id of 0.5", Doc("3", &halfPathId, &chainE), LoadResult::Repaired, 3, 3, 4,
        "\"v\" entry 1: its last number is not a whole number; 0 is kept"},
       {"an edge line of three numbers", Doc("3", &threeV, &threeNumberEdge),
-       GraphFileStatus::Repaired, 3, 3, 6, "\"e\" entry 4 holds more than two numbers"},
-      {"a slot count of 3.5", Doc("3.5", &threeV, &chainE), GraphFileStatus::Repaired, 3, 3, 4,
+       LoadResult::Repaired, 3, 3, 6, "\"e\" entry 4 holds more than two numbers"},
+      {"a slot count of 3.5", Doc("3.5", &threeV, &chainE), LoadResult::Repaired, 3, 3, 4,
        "the \"graph\" slot count: its last number is not a whole number; 3 is kept"},
-      {"no edges at all", Doc("3", &threeV, &none), GraphFileStatus::Loaded, 3, 3, 0, nullptr},
+      {"no edges at all", Doc("3", &threeV, &none), LoadResult::Loaded, 3, 3, 0, nullptr},
       {"truncated in the middle", Doc("3", &threeV, &chainE).substr(0, 64),
-       GraphFileStatus::Repaired, 3, 2, 0, "no \"edge\" entry"},
+       LoadResult::Repaired, 3, 2, 0, "no \"edge\" entry"},
       {"truncated inside a vertex line", Doc("3", &threeV, &chainE).substr(0, 60),
-       GraphFileStatus::Repaired, 3, 1, 0,
+       LoadResult::Repaired, 3, 1, 0,
        "\"v\" entry 1 is not five numbers (index x y z pathid) (2 faults in all)"},
   };
   for (const Case& c : cases) {
     WalkGraph g;
     g.Add(5, 5);
-    GraphFileStatus status{};
+    LoadResult status{};
     std::string messages = MessagesOf(
         [&] { status = g.LoadGraphFromMemory(c.text.data(), c.text.size(), "room.ptf", 0.0f); });
     EXPECT_EQ(status, c.status) << c.what;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/animation.h"
@@ -210,6 +213,63 @@ TEST_F(BuildTest, CopyingAnotherPathsGraph) {
   EXPECT_EQ(MessagesOf([&] { EXPECT_FALSE(Walker->CopyGraphOf(src, 240)); }),
             "path p copy: step 240 outside 0 .. 240\n");
   EXPECT_FALSE(Walker->CopyGraphOf(*Walker, 6));  // from itself: reset first, so nothing
+}
+
+}  // namespace
+}  // namespace walktest
+
+namespace walktest {
+namespace {
+
+// The table PrepareGrid makes answers every grid point as the point-by-point test does, for
+// masks that overlap, reach past the screen's corners, have clear pixels and views larger
+// than their pixels, at several cell sizes.
+TEST_F(BuildTest, ThePreparedGridAnswersAsEachPointDoes) {
+  SurfaceView ring = testvideo::MakeView(40, 30, true, testvideo::Argb(255, 9, 9, 9));
+  SDL_Rect hole{10, 8, 20, 14};
+  SDL_FillRect(ring.Surface, &hole, 0);
+  SurfaceView half = testvideo::MakeView(25, 50, true, testvideo::Argb(128, 1, 2, 3));
+  SDL_Rect clear{0, 25, 25, 25};
+  SDL_FillRect(half.Surface, &clear, 0);
+  const int places[][3] = {{0, 0, 0}, {1, -7, -3}, {0, 300, 220}, {1, 17, 11}, {0, 13, 2}};
+  for (const auto& cells : {std::pair{1, 1}, {3, 2}, {10, 7}, {50, 50}}) {
+    SCOPED_TRACE(std::to_string(cells.first) + " x " + std::to_string(cells.second));
+    auto animation = std::make_unique<Animation>();
+    for (size_t k = 0; k < std::size(places); ++k) {
+      AnimationAction* action = animation->AddAction(("a" + std::to_string(k)).c_str());
+      action->AddFrame(places[k][0] ? &half : &ring, places[k][0], "f", places[k][1], places[k][2]);
+    }
+    WalkMask mask;
+    ASSERT_TRUE(mask.Take(std::move(animation)));
+    std::vector<int> each;
+    for (int y = 0; y <= mask.Height(); y += cells.second)
+      for (int x = 0; x <= mask.Width(); x += cells.first) each.push_back(mask.PathIdAt(x, y));
+    ASSERT_TRUE(mask.PrepareGrid(cells.first, cells.second));
+    std::vector<int> prepared;
+    for (int y = 0; y <= mask.Height(); y += cells.second)
+      for (int x = 0; x <= mask.Width(); x += cells.first) prepared.push_back(mask.PathIdAt(x, y));
+    EXPECT_EQ(prepared, each);
+    if (cells.first <= 3) {
+      EXPECT_GT(std::count(each.begin(), each.end(), 3), 0);  // the fourth mask shows
+    }
+  }
+}
+
+// A build that would check more points than the limit is refused with one warning, at once.
+TEST_F(BuildTest, AMaskPastTheCheckLimitIsRefused) {
+  WriteBmp(Dir.File("big.bmp"), 640, 480);
+  std::string text = "<files> 1 " + Dir.File("big.bmp");
+  for (int k = 0; k < 1000; ++k) text += "\n<action> a" + std::to_string(k) + " <f> 0 f 0 0";
+  WriteFile(Dir.File("many.pyz"), text);
+  const std::string out =
+      MessagesOf([&] { EXPECT_FALSE(Walker->Build(Dir.File("many.pyz").c_str(), 1, 1, 4, 0)); });
+  EXPECT_NE(out.find("1000 masks over 641 x 481 grid points need more than 134217728 checks"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Walker->Graph.Count(), 0);
+  // Larger cells take it.
+  EXPECT_TRUE(Walker->Build(Dir.File("many.pyz").c_str(), 4, 4, 4, 0));
+  EXPECT_GT(Walker->Graph.Count(), 0);
 }
 
 }  // namespace
