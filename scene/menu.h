@@ -52,7 +52,7 @@ class Menu : public Image {
   explicit Menu(const char* path = nullptr, ScriptClass* cls = nullptr);
   ~Menu() override;
 
-  // Builds the menu from a definition file (everything built before is dropped). kMissing, with
+  // Builds the menu from a definition file (everything built before is dropped). Missing, with
   // one message line, when the file cannot be read; the menu is then empty.
   LoadResult Load(const char* path) override;
   // The same from the bytes of a definition file (`source` names it in messages).
