@@ -54,7 +54,7 @@ namespace adv {
   X(kEngineMkdir, "mkdir", "", engine_mkdir, "path: create the folder; push 0 or -1")             \
   X(kEngineChdir, "chdir", "", engine_chdir, "path: change the working folder; push 0 or -1")     \
   X(kEngineMkdirs, "mkdirs", "", engine_mkdirs,                                                   \
-    "path: create the folder and any missing folders above it; push 0 or -1") \
+    "path: create the folder and any missing folders above it; push 0 or -1")                     \
   X(kEngineAssert, "assert", "", engine_assert,                                                   \
     "value, text: a failed check when value is 0 (a replay ends with status 1, a run warns)")
 
