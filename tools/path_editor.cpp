@@ -1066,21 +1066,11 @@ std::string PathEditor::StatusLine() {
 }
 
 void PathEditor::RefreshStatus() {
-  if (!StatusBar || !StatusBar->IsVisible()) return;
-  const std::string line = StatusLine();
-  const char* now = StatusBar->GetText();
-  if (line != (now ? now : "")) StatusBar->SetText(line.c_str());
+  if (StatusBar && StatusBar->IsVisible()) ShowStatusLine(StatusBar.get(), StatusLine());
 }
 
 void PathEditor::ToggleStatusBar() {
-  if (StatusBar->IsVisible()) {
-    StatusBar->Hide();
-    StatusPanel->Hide();
-  } else {
-    StatusBar->Show();
-    StatusPanel->Show();
-    RefreshStatus();
-  }
+  if (adv::ToggleStatusBar(StatusBar.get(), StatusPanel.get())) RefreshStatus();
   RequestRedraw();
 }
 

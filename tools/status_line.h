@@ -7,6 +7,15 @@
 
 namespace adv {
 
+class Canvas;
+class Text;
+
 std::string FormatText(const char* format, va_list args);
+
+// Puts `line` on the bar when it is shown and says something new (a text re-renders on every
+// change, so an unchanged line is left alone).
+void ShowStatusLine(Text* bar, const std::string& line);
+// Hides the bar with its panel, or shows both again; true when they are shown afterwards.
+bool ToggleStatusBar(Text* bar, Canvas* panel);
 
 }  // namespace adv
