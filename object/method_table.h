@@ -67,13 +67,7 @@ constexpr MethodHandler HandlerOf() {
 }
 
 #define METHOD_ENUM(constant, ...) constant,
-#define METHOD_ROWS(...) METHOD_ROW_PICK(__VA_ARGS__, METHOD_ROW_CODE, METHOD_ROW_DOC)(__VA_ARGS__)
-#define METHOD_ROW_PICK(constant, name, alias, handler, doc, row, ...) row
-#define METHOD_ROW_CODE(constant, name, alias, handler, doc) \
-  {name, alias, doc, HandlerOf<handler>()},
-// The older four-column row X(constant, name, alias, doc), without a handler: a type whose
-// rows have this form still answers through its own CallBuiltin override.
-#define METHOD_ROW_DOC(constant, name, alias, doc) {name, alias, doc, nullptr},
+#define METHOD_ROWS(constant, name, alias, handler, doc) {name, alias, doc, HandlerOf<handler>()},
 
 // The dispatch side of a table: row `number`'s handler, or the type's answer to an unknown
 // number. ScriptObject::CallBuiltin calls it.

@@ -35,97 +35,110 @@ MethodTrie::Node* FindForAdd(ScriptObject* o, const char* name) {
   }
   return nullptr;
 }
+// Enters the object in the running game's variables under `name`; `method` names the caller in
+// the message when no game runs.
+void EnterInGameVars(ScriptObject& obj, const String& name, const char* method) {
+  ScriptObject* game = gInterpreter->Game;
+  if (!game) ScriptFatal("%s: no game is running", method);
+  if (game->FindVar(name.CStr()) || !game->AddVar(name.CStr(), &obj, false))
+    ScriptFatal("there's already declared object %s", name.CStr());
+}
 }  // namespace
 
-void Interpreter::CallCommon(ScriptObject* obj, int number) {
-  switch (number) {
-    case kCommonGetName:
-      PushString(obj->Name.CStr() ? obj->Name.CStr() : "");
-      break;
-    case kCommonAddMethod: {
-      String methodName = PopString();
-      String newName = PopString();
-      MethodTrie::Node* found = FindForAdd(ActiveObj, methodName.CStr());
-      if (!found) found = FindForAdd(Game, methodName.CStr());
-      if (!found && GlobalClass) {
-        auto* n = GlobalClass->Methods.Find(methodName.CStr());
-        if (n && n->Value != kMethodNone) found = n;
-      }
-      if (!found || found->Value != kMethodScript) break;
-      if (!obj->AddedMethods) obj->AddedMethods = std::make_unique<ScriptClass>("");
-      auto* node = obj->AddedMethods->Methods.Insert(newName.CStr());
-      if (!node) break;
-      if (node->Payload && node->Owned) ScriptFatal("method %s already in use", newName.CStr());
-      node->Value = kMethodScript;
-      node->Payload = found->Payload;
-      node->Owned = false;
-      ++gMethodEpoch;
-      int ev = EventNames.FindValue(newName.CStr());
-      if (ev >= 0) obj->EnableEvent(ev);
-      break;
-    }
-    case kCommonGetIdObj:
-      PushInt(obj->Id);
-      break;
-    case kCommonAddToGameVars:
-    case kCommonBuildFullName: {
-      String name = number == kCommonAddToGameVars ? String(PopString()) : FullName(obj);
-      if (!Game)
-        ScriptFatal("%s: no game is running",
-                    number == kCommonAddToGameVars ? "addtogamevars" : "buildfullname");
-      if (Game->FindVar(name.CStr()) || !Game->AddVar(name.CStr(), obj, false))
-        ScriptFatal("there's already declared object %s", name.CStr());
-      break;
-    }
-    case kCommonGetBuilderName: {
-      ScriptObject* b = obj->GetBuilder();
-      PushString(b ? (b->Name.CStr() ? b->Name.CStr() : "") : "null");
-      break;
-    }
-    case kCommonGetFullName:
-      PushString(FullName(obj));
-      break;
-    case kCommonSetName: {
-      String name = PopString();
-      obj->SetName(name.CStr());
-      break;
-    }
-    case kCommonPrintVars:
-      obj->Vars.Walk([](const char* name, VarTrie::Node* node) {
-        if (node->Payload && node->Payload->Obj) EngineMessage("\n%s", name);
-      });
-      break;
-    case kCommonPrintMethods: {
-      auto print = [](const char* name, MethodTrie::Node* node) {
-        if (node->Value != kMethodNone) EngineMessage("\n%s", name);
-      };
-      if (obj->Class) obj->Class->Methods.Walk(print);
-      if (obj->AddedMethods) obj->AddedMethods->Methods.Walk(print);
-      break;
-    }
-    case kCommonHasVar: {
-      const char* name = PopString();
-      PushInt(obj->FindVar(name) ? 1 : 0);
-      break;
-    }
-    case kCommonGetType:
-      PushString(obj->Class && obj->Class->Name.CStr() ? obj->Class->Name.CStr() : "");
-      break;
-    case kCommonMethodName:
-      PushString(CurrentMethod);
-      break;
-    case kCommonHasMet: {
-      const char* name = PopString();
-      PushInt(obj->Class && obj->Class->Methods.FindValue(name) != kMethodNone ? 1 : 0);
-      break;
-    }
-    case kCommonHasAddedMet: {
-      const char* name = PopString();
-      PushInt(obj->AddedMethods && obj->AddedMethods->Methods.FindValue(name) == kMethodScript ? 1
-                                                                                               : 0);
-      break;
-    }
+void common_getname(ScriptObject& obj) {
+  PushString(obj.Name.CStr() ? obj.Name.CStr() : "");
+}
+
+void common_addmethod(ScriptObject& obj) {
+  Interpreter& I = *gInterpreter;
+  String methodName = PopString();
+  String newName = PopString();
+  MethodTrie::Node* found = FindForAdd(I.ActiveObj, methodName.CStr());
+  if (!found) found = FindForAdd(I.Game, methodName.CStr());
+  if (!found && I.GlobalClass) {
+    auto* n = I.GlobalClass->Methods.Find(methodName.CStr());
+    if (n && n->Value != kMethodNone) found = n;
   }
+  if (!found || found->Value != kMethodScript) return;
+  if (!obj.AddedMethods) obj.AddedMethods = std::make_unique<ScriptClass>("");
+  auto* node = obj.AddedMethods->Methods.Insert(newName.CStr());
+  if (!node) return;
+  if (node->Payload && node->Owned) ScriptFatal("method %s already in use", newName.CStr());
+  node->Value = kMethodScript;
+  node->Payload = found->Payload;
+  node->Owned = false;
+  ++gMethodEpoch;
+  int ev = I.EventNames.FindValue(newName.CStr());
+  if (ev >= 0) obj.EnableEvent(ev);
+}
+
+void common_getidobj(ScriptObject& obj) {
+  PushInt(obj.Id);
+}
+
+void common_addtogamevars(ScriptObject& obj) {
+  EnterInGameVars(obj, String(PopString()), "addtogamevars");
+}
+
+void common_getbuildername(ScriptObject& obj) {
+  ScriptObject* b = obj.GetBuilder();
+  PushString(b ? (b->Name.CStr() ? b->Name.CStr() : "") : "null");
+}
+
+void common_getfullname(ScriptObject& obj) {
+  PushString(FullName(&obj));
+}
+
+void common_buildfullname(ScriptObject& obj) {
+  EnterInGameVars(obj, FullName(&obj), "buildfullname");
+}
+
+void common_setname(ScriptObject& obj) {
+  String name = PopString();
+  obj.SetName(name.CStr());
+}
+
+void common_printvars(ScriptObject& obj) {
+  obj.Vars.Walk([](const char* name, VarTrie::Node* node) {
+    if (node->Payload && node->Payload->Obj) EngineMessage("\n%s", name);
+  });
+}
+
+void common_printmethods(ScriptObject& obj) {
+  auto print = [](const char* name, MethodTrie::Node* node) {
+    if (node->Value != kMethodNone) EngineMessage("\n%s", name);
+  };
+  if (obj.Class) obj.Class->Methods.Walk(print);
+  if (obj.AddedMethods) obj.AddedMethods->Methods.Walk(print);
+}
+
+void common_hasvar(ScriptObject& obj) {
+  const char* name = PopString();
+  PushInt(obj.FindVar(name) ? 1 : 0);
+}
+
+void common_gettype(ScriptObject& obj) {
+  PushString(obj.Class && obj.Class->Name.CStr() ? obj.Class->Name.CStr() : "");
+}
+
+void common_methodname(ScriptObject&) {
+  PushString(Interpreter::CurrentMethod);
+}
+
+void common_hasmet(ScriptObject& obj) {
+  const char* name = PopString();
+  PushInt(obj.Class && obj.Class->Methods.FindValue(name) != kMethodNone ? 1 : 0);
+}
+
+void common_hasaddedmet(ScriptObject& obj) {
+  const char* name = PopString();
+  PushInt(obj.AddedMethods && obj.AddedMethods->Methods.FindValue(name) == kMethodScript ? 1 : 0);
+}
+
+const MethodRow kCommonRows[kCommonMethodCount] = {COMMON_METHODS(METHOD_ROWS)};
+
+void Interpreter::CallCommon(ScriptObject* obj, int number) {
+  kCommonRows[number].Handler(*obj);
 }
 
 // ---------------------------------------------------------------------------------------------

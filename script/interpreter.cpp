@@ -42,8 +42,6 @@ std::vector<BuiltinGlobal>& GlobalRegistry() {
   return list;
 }
 
-const MethodRow kCommonRows[] = {COMMON_METHODS(METHOD_ROWS)};
-
 // The order in which the scene and data types register their methods.
 const int kRegisterOrder[] = {kKindFont,   kKindAnima, kKindImg,    kKindSnd,
                               kKindVector, kKindDb,    kKindText,   kKindMenu,
