@@ -30,16 +30,16 @@ inline std::string FontPath() {
 // The start of every driver: starts the engine in the background and waits for its window,
 // whose title is `title`; then $win and $pid are set and `step` runs an xdotool command and
 // leaves the engine a few frames to take it in. On a loaded machine the fresh X server may
-// refuse the first connection: an engine that ends before its window shows is started once
-// more.
+// refuse the first connections: an engine that ends before its window shows is started again,
+// up to five times, waiting a second longer each time; what it wrote is shown when none shows.
 // `options` go before the game folder on the engine's command line.
 inline std::string DriverStart(const std::string& title, const std::string& options = "") {
   return "set -u\n"
          "x() { timeout 10 xdotool \"$@\"; }\n"
          "for i in $(seq 100); do x getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done\n"
          "win=\n"
-         "for attempt in 1 2 3; do\n"
-         "  sleep 1\n"
+         "for attempt in 1 2 3 4 5; do\n"
+         "  sleep $attempt\n"
          "  \"$ENGINE\" " +
          options +
          " \"$GAME\" > \"$GAME/out.txt\" 2> \"$GAME/err.txt\" &\n"
@@ -55,7 +55,7 @@ inline std::string DriverStart(const std::string& title, const std::string& opti
          "  [ -n \"$win\" ] && break\n"
          "  kill $pid 2>/dev/null; wait $pid 2>/dev/null\n"
          "done\n"
-         "[ -n \"$win\" ] || { echo 'no window' >&2; exit 3; }\n"
+         "[ -n \"$win\" ] || { echo 'no window' >&2; cat \"$GAME/out.txt\" >&2; exit 3; }\n"
          "sleep 1\n"
          "step() { x \"$@\"; sleep 0.4; }\n"
          // With SHOTS set, `shot NAME` saves the window as SHOTS/NAME.png.
