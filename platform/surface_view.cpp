@@ -134,14 +134,7 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
     if (copy && alpha && (savedFlags & SDL_SRCALPHA)) SDL_SetAlpha(copy, SDL_SRCALPHA, savedAlpha);
   }
   FreeSurface(dst);
-  dst->X = src.X;
-  dst->Y = src.Y;
-  dst->W = src.W;
-  dst->H = src.H;
-  dst->SrcX = src.SrcX;
-  dst->SrcY = src.SrcY;
-  dst->FullW = src.FullW;
-  dst->FullH = src.FullH;
+  ShallowCopy(src, dst);
   dst->Surface = copy;
   dst->Borrowed = copy ? 0 : 1;
 }
