@@ -5,7 +5,7 @@
 # Run as root on Debian 12; does nothing when everything is present.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config zlib1g-dev ttf-bitstream-vera
+  build-essential cmake pkg-config zlib1g-dev ttf-bitstream-vera nlohmann-json3-dev
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev libsdl-gfx1.2-dev
 )
 if [ "${1:-}" = "--test" ]; then
