@@ -234,11 +234,12 @@ const SessionRecord* SessionHost::NextRecord(SessionRecord::Kind kind, long fram
   return &r;
 }
 
-const char* SessionHost::Play(Game& game) {
+void SessionHost::BeginGame(Game& game) {
   const bool replay = Settings.Mode == SessionMode::kReplay;
   if (Finished) {
+    // The session is over: the game neither begins nor runs, and nothing follows it.
     game.SetNextGame("exit");
-    return game.NextGame.CStr();
+    return;
   }
   if (replay) {
     if (const SessionRecord* r = NextRecord(SessionRecord::kBegin, Frames)) Now = r->Clock;
@@ -246,43 +247,61 @@ const char* SessionHost::Play(Game& game) {
     Now = SDL_GetTicks();
     Writer.WriteLine("b " + std::to_string(Now));
   }
+  Began = true;
   game.Begin();
-  SdlFrameInput desktop;
   if (Settings.Mode == SessionMode::kMonkey && !Monkey)
     Monkey = std::make_unique<MonkeyInput>(MonkeyState);
-  while (game.Running) {
-    if (replay && !Finished && Next < Replayed.Records.size() &&
-        Replayed.Records[Next].Type == SessionRecord::kStop) {
-      ++Next;
-      Finished = true;
-    }
-    if (Finished) {
-      if (!replay) Writer.WriteLine("s " + std::to_string(Now));
-      game.SetNextGame("exit");
-      break;
-    }
-    const Uint32 wallStart = SDL_GetTicks();
-    if (replay) {
-      const SessionRecord* r = NextRecord(SessionRecord::kFrame, Frames);
-      if (!r) continue;
-      Now = r->Clock;
-      ReplayInput input(*this, *r);
-      game.Step(input);
-    } else {
-      Now = Settings.Mode == SessionMode::kMonkey ? Now + kFrameMs : wallStart;
-      if (Monkey) static_cast<MonkeyInput&>(*Monkey).NextFrame();
-      RecordingInput input(*this, Monkey ? *Monkey : static_cast<FrameInput&>(desktop));
-      game.Step(input);
-    }
-    ++Frames;
-    Checkpoint(game);
-    if (Settings.Mode == SessionMode::kMonkey && Frames >= Settings.MonkeyFrames) Finished = true;
-    if (!Settings.Fast) {
-      const int wait = kFrameMs - static_cast<int>(SDL_GetTicks() - wallStart);
-      if (wait > 0 && game.Running) SDL_Delay(static_cast<Uint32>(wait));
-    }
+}
+
+void SessionHost::StepGame(Game& game) {
+  const bool replay = Settings.Mode == SessionMode::kReplay;
+  if (replay && !Finished && Next < Replayed.Records.size() &&
+      Replayed.Records[Next].Type == SessionRecord::kStop) {
+    ++Next;
+    Finished = true;
+  }
+  if (Finished) {
+    if (!replay) Writer.WriteLine("s " + std::to_string(Now));
+    game.SetNextGame("exit");
+    game.Stop();
+    return;
   }
   if (replay) {
+    const SessionRecord* r = NextRecord(SessionRecord::kFrame, Frames);
+    if (!r) {
+      game.SetNextGame("exit");
+      game.Stop();
+      return;
+    }
+    Now = r->Clock;
+    ReplayInput input(*this, *r);
+    game.Step(input);
+  } else {
+    Now = Settings.Mode == SessionMode::kMonkey ? Now + kFrameMs : SDL_GetTicks();
+    if (Monkey) static_cast<MonkeyInput&>(*Monkey).NextFrame();
+    SdlFrameInput desktop;
+    RecordingInput input(*this, Monkey ? *Monkey : static_cast<FrameInput&>(desktop));
+    game.Step(input);
+  }
+  ++Frames;
+  Checkpoint(game);
+  if (Settings.Mode == SessionMode::kMonkey && Frames >= Settings.MonkeyFrames) Finished = true;
+}
+
+uint32_t SessionHost::FrameStart() {
+  return SDL_GetTicks();
+}
+
+void SessionHost::Pace(uint32_t started) {
+  if (Settings.Fast) return;
+  const int wait = kFrameMs - static_cast<int>(SDL_GetTicks() - started);
+  if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+}
+
+const char* SessionHost::EndGame(Game& game) {
+  if (!Began) return game.NextGame.CStr();  // refused at its beginning: no "exit" either
+  Began = false;
+  if (Settings.Mode == SessionMode::kReplay) {
     if (Next < Replayed.Records.size() && Replayed.Records[Next].Type == SessionRecord::kEnd)
       Now = Replayed.Records[Next++].Clock;
     else if (!Finished)
