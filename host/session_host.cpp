@@ -1,7 +1,10 @@
 #include "host/session_host.h"
 
+#include <SDL_image.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/log.h"
 #include "host/state_hash.h"
@@ -9,6 +12,7 @@
 #include "loop/game.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/png_writer.h"
 #include "platform/video.h"
 
 namespace adv {
@@ -181,6 +185,13 @@ SessionHost::~SessionHost() {
 }
 
 bool SessionHost::Open(std::string& error) {
+  if (!Settings.File.empty()) {
+    // The pictures of checkpoints lie beside the recording, whose name is relative to where the
+    // program started (it changes into the game folder afterwards).
+    std::error_code ignored;
+    std::filesystem::path base = std::filesystem::absolute(Settings.File, ignored);
+    PictureBase = (base.parent_path() / base.stem()).string();
+  }
   if (Settings.Mode == SessionMode::kReplay)
     return ReadSessionFile(Settings.File.c_str(), Replayed, error);
   if (Settings.File.empty()) return true;
@@ -313,6 +324,82 @@ const char* SessionHost::EndGame(Game& game) {
   return game.End();
 }
 
+namespace {
+
+// The screen as a 32-bit surface with a known layout, or null.
+SDL_Surface* AsRgba(SDL_Surface* from) {
+  if (!from) return nullptr;
+  SDL_PixelFormat format = {};
+  format.BitsPerPixel = 32;
+  format.BytesPerPixel = 4;
+  format.Rmask = 0x00FF0000;
+  format.Gmask = 0x0000FF00;
+  format.Bmask = 0x000000FF;
+  format.Rshift = 16;
+  format.Gshift = 8;
+  format.Bshift = 0;
+  format.alpha = 255;
+  return SDL_ConvertSurface(from, &format, SDL_SWSURFACE);
+}
+
+// Where `replayed` differs from `recorded`: differing pixels bright red, the others the
+// recorded picture darkened to grey, so the place of a change shows at a glance. Null when the
+// sizes differ.
+SDL_Surface* DifferencePicture(SDL_Surface* recorded, SDL_Surface* replayed, long& differing) {
+  differing = 0;
+  SDL_Surface* a = AsRgba(recorded);
+  SDL_Surface* b = AsRgba(replayed);
+  SDL_Surface* out = nullptr;
+  if (a && b && a->w == b->w && a->h == b->h) {
+    out = AsRgba(a);
+    for (int y = 0; y < a->h; ++y) {
+      const auto* ra =
+          reinterpret_cast<const Uint32*>(static_cast<Uint8*>(a->pixels) + y * a->pitch);
+      const auto* rb =
+          reinterpret_cast<const Uint32*>(static_cast<Uint8*>(b->pixels) + y * b->pitch);
+      auto* ro = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      for (int x = 0; x < a->w; ++x) {
+        if ((ra[x] & 0xFFFFFF) != (rb[x] & 0xFFFFFF)) {
+          ro[x] = 0x00FF0000;
+          ++differing;
+        } else {
+          const Uint32 p = ra[x];
+          const Uint32 grey = (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 9;
+          ro[x] = grey << 16 | grey << 8 | grey;
+        }
+      }
+    }
+  }
+  if (a) SDL_FreeSurface(a);
+  if (b) SDL_FreeSurface(b);
+  return out;
+}
+
+}  // namespace
+
+std::string SessionHost::PictureName(long frame, const char* suffix) const {
+  return PictureBase + "-" + std::to_string(frame) + suffix + ".png";
+}
+
+std::string SessionHost::ShowScreenDifference(long frame) {
+  if (PictureBase.empty() || !gScreen) return "";
+  std::string shown;
+  const std::string replayed = PictureName(frame, "-replayed");
+  if (WritePng(gScreen, replayed)) shown += "; replayed screen " + replayed;
+  const std::string recordedName = PictureName(frame, "");
+  SDL_Surface* recorded = IMG_Load(recordedName.c_str());
+  if (!recorded) return shown + "; no recorded screen " + recordedName;
+  long differing = 0;
+  SDL_Surface* difference = DifferencePicture(recorded, gScreen, differing);
+  SDL_FreeSurface(recorded);
+  if (!difference) return shown + "; the recorded screen " + recordedName + " has another size";
+  const std::string name = PictureName(frame, "-difference");
+  if (WritePng(difference, name))
+    shown += "; " + std::to_string(differing) + " pixels differ, shown in " + name;
+  SDL_FreeSurface(difference);
+  return shown;
+}
+
 void SessionHost::Checkpoint(Game&) {
   const bool replay = Settings.Mode == SessionMode::kReplay;
   auto recorded = replay ? Replayed.Checks.find(Frames) : Replayed.Checks.end();
@@ -328,12 +415,21 @@ void SessionHost::Checkpoint(Game&) {
       std::string what;
       if (want.Screen != screen) what += " screen " + screen + " (recorded " + want.Screen + ")";
       if (want.State != state) what += " state " + state + " (recorded " + want.State + ")";
+      // The first screen that differs gets its pictures; later ones mostly follow from it.
+      if (want.Screen != screen && !ScreenDifferenceShown) {
+        ScreenDifferenceShown = true;
+        what += ShowScreenDifference(Frames);
+      }
       ReportCheck(false, frame + "failed:" + what);
     }
     return;
   }
   EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
-  if (!replay) Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+  if (!replay) {
+    Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+    // The screen itself, for the difference picture of a replay that comes out otherwise.
+    if (!PictureBase.empty() && gScreen) WritePng(gScreen, PictureName(Frames, ""));
+  }
 }
 
 void SessionHost::WriteSummary() {

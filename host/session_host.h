@@ -61,6 +61,11 @@ class SessionHost final : public FrameHost {
   const SessionRecord* NextRecord(SessionRecord::Kind kind, long frame);
   void TakeKey(const SDL_Event& event);
   void Checkpoint(Game& game);
+  // "<recording without extension>-<frame><suffix>.png"
+  std::string PictureName(long frame, const char* suffix) const;
+  // Writes the replayed screen and its difference from the recorded one; what was written,
+  // for the check's line.
+  std::string ShowScreenDifference(long frame);
   void WriteSummary();
 
   SessionSettings Settings;
@@ -69,7 +74,9 @@ class SessionHost final : public FrameHost {
   size_t Next = 0;  // the next record of the replay
   bool Finished = false;
   bool SummaryWritten = false;
-  bool Began = false;  // the current game passed BeginGame
+  bool ScreenDifferenceShown = false;
+  std::string PictureBase;  // absolute; empty without a file
+  bool Began = false;       // the current game passed BeginGame
   long Frames = 0;
   uint32_t Now = 0;
   uint64_t MonkeyState = 0;
