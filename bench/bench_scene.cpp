@@ -240,7 +240,11 @@ void BenchLoad() {
   auto loadPacked = [&](bool r16) {
     const std::string path = dir + (r16 ? "/frames.r16" : "/frames.ruq");
     std::vector<SurfaceView> out(static_cast<size_t>(ReadFrameCount(path.c_str())));
-    int n = r16 ? LoadR16(out.data(), path.c_str()) : LoadRuq(out.data(), path.c_str());
+    int n = 0;
+    if (r16)
+      LoadR16(out.data(), path.c_str(), n);
+    else
+      LoadRuq(out.data(), path.c_str(), n);
     if (n != kFrames) std::printf("    (loaded %d frames!)\n", n);
   };
   // Check the PNG fixtures decode to the same pixels before timing them.

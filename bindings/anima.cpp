@@ -108,7 +108,7 @@ void anima_setframe(AnimaObject& self) {
 }
 
 void anima_stop(AnimaObject& self) {
-  self.Stop(PopInt() != 0);
+  self.Stop(PopInt() != 0 ? StopNotice::kNotify : StopNotice::kSilent);
 }
 
 void anima_getposx(AnimaObject& self) {

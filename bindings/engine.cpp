@@ -153,11 +153,11 @@ void engine_printtypes(EngineObject&) {
 }
 
 void engine_redraw(EngineObject&) {
-  gUpdateOnRedraw = 0;
-  gRedrawRequested = 1;
-  gResortRequested = 1;
+  gUpdateOnRedraw = false;
+  gRedrawRequested = true;
+  gResortRequested = true;
   if (gScene) gScene->Redraw();
-  gUpdateOnRedraw = 1;
+  gUpdateOnRedraw = true;
 }
 
 void engine_getstack(EngineObject&) {

@@ -157,7 +157,7 @@ void ImgObject::Transparency(int alpha) {
   // its per-pixel transparency.
   const bool keep = !s || View.Borrowed || (s->refcount > 1 && IsPlainDisplayFormat(s));
   if (!keep) {
-    if (SDL_Surface* plain = ToDisplayFormat(s, false)) {
+    if (SDL_Surface* plain = ToDisplayFormat(s, AlphaChannel::kDrop)) {
       DropStaleAlpha(plain, s);
       ReplacePixels(&View, plain);
       Recalc();

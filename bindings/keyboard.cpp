@@ -76,11 +76,11 @@ void keyboard_autorepeat(KeyboardObject&) {
 }
 
 void keyboard_pause(KeyboardObject&) {
-  if (Game* game = RunningGame()) game->KeysPaused = 1;
+  if (Game* game = RunningGame()) game->KeysPaused = true;
 }
 
 void keyboard_resume(KeyboardObject&) {
-  if (Game* game = RunningGame()) game->KeysPaused = 0;
+  if (Game* game = RunningGame()) game->KeysPaused = false;
 }
 
 void keyboard_getkey(KeyboardObject& self) {

@@ -174,18 +174,18 @@ void menu_getz(MenuObject& self) {
   PushInt(self.GetZ());
 }
 
-void FillFromListArgs(MenuObject& self, bool front) {
+void FillFromListArgs(MenuObject& self, ListEnd end) {
   const String path = PopTextArg();
   const String name = PopTextArg();
-  self.FillFromList(name.CStr(), path.CStr(), front);
+  self.FillFromList(name.CStr(), path.CStr(), end);
 }
 
 void menu_addback(MenuObject& self) {
-  FillFromListArgs(self, false);
+  FillFromListArgs(self, ListEnd::kBack);
 }
 
 void menu_addfront(MenuObject& self) {
-  FillFromListArgs(self, true);
+  FillFromListArgs(self, ListEnd::kFront);
 }
 
 void menu_rewind(MenuObject& self) {

@@ -74,7 +74,7 @@ void path_goto(PathObject& self) {
 }
 
 void path_stop(PathObject& self) {
-  self.Stop(PopInt() != 0);
+  self.Stop(PopInt() != 0 ? StopNotice::kNotify : StopNotice::kSilent);
 }
 
 void path_show(PathObject& self) {
@@ -221,7 +221,7 @@ void path_setscalepower(PathObject& self) {
 
 void path_iswayto(PathObject& self) {
   const int y = PopInt(), x = PopInt();
-  PushInt(self.ChooseEnds(x, y, false) ? 1 : 0);
+  PushInt(self.ChooseEnds(x, y, EndsFor::kQuery) ? 1 : 0);
 }
 
 void path_excludev(PathObject& self) {

@@ -31,7 +31,7 @@ void snd_stop(SndObject& self) {
 }
 
 void snd_isplaying(SndObject& self) {
-  PushInt(self.IsPlaying());
+  PushInt(self.IsPlaying() ? 1 : 0);
 }
 
 void snd_pause(SndObject& self) {

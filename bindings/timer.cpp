@@ -37,7 +37,7 @@ void timer_settick(TimerObject& self) {
 }
 
 void timer_stop(TimerObject& self) {
-  self.Stop(PopInt() != 0);
+  self.Stop(PopInt() != 0 ? StopNotice::kNotify : StopNotice::kSilent);
 }
 
 void timer_setcycle(TimerObject& self) {

@@ -29,13 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FrameFormat format = (data[0] & 1) ? FrameFormat::R16 : FrameFormat::Ruq;
   constexpr int kCapacity = 16;
   SurfaceView frames[kCapacity];
-  const int n = LoadFramesFromMemory(format, data + 1, size - 1, frames, kCapacity, "fuzz");
+  int n = -1;
+  const LoadResult result =
+      LoadFramesFromMemory(format, data + 1, size - 1, frames, kCapacity, "fuzz", n);
+  if (n > 0 && !IsLoaded(result)) std::abort();  // frames kept are a load, whole or repaired
   if (n < 0 || n > kCapacity) std::abort();
   if (n == 0) return 0;
   std::vector<uint8_t> again = {static_cast<uint8_t>(n), 0, 0, 0};
   for (int i = 0; i < n; ++i) EncodeFrame(format, frames[i], &again);
   SurfaceView back[kCapacity];
-  if (LoadFramesFromMemory(format, again.data(), again.size(), back, kCapacity, "again") != n)
+  int m = -1;
+  if (LoadFramesFromMemory(format, again.data(), again.size(), back, kCapacity, "again", m) !=
+          LoadResult::Loaded ||
+      m != n)
     std::abort();
   for (int i = 0; i < n; ++i)
     if (back[i].W != frames[i].W || back[i].H != frames[i].H || back[i].X != frames[i].X)

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<String> entries;
   if (!ParseMenuList(text, length, (data[0] & 2) ? ".db" : "vec", &entries)) std::abort();
   if (entries.size() > static_cast<size_t>(kMaxMenuListEntries) + 3) std::abort();
-  const bool front = (data[0] & 4) != 0;
-  menu.FillFromEntries((data[0] & 8) ? "b" : "a", entries, front);
+  const ListEnd end = (data[0] & 4) != 0 ? ListEnd::kFront : ListEnd::kBack;
+  menu.FillFromEntries((data[0] & 8) ? "b" : "a", entries, end);
   menu.ShowSub("a");
   Menu* filled = menu.Find((data[0] & 8) ? "b" : "a");
   if (!filled) std::abort();

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<adv::XcfLayer> layers = adv::LoadXcfLayersFromMemory(data, size, "fuzz");
+  std::vector<adv::XcfLayer> layers;
+  const adv::LoadResult result = adv::LoadXcfLayersFromMemory(data, size, "fuzz", layers);
+  if (layers.empty() ? result == adv::LoadResult::Repaired : !adv::IsLoaded(result)) std::abort();
   uint64_t pixels = 0;
   for (const adv::XcfLayer& layer : layers) {
     const SDL_Surface* s = layer.Pixels();

@@ -43,14 +43,14 @@ void Game::Pause() {
   if (Paused) return;
   if (gScene) gScene->PauseAll();
   Music.Pause();
-  Paused = 1;
-  KeysPaused = 1;
+  Paused = true;
+  KeysPaused = true;
 }
 
 void Game::Resume() {
   if (!Paused) return;
-  Paused = 0;
-  KeysPaused = 0;
+  Paused = false;
+  KeysPaused = false;
   Music.Resume();
   if (gScene) gScene->ResumeAll();
 }
@@ -192,9 +192,9 @@ const char* Game::Run() {
 }
 
 void Game::Begin() {
-  Running = 1;
-  Paused = 0;
-  KeysPaused = 0;
+  Running = true;
+  Paused = false;
+  KeysPaused = false;
   {
     LifetimeScope scope;
     OnInit();
@@ -203,7 +203,7 @@ void Game::Begin() {
     gScene->Sort();
     RequestRedraw();
   }
-  gMouseMoved = 0;
+  gMouseMoved = false;
 }
 
 const char* Game::End() {
@@ -239,7 +239,7 @@ void Game::Step(FrameInput& input) {
     if (moved) {
       gMouseX = x;
       gMouseY = y;
-      gMouseMoved = 1;
+      gMouseMoved = true;
       DispatchMouseMove();
     }
   }
@@ -252,7 +252,7 @@ void Game::Step(FrameInput& input) {
     if (gMusicFinished.exchange(0)) OnMusicFinished();
     if (Running && gScene) gScene->Redraw();
   }
-  gMouseMoved = 0;
+  gMouseMoved = false;
 }
 
 void Game::DispatchEvent() {
@@ -260,30 +260,30 @@ void Game::DispatchEvent() {
     TakeButtonPosition();
   switch (gCurrentEvent.type) {
     case SDL_KEYDOWN:
-      gKeyIsDown = 1;
+      gKeyIsDown = true;
       if (gCurrentEvent.key.keysym.sym == kKeyF4 && LeftAltHeld(gCurrentEvent.key))
         SetNextGame("exit");
       else
         DispatchKey();
       break;
     case SDL_KEYUP:
-      gKeyIsDown = 0;
+      gKeyIsDown = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (gCurrentEvent.button.button == SDL_BUTTON_LEFT) {
-        gLeftDown = 1;
+        gLeftDown = true;
         DispatchLeftPress();
       } else if (gCurrentEvent.button.button == SDL_BUTTON_RIGHT) {
-        gRightDown = 1;
+        gRightDown = true;
         DispatchRightPress();
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (gCurrentEvent.button.button == SDL_BUTTON_LEFT) {
-        gLeftDown = 0;
+        gLeftDown = false;
         DispatchLeftRelease();
       } else if (gCurrentEvent.button.button == SDL_BUTTON_RIGHT) {
-        gRightDown = 0;
+        gRightDown = false;
         DispatchRightRelease();
       }
       break;
@@ -307,7 +307,7 @@ void Game::TakeButtonPosition() {
   if (!moved) return;
   gMouseX = x;
   gMouseY = y;
-  gMouseMoved = 1;
+  gMouseMoved = true;
   DispatchMouseMove();
 }
 

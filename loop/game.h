@@ -44,9 +44,9 @@ class Game : public ScriptObject {
   void Begin();
   void Step(FrameInput& input);
   const char* End();
-  void Stop() { Running = 0; }
+  void Stop() { Running = false; }
   void SetNextGame(const char* name);
-  int IsPaused() const { return Paused; }
+  bool IsPaused() const { return Paused; }
   void Pause();
   void Resume();
 
@@ -101,9 +101,9 @@ class Game : public ScriptObject {
   Canvas* StdBackground = nullptr;
   String NextGame{"exit"};
   MusicPlayer Music;
-  int Paused = 0;
-  int KeysPaused = 0;
-  int Running = 0;
+  bool Paused = false;
+  bool KeysPaused = false;
+  bool Running = false;
 
  private:
   void DispatchEvent();

@@ -120,15 +120,15 @@ ScriptObject* ScriptObject::FindVar(const char* name) const {
   return (node && node->Payload) ? node->Payload->Obj : nullptr;
 }
 
-bool ScriptObject::AddVar(const char* name, ScriptObject* obj, bool owned) {
-  return VarTableAdd(const_cast<VarTrie&>(Vars), name, obj, owned);
+bool ScriptObject::AddVar(const char* name, ScriptObject* obj, Ownership ownership) {
+  return VarTableAdd(const_cast<VarTrie&>(Vars), name, obj, ownership);
 }
 
 bool ScriptObject::RemoveVar(const char* name) {
   return VarTableRemove(Vars, name);
 }
 
-bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, bool owned) {
+bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, Ownership ownership) {
   if (!obj || !obj->IsAlive()) return false;
   auto* node = table.Insert(name);
   if (!node) return false;
@@ -139,7 +139,7 @@ bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, bool owned
   }
   node->Payload = obj->LifeToken();
   objectlife::Retain(node->Payload);
-  node->Owned = owned;
+  node->Owned = ownership == Ownership::kOwned;
   ++gVarEpoch;
   return true;
 }

@@ -161,6 +161,10 @@ enum ScriptEvent {
 };
 extern const char* const kEventNames[kEventCount];
 
+// Whether a name table owns the object it names (and retires it with the name) or only
+// refers to an object that lives elsewhere.
+enum class Ownership { kBorrowed, kOwned };
+
 class ScriptObject {
  public:
   explicit ScriptObject(ScriptClass* cls);
@@ -200,7 +204,7 @@ class ScriptObject {
   ScriptObject* FindVar(const char* name) const;
   // Enters `obj` under `name`; false (and nothing changes) when the name already holds an
   // object. An owned entry retires the object when the entry is deleted or the table dies.
-  bool AddVar(const char* name, ScriptObject* obj, bool owned);
+  bool AddVar(const char* name, ScriptObject* obj, Ownership ownership);
   // Empties the entry of `name`: an owned object is retired, an alias only dropped. False when
   // the name holds no object.
   bool RemoveVar(const char* name);
@@ -238,7 +242,7 @@ void Weak<T>::Reset(T* obj) {
 }
 
 // Variable tables outside objects (the interpreter's globals) use the same entry rules.
-bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, bool owned);
+bool VarTableAdd(VarTrie& table, const char* name, ScriptObject* obj, Ownership ownership);
 bool VarTableRemove(VarTrie& table, const char* name);
 ScriptObject* VarTableFind(const VarTrie& table, const char* name);
 

@@ -45,13 +45,14 @@ int GetInt(const uint8_t* p) {
 
 // The whole file, read once; refused (with one warning) when it is not a regular file or is
 // larger than the limit for packed frame files.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+LoadResult ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
   out->clear();
   size_t length = 0;
-  std::unique_ptr<char[]> data = adv::ReadWholeFile(path, &length, FileKind::FramePack);
-  if (!data) return false;
+  LoadResult result = LoadResult::Missing;
+  std::unique_ptr<char[]> data = adv::ReadWholeFile(path, &length, FileKind::FramePack, &result);
+  if (!data) return result;
   out->assign(data.get(), data.get() + length);
-  return true;
+  return LoadResult::Loaded;
 }
 
 // Every save goes through the engine's one safe writer (unique temporary file, sync, rename).
@@ -249,43 +250,45 @@ void FillFrame(FrameFormat format, const uint8_t* data, const FrameLayout& f, SD
 
 }  // namespace
 
-int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, SurfaceView* frames,
-                         int capacity, const char* name) {
+LoadResult LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
+                                SurfaceView* frames, int capacity, const char* name, int& loaded) {
+  loaded = 0;
   if (!name) name = "";
-  if (!data || size == 0) return 0;
+  if (!data || size == 0) return LoadResult::Damaged;
   if (size < 4) {
     Warn("%s: %s: truncated frame count", Tag(format), name);
-    return 0;
+    return LoadResult::Damaged;
   }
   const int count = GetInt(data);
   if (count < 0) {
     Warn("%s: %s: bad frame count %d", Tag(format), name, count);
-    return 0;
+    return LoadResult::Damaged;
   }
-  if (!frames || capacity <= 0) return 0;
+  if (!frames || capacity <= 0) return count == 0 ? LoadResult::Loaded : LoadResult::Repaired;
   const int wanted = std::min(count, capacity);
   // Every frame is checked before any pixels are made, so that a file whose frames together
   // pass the budget costs nothing: it is refused whole.
   std::vector<FrameLayout> layouts;
   size_t pos = 4;
   int64_t pixels = 0;
+  bool faulty = false;
   for (int i = 0; i < wanted; ++i) {
     FrameLayout f;
     const char* why = nullptr;
     if (!ScanFrame(format, data, size, pos, &f, &why)) {
       Warn("%s: %s: %s in frame %d of %d, %d frames kept", Tag(format), name, why, i + 1, count, i);
+      faulty = true;
       break;
     }
     pixels += int64_t{f.W} * f.H;
     if (pixels > kMaxFilePixels) {
       Warn("%s: %s: the frames need more than %lld pixels together; no frame loaded", Tag(format),
            name, static_cast<long long>(kMaxFilePixels));
-      return 0;
+      return LoadResult::TooLarge;
     }
     layouts.push_back(f);
     pos = f.End;
   }
-  int loaded = 0;
   for (const FrameLayout& f : layouts) {
     SurfaceView view;
     if (f.W > 0 && f.H > 0) {
@@ -293,7 +296,7 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
       if (!view.Surface) {
         Warn("%s: %s: no surface for frame %d of %d, %d frames kept", Tag(format), name, loaded + 1,
              count, loaded);
-        return loaded;
+        return loaded > 0 ? LoadResult::Repaired : LoadResult::Damaged;
       }
       if (LockSurface(view.Surface)) {
         FillFrame(format, data, f, view.Surface);
@@ -304,37 +307,42 @@ int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, S
     view.Y = f.Y;
     frames[loaded++] = std::move(view);
   }
-  if (loaded < wanted) return loaded;
+  if (faulty) return loaded > 0 ? LoadResult::Repaired : LoadResult::Damaged;
+  if (loaded < wanted) return LoadResult::Repaired;
   if (wanted == count && pos < size) {
     Warn("%s: %s: %zu bytes after the last of %d frames", Tag(format), name, size - pos, count);
+    return LoadResult::Repaired;
   }
-  return loaded;
+  return LoadResult::Loaded;
 }
 
 int ReadFrameCount(const char* path) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) return 0;
+  if (!IsLoaded(ReadWholeFile(path, &bytes))) return 0;
   return ClampedCount(bytes);
 }
 
-static int LoadFile(FrameFormat format, SurfaceView* frames, int capacity, const char* path) {
+static LoadResult LoadFile(FrameFormat format, SurfaceView* frames, int capacity, const char* path,
+                           int& loaded) {
+  loaded = 0;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) return 0;
+  const LoadResult read = ReadWholeFile(path, &bytes);
+  if (!IsLoaded(read)) return read;
   if (capacity < 0) capacity = ClampedCount(bytes);
-  return LoadFramesFromMemory(format, bytes.data(), bytes.size(), frames, capacity, path);
+  return LoadFramesFromMemory(format, bytes.data(), bytes.size(), frames, capacity, path, loaded);
 }
 
-int LoadRuq(SurfaceView* frames, const char* path) {
-  return LoadFile(FrameFormat::Ruq, frames, -1, path);
+LoadResult LoadRuq(SurfaceView* frames, const char* path, int& loaded) {
+  return LoadFile(FrameFormat::Ruq, frames, -1, path, loaded);
 }
-int LoadR16(SurfaceView* frames, const char* path) {
-  return LoadFile(FrameFormat::R16, frames, -1, path);
+LoadResult LoadR16(SurfaceView* frames, const char* path, int& loaded) {
+  return LoadFile(FrameFormat::R16, frames, -1, path, loaded);
 }
-int LoadRuq(SurfaceView* frames, int capacity, const char* path) {
-  return LoadFile(FrameFormat::Ruq, frames, std::max(capacity, 0), path);
+LoadResult LoadRuq(SurfaceView* frames, int capacity, const char* path, int& loaded) {
+  return LoadFile(FrameFormat::Ruq, frames, std::max(capacity, 0), path, loaded);
 }
-int LoadR16(SurfaceView* frames, int capacity, const char* path) {
-  return LoadFile(FrameFormat::R16, frames, std::max(capacity, 0), path);
+LoadResult LoadR16(SurfaceView* frames, int capacity, const char* path, int& loaded) {
+  return LoadFile(FrameFormat::R16, frames, std::max(capacity, 0), path, loaded);
 }
 
 void EncodeFrame(FrameFormat format, const SurfaceView& view, std::vector<uint8_t>* out) {
@@ -443,7 +451,7 @@ static bool SaveOne(FrameFormat format, const SurfaceView* view, const char* pat
     Put32(&bytes, 1);
   } else {
     // Appending needs an existing file with a count to raise.
-    if (!ReadWholeFile(path, &bytes) || bytes.size() < 4) {
+    if (!IsLoaded(ReadWholeFile(path, &bytes)) || bytes.size() < 4) {
       Warn("%s: cannot append to %s", SaveTag(format), path);
       return false;
     }

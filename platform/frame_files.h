@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/load_result.h"
 #include "platform/video.h"
 
 namespace adv {
@@ -21,15 +22,18 @@ constexpr int kFrameHeaderSize = 41;
 // read or the count is negative, and never more frames than the file has bytes for.
 int ReadFrameCount(const char* path);
 
-// `frames` must hold ReadFrameCount(path) entries. Returns the number of frames loaded.
-int LoadRuq(SurfaceView* frames, const char* path);
-int LoadR16(SurfaceView* frames, const char* path);
-// The same with the array's size given: no more than `capacity` frames are stored.
-int LoadRuq(SurfaceView* frames, int capacity, const char* path);
-int LoadR16(SurfaceView* frames, int capacity, const char* path);
+// `frames` must hold ReadFrameCount(path) entries; `loaded` gets the number of frames stored.
+// Loaded: every frame of the file; Repaired: the frames before a fault (or all of them, with
+// bytes after the last), reported; Damaged: nothing usable, reported; TooLarge: the frames
+// together pass the pixel budget, reported; Missing, NotAFile: as the file reader says.
+LoadResult LoadRuq(SurfaceView* frames, const char* path, int& loaded);
+LoadResult LoadR16(SurfaceView* frames, const char* path, int& loaded);
+// The same with the array's size given: no more than `capacity` frames are read and stored.
+LoadResult LoadRuq(SurfaceView* frames, int capacity, const char* path, int& loaded);
+LoadResult LoadR16(SurfaceView* frames, int capacity, const char* path, int& loaded);
 // Reads from memory; `name` is only used in messages.
-int LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size, SurfaceView* frames,
-                         int capacity, const char* name);
+LoadResult LoadFramesFromMemory(FrameFormat format, const uint8_t* data, size_t size,
+                                SurfaceView* frames, int capacity, const char* name, int& loaded);
 
 // Return false when nothing was written (the "brak img" cases and unwritable files).
 bool SaveRuq(const SurfaceView* view, const char* path, int first);

@@ -3,12 +3,12 @@
 namespace adv {
 
 SDL_Event gCurrentEvent{};
-int gKeyIsDown = 0;
-int gLeftDown = 0;
-int gRightDown = 0;
+bool gKeyIsDown = false;
+bool gLeftDown = false;
+bool gRightDown = false;
 int gMouseX = 0;
 int gMouseY = 0;
-int gMouseMoved = 0;
+bool gMouseMoved = false;
 Uint8* gKeyState = nullptr;
 
 namespace {

@@ -7,12 +7,12 @@
 namespace adv {
 
 extern SDL_Event gCurrentEvent;
-extern int gKeyIsDown;
-extern int gLeftDown;
-extern int gRightDown;
+extern bool gKeyIsDown;
+extern bool gLeftDown;
+extern bool gRightDown;
 extern int gMouseX;
 extern int gMouseY;
-extern int gMouseMoved;
+extern bool gMouseMoved;
 extern Uint8* gKeyState;
 
 int GetMouseX();

@@ -111,10 +111,11 @@ void SharedCopy(const SurfaceView& src, SurfaceView* dst) {
   dst->Borrowed = s ? 0 : 1;
 }
 
-SDL_Surface* ToDisplayFormat(SDL_Surface* surface, bool alpha) {
+SDL_Surface* ToDisplayFormat(SDL_Surface* surface, AlphaChannel alpha) {
   if (!surface) return nullptr;
   if (SDL_GetVideoSurface()) {
-    SDL_Surface* out = alpha ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
+    SDL_Surface* out =
+        alpha == AlphaChannel::kKeep ? SDL_DisplayFormatAlpha(surface) : SDL_DisplayFormat(surface);
     if (out) return out;
   }
   return SDL_ConvertSurface(surface, surface->format,
@@ -130,7 +131,7 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
     Uint32 savedFlags = s->flags & SDL_SRCALPHA;
     Uint8 savedAlpha = s->format->alpha;
     bool alpha = s->format->Amask != 0;
-    copy = ToDisplayFormat(s, alpha);
+    copy = ToDisplayFormat(s, alpha ? AlphaChannel::kKeep : AlphaChannel::kDrop);
     if (copy && alpha && (savedFlags & SDL_SRCALPHA)) SDL_SetAlpha(copy, SDL_SRCALPHA, savedAlpha);
   }
   FreeSurface(dst);
@@ -210,13 +211,14 @@ SDL_Surface* LoadedToDisplayFormat(SDL_Surface* loaded) {
   if (IsGreyAlphaPairs(loaded)) {
     SDL_Surface* rgba = GreyAlphaToRGBA(loaded);
     if (!rgba) return nullptr;
-    SDL_Surface* s = ToDisplayFormat(rgba, true);
+    SDL_Surface* s = ToDisplayFormat(rgba, AlphaChannel::kKeep);
     SDL_FreeSurface(rgba);
     return s;
   }
   const bool keyed = (loaded->flags & SDL_SRCCOLORKEY) != 0;
   if (!keyed || SDL_GetVideoSurface())
-    return ToDisplayFormat(loaded, keyed || loaded->format->Amask);
+    return ToDisplayFormat(
+        loaded, keyed || loaded->format->Amask ? AlphaChannel::kKeep : AlphaChannel::kDrop);
   // Without a display there is no display format: SDL turns the colour key into alpha when it
   // converts to a layout with an alpha channel.
   SDL_Surface* rgba = NewRGBA(1, 1);

@@ -111,7 +111,9 @@ SDL_Surface* Convert(const SurfaceView* view, const SurfaceView* target);
 
 // Converts to the display format (with alpha when asked); falls back to a plain copy in the
 // surface's own format when no video mode is set. Never frees `surface`.
-SDL_Surface* ToDisplayFormat(SDL_Surface* surface, bool alpha);
+// Whether a conversion keeps the picture's alpha channel.
+enum class AlphaChannel { kDrop, kKeep };
+SDL_Surface* ToDisplayFormat(SDL_Surface* surface, AlphaChannel alpha);
 
 // ---- Pixel access ---------------------------------------------------------------------
 

@@ -180,7 +180,7 @@ void Animation::Update() {
     Show();
     SetFrame(CurrentAction, 0);
   } else {
-    Stop(true);
+    Stop(StopNotice::kNotify);
   }
 }
 
@@ -278,10 +278,10 @@ void Animation::Play(const char* action) {
   if (nr < NofActions()) Play(nr);
 }
 
-void Animation::Stop(bool notify) {
+void Animation::Stop(StopNotice notice) {
   Playing = false;
   if (AnimationAction* action = GetAction(); action && action->HideAtEnd) Hide();
-  if (notify) OnFinish();
+  if (notice == StopNotice::kNotify) OnFinish();
 }
 
 // ---- actions and frames ---------------------------------------------------------------

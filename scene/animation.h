@@ -23,6 +23,7 @@
 #include "scene/animation_action.h"
 #include "scene/image.h"
 #include "scene/sound_bank.h"
+#include "scene/stop_notice.h"
 
 namespace adv {
 
@@ -85,7 +86,7 @@ class Animation : public Image, public AnimFrameCounts {
   // Starts an action from frame 0; an action out of range plays the current one.
   virtual void Play(int action);
   virtual void Play(const char* action);
-  virtual void Stop(bool notify);
+  virtual void Stop(StopNotice notice);
   virtual Image* GetFrame();
   virtual AnimationAction* GetAction();
   virtual int ActionIndex();
@@ -94,6 +95,7 @@ class Animation : public Image, public AnimFrameCounts {
   virtual int ActionIndex(const char* name);
   virtual int IsPlaying(int action);
   virtual int IsPlaying(const char* name);
+  // The action playing plus one, 0 when none plays.
   virtual int IsPlaying();
   virtual void SetFrame(int frame);
   virtual void SetFrame(int action, int frame);

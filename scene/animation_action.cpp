@@ -29,7 +29,7 @@ void AnimationAction::Update() {
   Image* before = GetFrame();
   SDL_Surface* shown = before ? before->GetView().Surface : nullptr;
   CurrentFrame += 1;
-  if (CurrentFrame >= FrameCount()) Stop(true);
+  if (CurrentFrame >= FrameCount()) Stop(StopNotice::kNotify);
   Image* after = GetFrame();
   if ((after ? after->GetView().Surface : nullptr) != shown) RequestRedraw();
 }
@@ -100,7 +100,7 @@ void AnimationAction::Start() {
   CurrentFrame = 0;
 }
 
-void AnimationAction::Stop(bool) {
+void AnimationAction::Stop(StopNotice) {
   Playing = false;
   CurrentFrame = FrameCount() > 0 ? FrameCount() - 1 : 0;
 }

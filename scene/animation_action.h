@@ -15,6 +15,7 @@
 
 #include "core/string.h"
 #include "scene/image.h"
+#include "scene/stop_notice.h"
 
 namespace adv {
 
@@ -51,8 +52,8 @@ class AnimationAction : public Image {
   void SetFrameNr(int frame) { CurrentFrame = frame; }
   int FrameNr() const { return CurrentFrame; }
   void Start();
-  void Stop(bool notify);
-  void Stop() { Stop(true); }
+  void Stop(StopNotice notice);
+  void Stop() { Stop(StopNotice::kNotify); }
   // The current frame's name; "" when there is none.
   const char* FrameName();
 

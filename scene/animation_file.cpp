@@ -44,8 +44,9 @@ bool AnimationFileSource::LoadPacked(const char* path, FrameFormat format,
     count = static_cast<int>(std::clamp<int64_t>(stated, 0, room));
   }
   frames->resize(static_cast<size_t>(count));
-  const int loaded = LoadFramesFromMemory(format, bytes, size, frames->data(), count, path);
-  frames->resize(static_cast<size_t>(std::max(loaded, 0)));
+  int loaded = 0;
+  LoadFramesFromMemory(format, bytes, size, frames->data(), count, path, loaded);
+  frames->resize(static_cast<size_t>(loaded));
   return true;
 }
 

@@ -34,8 +34,8 @@ class Button : public ScriptObject {
   // Places the pressed, hover and normal images and the rectangle, skipping missing ones.
   void SetPos(int x, int y);
   void SetCursorImage(Image* image) { CursorImage = image; }
-  void Pause() { Paused = 1; }
-  void Resume() { Paused = 0; }
+  void Pause() { Paused = true; }
+  void Resume() { Paused = false; }
   int IsDisabled() const { return Disabled; }
   int IsPaused() const { return Paused; }
 
@@ -46,7 +46,7 @@ class Button : public ScriptObject {
   int CursorOffsetX = 0;
   int CursorOffsetY = 0;
   bool Shown = true;
-  int Paused = 0;
+  bool Paused = false;
   int SortZ = 0;
   int SortId = 0;
   int MustBeVisible = 1;

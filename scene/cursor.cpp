@@ -88,7 +88,7 @@ void Cursor::WarpTo(int x, int y) {
   if (!MoveTo(x, y)) return;
   gMouseX = x;
   gMouseY = y;
-  gMouseMoved = 1;
+  gMouseMoved = true;
   SDL_WarpMouse(static_cast<Uint16>(std::clamp(x, 0, 65535)),
                 static_cast<Uint16>(std::clamp(y, 0, 65535)));
   RequestRedraw();

@@ -200,7 +200,7 @@ void Filter::Refresh() {
       break;
   }
   // Without an alpha channel the corners SDL_gfx leaves would be drawn black.
-  SDL_Surface* withAlpha = src->format->Amask ? nullptr : ToDisplayFormat(src, true);
+  SDL_Surface* withAlpha = src->format->Amask ? nullptr : ToDisplayFormat(src, AlphaChannel::kKeep);
   SDL_Surface* from = withAlpha ? withAlpha : src;
   const int smooth = Smooth ? SMOOTHING_ON : SMOOTHING_OFF;
   SDL_Surface* out = Angle == 0 ? zoomSurface(from, ZoomX, ZoomY, smooth)

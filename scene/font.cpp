@@ -126,7 +126,7 @@ void Font::SetColour(int r, int g, int b) {
   for (int c = 33; c <= 126; ++c) {
     const char one[2] = {static_cast<char>(c), 0};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(Handle, one, Colour);
-    SDL_Surface* glyph = rendered ? ToDisplayFormat(rendered, true) : nullptr;
+    SDL_Surface* glyph = rendered ? ToDisplayFormat(rendered, AlphaChannel::kKeep) : nullptr;
     if (rendered) SDL_FreeSurface(rendered);
     if (!glyph) {
       EngineMessage("create text error! %d", c);

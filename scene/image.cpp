@@ -74,7 +74,7 @@ void Image::OnRetire() {
 void Image::InitFields() {
   ImageUserData = this;
   LinkedFilter = nullptr;
-  Visible = 1;
+  Visible = true;
   Delay = DelayCounter = 0;
   OffsetX = OffsetY = 0;
   Index = 0;
@@ -150,11 +150,12 @@ LoadResult Image::Load(const char* path) {
   LoadResult result = LoadResult::Missing;
   if (EndsWith(path, "ruq")) {
     SurfaceView first;
-    if (LoadRuq(&first, 1, path) == 1) View = std::move(first);
-    if (View.Surface)
-      result = LoadResult::Loaded;
-    else if (FileExists(path))
-      result = LoadResult::Damaged;
+    int loaded = 0;
+    result = LoadRuq(&first, 1, path, loaded);
+    if (loaded == 1 && first.Surface)
+      View = std::move(first);
+    else if (IsLoaded(result))
+      result = LoadResult::Damaged;  // a file of no frames
   } else {
     result = LoadImage(&View, path);
   }
@@ -182,14 +183,14 @@ void Image::Clone(Image* src) {
 
 void Image::Hide() {
   if (Visible) {
-    Visible = 0;
+    Visible = false;
     RequestRedraw();
   }
 }
 
 void Image::Show() {
   if (!Visible) {
-    Visible = 1;
+    Visible = true;
     RequestRedraw();
   }
 }
@@ -308,7 +309,7 @@ void Image::SetOnScreen(int v) {
 
 void Image::SetZ(int z) {
   Z = z;
-  gResortRequested = 1;
+  gResortRequested = true;
   RequestRedraw();
 }
 

@@ -100,7 +100,7 @@ class Image : public Signal {
 
   void* ImageUserData = nullptr;
   Weak<Filter> LinkedFilter;
-  int Visible = 1;
+  bool Visible = true;
   int Delay = 0;
   int DelayCounter = 0;
   int OffsetX = 0;

@@ -557,7 +557,7 @@ void Menu::CloseAll() {
   Open = false;
   if (Children.empty()) return;
   RequestRedraw();
-  gResortRequested = 1;
+  gResortRequested = true;
   for (auto& child : Children) child->CloseAll();
 }
 
@@ -587,7 +587,7 @@ void Menu::ShowSub(const char* name) {
     Root->Open = Root->Collapsed = true;
   }
   RequestRedraw();
-  gResortRequested = 1;
+  gResortRequested = true;
 }
 
 // ---- items grown at run time ----------------------------------------------------------------
@@ -684,7 +684,7 @@ Menu* Menu::AddItemFront(const char* label) {
   return it;
 }
 
-void Menu::FillFromList(const char* name, const char* path, bool front) {
+void Menu::FillFromList(const char* name, const char* path, ListEnd end) {
   Menu* m = Find(name);
   if (!m) return;
   std::vector<String> entries;
@@ -693,10 +693,10 @@ void Menu::FillFromList(const char* name, const char* path, bool front) {
     Warn("menu: cannot read the list file %s", path ? path : "(none)");
     return;
   }
-  FillFromEntries(name, std::move(entries), front);
+  FillFromEntries(name, std::move(entries), end);
 }
 
-void Menu::FillFromEntries(const char* name, std::vector<String> entries, bool front) {
+void Menu::FillFromEntries(const char* name, std::vector<String> entries, ListEnd end) {
   Menu* m = Find(name);
   if (!m) return;
   if (entries.size() < 2) {
@@ -722,7 +722,7 @@ void Menu::FillFromEntries(const char* name, std::vector<String> entries, bool f
     s.AppendInt(i);
     return s;
   };
-  if (!front) {
+  if (end == ListEnd::kBack) {
     for (int i = 0; i < labels; ++i)
       m->AddItemBack(list[static_cast<size_t>(i) + 2].CStr())->SetFileName(nameOf(i + 1).CStr());
     return;

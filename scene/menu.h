@@ -47,6 +47,9 @@ constexpr int kMaxMenuItems = 10000;
 
 enum MenuSearch { kSearchAll = 0, kSearchOpening = 1, kSearchOpen = 2 };
 
+// Where a list's labels go among a menu's items.
+enum class ListEnd { kBack, kFront };
+
 class Menu : public Image {
  public:
   explicit Menu(const char* path = nullptr, ScriptClass* cls = nullptr);
@@ -100,9 +103,9 @@ class Menu : public Image {
   Menu* AddItemBack(const char* label);
   Menu* AddItemFront(const char* label);
   // Fills the item `name` from a list file (at the back or the front).
-  void FillFromList(const char* name, const char* path, bool front);
+  void FillFromList(const char* name, const char* path, ListEnd end);
   // The same with the entries given (entry 0 side, entry 1 direction, then labels).
-  void FillFromEntries(const char* name, std::vector<String> entries, bool front);
+  void FillFromEntries(const char* name, std::vector<String> entries, ListEnd end);
   void Page();
   void NextPage();
   void PrevPage();

@@ -13,13 +13,13 @@
 
 namespace adv {
 
-int gRedrawRequested = 1;
-int gResortRequested = 1;
-int gUpdateOnRedraw = 1;
+bool gRedrawRequested = true;
+bool gResortRequested = true;
+bool gUpdateOnRedraw = true;
 Scene* gScene = nullptr;
 
 void RequestRedraw() {
-  gRedrawRequested = 1;
+  gRedrawRequested = true;
 }
 
 namespace {
@@ -158,12 +158,12 @@ void Scene::Sort() {
 void Scene::Redraw() {
   if (Images.empty()) return;
   if (gResortRequested) {
-    gResortRequested = 0;
+    gResortRequested = false;
     Sort();
   }
   if (gUpdateOnRedraw) Walk(Images, [](Image* image) { image->Update(); });
   if (gResortRequested) {
-    gResortRequested = 0;
+    gResortRequested = false;
     Sort();
   }
   if (gRedrawRequested) {
@@ -180,7 +180,7 @@ void Scene::Redraw() {
     gCursor->RequestPresent();
     gCursor->DrawCursor();
   }
-  gRedrawRequested = 0;
+  gRedrawRequested = false;
 }
 
 void Scene::TickTimers() {

@@ -16,9 +16,9 @@ class Sound;
 class Button;
 
 // Drawing flags of the frame.
-extern int gRedrawRequested;
-extern int gResortRequested;
-extern int gUpdateOnRedraw;
+extern bool gRedrawRequested;
+extern bool gResortRequested;
+extern bool gUpdateOnRedraw;
 void RequestRedraw();
 
 class Scene {

@@ -109,10 +109,10 @@ void Sound::Load(const char* path) {
 
 void Sound::Play(int loops) {
   if (LoadNow == 0) {
-    LoadNow = 1;
+    LoadNow = true;
     const String name(FileName);
     Load(name.CStr());
-    LoadNow = 0;
+    LoadNow = false;
   }
   // A restart: the interrupted playback ends without a finish of its own, and the sample is
   // kept even with FreeOnStop (a plain Stop(0) would free it and the restart would be silent).
@@ -190,7 +190,7 @@ void Sound::SetVol(int percent) {
   ApplyVolume();
 }
 
-int Sound::IsPlaying() {
+bool Sound::IsPlaying() {
   return Playing;
 }
 

@@ -47,7 +47,7 @@ class Sound : public Signal {
   // cancels a finish still waiting for delivery).
   virtual void Stop(int notify);
   virtual void SetVol(int percent);
-  virtual int IsPlaying();
+  virtual bool IsPlaying();
   // Replays the sound each time it ends (through the finish callback).
   virtual void Loop();
 
@@ -68,7 +68,7 @@ class Sound : public Signal {
   std::atomic<int> FinishPending{0};
   int Volume = 100;
   String FileName;
-  int LoadNow = 1;
+  bool LoadNow = true;
   int FreeOnStop = 0;
   std::atomic<int> Loops{0};
 

@@ -115,8 +115,8 @@ void SoundBank::Play(int loops) {
   }
 }
 
-int SoundBank::IsPlaying() {
-  return LastPlayed ? LastPlayed->IsPlaying() : 0;
+bool SoundBank::IsPlaying() {
+  return LastPlayed && LastPlayed->IsPlaying();
 }
 
 // ---- AnimationSoundBank

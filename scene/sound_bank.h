@@ -28,7 +28,7 @@ class SoundBank : public Sound {
   // member (mode 2). Nothing without members.
   void Play(int loops) override;
   // Whether the member played last is still playing.
-  int IsPlaying() override;
+  bool IsPlaying() override;
 
   void Add(Sound* member);
   // flags: 'r' in order, else 'a' all, else random; 't' starts at a random member. Nothing

@@ -334,7 +334,7 @@ void Text::Render(int r, int g, int b) {
   if (lines.size() == 1) {
     SDL_Surface* s = TTF_RenderUTF8_Blended(font->Handle, lines[0].c_str(), colour);
     if (s) {
-      whole = ToDisplayFormat(s, true);
+      whole = ToDisplayFormat(s, AlphaChannel::kKeep);
       SDL_FreeSurface(s);
     }
   } else {
@@ -346,7 +346,7 @@ void Text::Render(int r, int g, int b) {
         if (lines[i].empty()) continue;
         SDL_Surface* s = TTF_RenderUTF8_Blended(font->Handle, lines[i].c_str(), colour);
         if (!s) continue;
-        SDL_Surface* d = ToDisplayFormat(s, true);
+        SDL_Surface* d = ToDisplayFormat(s, AlphaChannel::kKeep);
         SDL_FreeSurface(s);
         if (!d) continue;
         ComposeOver(canvas.Surface, d, 0, skip * static_cast<int>(i));

@@ -35,7 +35,7 @@ bool Timer::IsPlaying() {
 }
 
 void Timer::Play() {
-  Stop(false);
+  Stop(StopNotice::kSilent);
   TicksLeft = Ticks;
   LastTime = EngineTicks();
   // Started while paused: the run's time begins now, not at the pause.
@@ -49,9 +49,9 @@ void Timer::SetDelay(int ms) {
   Delay = ms;
 }
 
-void Timer::Stop(bool notify) {
+void Timer::Stop(StopNotice notice) {
   Playing = false;
-  if (notify) OnFinish();
+  if (notice == StopNotice::kNotify) OnFinish();
 }
 
 void Timer::OnTick() {
@@ -92,7 +92,7 @@ void Timer::Tick() {
   if (a > 1)
     OnTick();
   else
-    Stop(true);
+    Stop(StopNotice::kNotify);
 }
 
 }  // namespace adv

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "scene/signal.h"
+#include "scene/stop_notice.h"
 
 namespace adv {
 
@@ -27,7 +28,7 @@ class Timer : public Signal {
   virtual void Play();
   // Milliseconds between ticks in time mode (any value).
   virtual void SetDelay(int ms);
-  virtual void Stop(bool notify);
+  virtual void Stop(StopNotice notice);
   virtual void OnTick();
   // The per-frame step.
   virtual void Update();

@@ -40,7 +40,7 @@ MethodTrie::Node* FindForAdd(ScriptObject* o, const char* name) {
 void EnterInGameVars(ScriptObject& obj, const String& name, const char* method) {
   ScriptObject* game = gInterpreter->Game;
   if (!game) ScriptFatal("%s: no game is running", method);
-  if (game->FindVar(name.CStr()) || !game->AddVar(name.CStr(), &obj, false))
+  if (game->FindVar(name.CStr()) || !game->AddVar(name.CStr(), &obj, Ownership::kBorrowed))
     ScriptFatal("there's already declared object %s", name.CStr());
 }
 }  // namespace

@@ -112,19 +112,19 @@ void ScriptFatalInContext(const char* format, ...) {
   va_list args;
   va_start(args, format);
   if (CheckingLoad()) RejectLine(format, args);
-  if (gInterpreter) gInterpreter->WriteContext(true);
+  if (gInterpreter) gInterpreter->WriteContext(ContextLines::kWithMethod);
   EngineMessage("\n");
   EngineMessageV(format, args);
   va_end(args);
   EndScript();
 }
 
-void Interpreter::WriteContext(bool withWithin) {
+void Interpreter::WriteContext(ContextLines lines) {
   if (!Game) return;
   const char* cls = ActiveObj && ActiveObj->Name.CStr() ? ActiveObj->Name.CStr() : "null";
   EngineMessage("\ngame : %s\nclass : %s\nmethod: %s", Game->Name.CStr() ? Game->Name.CStr() : "",
                 cls, LastCalled);
-  if (withWithin) EngineMessage(" within %s", CurrentMethod);
+  if (lines == ContextLines::kWithMethod) EngineMessage(" within %s", CurrentMethod);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,8 +236,8 @@ void Interpreter::AddProblem(const SourcePosition& pos, const std::string& text)
 
 [[noreturn]] static void PopFatal(const char* what) {
   if (gInterpreter) {
-    gInterpreter->WriteContext(false);
-    gInterpreter->WriteContext(true);
+    gInterpreter->WriteContext(ContextLines::kPlace);
+    gInterpreter->WriteContext(ContextLines::kWithMethod);
   }
   EngineMessage("\n%s  : stack pointer < 0", what);
   EndScript();
@@ -335,7 +335,7 @@ void Interpreter::InitBuiltins() {
     ScriptObject* obj = g.Create ? g.Create() : nullptr;
     if (!obj) continue;
     obj->SetName(g.Name);
-    VarTableAdd(Globals, g.Name, obj, true);
+    VarTableAdd(Globals, g.Name, obj, Ownership::kOwned);
     Globals.Find(g.Name)->Value = 1;
   }
   DefMethods = std::make_unique<ScriptClass>("def");
@@ -604,7 +604,7 @@ ScriptObject* Interpreter::NewObject(const char* className, const char* objName)
     ScriptObject* game =
         gGameHooks.CreateGame ? gGameHooks.CreateGame(cls, objName) : new ScriptObject(cls);
     game->SetName(objName);
-    game->AddVar(objName, game, false);
+    game->AddVar(objName, game, Ownership::kBorrowed);
     Game = game;
     ActiveObj = game;
     InvalidateLookups();
@@ -620,7 +620,7 @@ ScriptObject* Interpreter::NewObject(const char* className, const char* objName)
   if (VarTableFind(*table, objName)) ScriptFatal("there's already declared object %s", objName);
   ScriptObject* obj = new ScriptObject(cls);
   obj->SetName(objName);
-  VarTableAdd(*table, objName, obj, true);
+  VarTableAdd(*table, objName, obj, Ownership::kOwned);
   if (Loading || kind == kKindModule) {
     InitList.push_back(obj);
   } else {
@@ -673,7 +673,7 @@ void Interpreter::NewInstruction(Instruction& in) {
       obj->SetName(name.CStr());
   }
   obj->Builder = ActiveObj;
-  VarTableAdd(table, name.CStr(), obj, true);
+  VarTableAdd(table, name.CStr(), obj, Ownership::kOwned);
 }
 
 void Interpreter::DeleteInstruction(Instruction& in) {

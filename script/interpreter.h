@@ -89,6 +89,9 @@ struct GameHooks {
 };
 extern GameHooks gGameHooks;
 
+// What an error's context lines name: the place only, or the running method too.
+enum class ContextLines { kPlace, kWithMethod };
+
 class Interpreter final : public ScriptHost {
  public:
   static constexpr int kStackSize = 1000;
@@ -133,7 +136,7 @@ class Interpreter final : public ScriptHost {
   const char* Intern(const char* name);
 
   // Writes the context block of run-time errors (only while a game runs).
-  void WriteContext(bool withWithin);
+  void WriteContext(ContextLines lines);
 
   // --- where things happened ---
   // The position of the instruction that runs now (the top running frame), or, while the

@@ -248,8 +248,8 @@ void Interpreter::Step(Instruction& in) {
         int& sp = special ? SpecialSp : Sp;
         if (sp < 0) {
           if (special) ScriptFatalInContext("special stack pointer < 0");
-          WriteContext(false);
-          WriteContext(true);
+          WriteContext(ContextLines::kPlace);
+          WriteContext(ContextLines::kWithMethod);
           ScriptFatal("InterpPop  : stack pointer < 0");
         }
         RegisterVar* src = (special ? SpecialStack : Stack)[sp];

@@ -300,7 +300,7 @@ bool TreeList::HandleListKey(int key, bool ctrl) {
       Copy();
       return true;
     }
-    if (key == SDLK_v) return Paste(false);
+    if (key == SDLK_v) return Paste(PasteOrder::kAsCopied);
     return false;
   }
   const std::vector<Row> rows = Rows();
@@ -405,14 +405,15 @@ void TreeList::Copy() {
   for (TreeItemLine* line : marked) Clipboard.push_back(line->Clone());
 }
 
-bool TreeList::Paste(bool reverse) {
+bool TreeList::Paste(PasteOrder order) {
   TreeGroupLine* group = CurrentGroup();
   if (!group || Clipboard.empty()) return false;
   int at = CurLine >= 0 ? CurLine + 1 : group->Count();
   ClearMarks();
   const int n = static_cast<int>(Clipboard.size());
   for (int k = 0; k < n; ++k) {
-    TreeItemLine* source = Clipboard[static_cast<size_t>(reverse ? n - 1 - k : k)].get();
+    TreeItemLine* source =
+        Clipboard[static_cast<size_t>(order == PasteOrder::kReversed ? n - 1 - k : k)].get();
     std::unique_ptr<TreeItemLine> copy = source->Clone();
     copy->Marked = true;
     group->InsertAt(at++, std::move(copy));
@@ -478,7 +479,7 @@ void TreeList::Layout() {
     const int x = PanelX + 14 + (rows[r].Line < 0 ? 0 : kIndent);
     line->Place(x, y);
     line->SetMarks(line->Marked, rows[r].Group == CurGroup && rows[r].Line == CurLine);
-    if (rows[r].Line < 0 && group->Open) group->Items.Visible = 1;
+    if (rows[r].Line < 0 && group->Open) group->Items.Visible = true;
     if (y >= PanelY && y + kRowHeight <= PanelY + PanelH)
       line->Show();
     else

@@ -168,7 +168,8 @@ class TreeList : public Image {
   void Copy();
   // The clipboard's lines after the current line (reversed on request); true when something
   // was pasted.
-  bool Paste(bool reverse);
+  enum class PasteOrder { kAsCopied, kReversed };
+  bool Paste(PasteOrder order);
   void DeleteMarked();
 
   void Scroll(int dy);

@@ -407,8 +407,8 @@ void FrameFactory::LoadPicture(const char* path) {
 
 void FrameFactory::LoadXcf(const char* path) {
   PrepareLoad();
-  std::vector<XcfLayer> layers = LoadXcfLayers(path);
-  if (layers.empty()) return;
+  std::vector<XcfLayer> layers;
+  if (!IsLoaded(LoadXcfLayers(path, layers)) || layers.empty()) return;
   TreeGroupLine* group = NewImageGroup(path);
   for (XcfLayer& layer : layers) {
     std::string name = layer.Name;
@@ -624,7 +624,7 @@ void FrameFactory::PreviewFinished(void* owner, void*) {
 }
 
 void FrameFactory::StopPreview() {
-  if (Preview && Preview->IsPlaying()) Preview->Stop(true);
+  if (Preview && Preview->IsPlaying()) Preview->Stop(StopNotice::kNotify);
   if (Mode == kFactoryPlaying) PreviewFinished(this, nullptr);
 }
 
@@ -945,7 +945,7 @@ void FrameFactory::TableKey(int key) {
         OpenDialog(kFactoryDelay);
         return;
       case SDLK_r:
-        ActionsList.Paste(true);
+        ActionsList.Paste(TreeList::PasteOrder::kReversed);
         return;
       case SDLK_n:
         if (Window != kActionListWindow) return;

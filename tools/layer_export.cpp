@@ -26,8 +26,8 @@ std::string LayerFileName(int index, const std::string& name) {
 
 int ExportXcfLayers(const std::string& xcf, const std::string& outDir, std::FILE* out,
                     std::FILE* err) {
-  std::vector<XcfLayer> layers = LoadXcfLayers(xcf);
-  if (layers.empty()) {
+  std::vector<XcfLayer> layers;
+  if (!IsLoaded(LoadXcfLayers(xcf, layers)) || layers.empty()) {
     std::fprintf(err, "advengine: %s: no layers could be read\n", xcf.c_str());
     return 1;
   }

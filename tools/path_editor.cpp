@@ -425,13 +425,13 @@ void PathEditor::DragHandle(int y) {
     const float step = (b - a) / static_cast<float>(Selection.size());
     for (int i : Selection) {
       Path->SetDepth(i, static_cast<int>(std::trunc(a)));
-      PlacePreview(i, true);
+      PlacePreview(i, PreviewScale::kRescale);
       a += step;
     }
   } else {
     for (int i : Selection) {
       Path->SetDepth(i, ActiveHandle->GetPy() - top);
-      PlacePreview(i, true);
+      PlacePreview(i, PreviewScale::kRescale);
     }
   }
   Path->Rebuild();
@@ -482,7 +482,7 @@ void PathEditor::LoadPreviews() {
     PreviewFilters.push_back(std::move(filter));
     if (Path->Graph.At(i)) {
       f->Link(Previews[i]);
-      PlacePreview(i, true);
+      PlacePreview(i, PreviewScale::kRescale);
       Previews[i]->Show();
       PreviewGroup.Add(Previews[i]);
     } else {
@@ -492,12 +492,12 @@ void PathEditor::LoadPreviews() {
   RequestRedraw();
 }
 
-void PathEditor::PlacePreview(int i, bool rescale) {
+void PathEditor::PlacePreview(int i, PreviewScale scale) {
   if (i < 0 || i >= PreviewCount || !Previews) return;
   const Vertex* v = Path->Graph.At(i);
   if (!v) return;
   Animation* preview = Previews[i];
-  if (rescale) {
+  if (scale == PreviewScale::kRescale) {
     float zoom = v->Z + 1.0f;
     if (!(zoom > 0.0f)) zoom = 0.01f;
     PreviewFilters[static_cast<size_t>(i)]->SetZoom(zoom, zoom);
@@ -746,7 +746,7 @@ void PathEditor::OnMouseMove() {
     case kModeMovingVertex:
       for (int i : Selection) {
         if (Vertex* v = Path->Graph.At(i)) v->Translate(x - LastX, y - LastY);
-        PlacePreview(i, false);
+        PlacePreview(i, PreviewScale::kKeep);
       }
       Path->Rebuild();
       ShowMarkers();
@@ -992,7 +992,7 @@ void PathEditor::RestoreGraph(const WalkGraph& state) {
       Previews[i]->Hide();
       continue;
     }
-    PlacePreview(i, true);
+    PlacePreview(i, PreviewScale::kRescale);
     if (PreviewGroup.IsVisible()) Previews[i]->Show();
   }
   Path->Rebuild();

@@ -165,7 +165,8 @@ class PathEditor : public Game {
 
   // The previews: one animation with a zoom filter per vertex slot.
   void LoadPreviews();
-  void PlacePreview(int i, bool rescale);
+  enum class PreviewScale { kKeep, kRescale };
+  void PlacePreview(int i, PreviewScale scale);
   void FreePreviews();
 
   std::unique_ptr<Image> Background;

@@ -140,15 +140,17 @@ class XcfReader {
   XcfReader(const uint8_t* data, size_t size, const std::string& name)
       : in_(data, size), name_(name), records_left_(size / 8 + 16) {}
 
-  std::vector<XcfLayer> Read() {
-    std::vector<XcfLayer> layers;
+  LoadResult Read(std::vector<XcfLayer>& layers) {
+    layers.clear();
     std::vector<uint64_t> offsets;
-    if (!ReadHeader(&offsets)) return layers;
-    // The list names the topmost layer first; the bottom layer is delivered first.
-    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
-      if (ReadLayer(*it, &layers) == LayerOutcome::kStop) break;
+    if (ReadHeader(&offsets)) {
+      // The list names the topmost layer first; the bottom layer is delivered first.
+      for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
+        if (ReadLayer(*it, &layers) == LayerOutcome::kStop) break;
+      }
     }
-    return layers;
+    if (!reported_) return LoadResult::Loaded;
+    return layers.empty() ? LoadResult::Damaged : LoadResult::Repaired;
   }
 
  private:
@@ -528,19 +530,20 @@ class XcfReader {
 
 }  // namespace
 
-std::vector<XcfLayer> LoadXcfLayersFromMemory(const uint8_t* data, size_t size,
-                                              const std::string& name) {
-  return XcfReader(data, size, name).Read();
+LoadResult LoadXcfLayersFromMemory(const uint8_t* data, size_t size, const std::string& name,
+                                   std::vector<XcfLayer>& layers) {
+  return XcfReader(data, size, name).Read(layers);
 }
 
-std::vector<XcfLayer> LoadXcfLayers(const std::string& path) {
+LoadResult LoadXcfLayers(const std::string& path, std::vector<XcfLayer>& layers) {
+  layers.clear();
   // The first bytes are checked before anything else is read: a file that is not an XCF file
   // (or a device, a pipe) costs no more than its first 14 bytes.
   LoadResult opened;
   const int fd = OpenRegularFile(path.c_str(), &opened);
   if (fd < 0) {
     if (opened == LoadResult::NotAFile) Warn("%s: not a regular file; not read", path.c_str());
-    return {};
+    return opened;
   }
   uint8_t head[14];
   size_t got = 0;
@@ -553,11 +556,12 @@ std::vector<XcfLayer> LoadXcfLayers(const std::string& path) {
   ::close(fd);
   static const char kMagic[] = "gimp xcf ";
   if (got < sizeof head || std::memcmp(head, kMagic, sizeof kMagic - 1) != 0)
-    return LoadXcfLayersFromMemory(head, got, path);  // reports the fault as the reader does
+    return LoadXcfLayersFromMemory(head, got, path, layers);  // reports it as the reader does
   size_t size = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(path.c_str(), &size, FileKind::Xcf);
-  if (!bytes) return {};
-  return LoadXcfLayersFromMemory(reinterpret_cast<const uint8_t*>(bytes.get()), size, path);
+  LoadResult read = LoadResult::Missing;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(path.c_str(), &size, FileKind::Xcf, &read);
+  if (!bytes) return read;
+  return LoadXcfLayersFromMemory(reinterpret_cast<const uint8_t*>(bytes.get()), size, path, layers);
 }
 
 }  // namespace adv

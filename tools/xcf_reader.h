@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "core/load_result.h"
+
 namespace adv {
 
 // The most pixels the reader creates for one file, all its layers together (1 GiB of
@@ -78,13 +80,15 @@ class XcfLayer {
   SDL_Surface* pixels_ = nullptr;
 };
 
-// Reads the XCF file at `path` and returns its layers, the bottom layer first. A file that
-// cannot be opened or read gives no layers and no message.
-std::vector<XcfLayer> LoadXcfLayers(const std::string& path);
+// Reads the XCF file at `path` into `layers`, the bottom layer first. Loaded: every layer;
+// Repaired: the layers before a fault, which one warning reported; Damaged: no layer (the
+// fault reported); Missing: the file cannot be opened, no message; NotAFile and TooLarge
+// reported by the file reader.
+LoadResult LoadXcfLayers(const std::string& path, std::vector<XcfLayer>& layers);
 
 // The same from the bytes of a file already in memory; `name` stands for the file in
 // messages.
-std::vector<XcfLayer> LoadXcfLayersFromMemory(const uint8_t* data, size_t size,
-                                              const std::string& name);
+LoadResult LoadXcfLayersFromMemory(const uint8_t* data, size_t size, const std::string& name,
+                                   std::vector<XcfLayer>& layers);
 
 }  // namespace adv

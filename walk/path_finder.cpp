@@ -30,7 +30,7 @@ inline int VertexOfKey(uint64_t key) {
 }  // namespace
 
 WayEnds ChooseEnds(WalkGraph& graph, int ax, int ay, int x, int y, int posX, int posY,
-                   bool forWalk) {
+                   EndsFor use) {
   WayEnds ends;
   SquaredLength bestFrom = 0;
   SquaredLength bestTo = 0;
@@ -44,7 +44,7 @@ WayEnds ChooseEnds(WalkGraph& graph, int ax, int ay, int x, int y, int posX, int
       ends.From = i;
       bestFrom = a;
     }
-    if (forWalk && v->Excluded) {
+    if (use == EndsFor::kWalk && v->Excluded) {
       v->Excluded = false;
       continue;
     }

@@ -34,14 +34,16 @@ struct WayEnds {
   bool Found() const { return From >= 0 && To >= 0; }
 };
 
+// What the ends are chosen for: a walk (which consumes a vertex's exclusion) or a question.
+enum class EndsFor { kQuery, kWalk };
+
 // Picks the ends of a walk of a character standing at screen point (ax, ay) to screen point
 // (x, y), for a graph drawn at offset (posX, posY). Only enabled vertices count. From is the one
 // nearest the character, To the one nearest the point; ties go to the lowest index. With
 // forWalk, an Excluded vertex has its flag cleared and is passed over as goal this once (it can
 // still be the start); without, Excluded is neither read nor cleared. Distances are compared
 // exactly.
-WayEnds ChooseEnds(WalkGraph& graph, int ax, int ay, int x, int y, int posX, int posY,
-                   bool forWalk);
+WayEnds ChooseEnds(WalkGraph& graph, int ax, int ay, int x, int y, int posX, int posY, EndsFor use);
 
 class PathFinder {
  public:

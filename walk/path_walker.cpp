@@ -291,12 +291,11 @@ void PathWalker::SetScalePower(float v) {
 
 // ---- walking ------------------------------------------------------------------------------
 
-bool PathWalker::ChooseEnds(int x, int y, bool forWalk) {
+bool PathWalker::ChooseEnds(int x, int y, EndsFor use) {
   Animation* a = Anima.Get();
   if (Graph.Count() == 0 || !a) return false;
-  const WayEnds ends =
-      adv::ChooseEnds(Graph, a->GetRawX(), a->GetRawY(), x, y, PosX, PosY, forWalk);
-  if (forWalk || !IsWalking()) {
+  const WayEnds ends = adv::ChooseEnds(Graph, a->GetRawX(), a->GetRawY(), x, y, PosX, PosY, use);
+  if (use == EndsFor::kWalk || !IsWalking()) {
     From = ends.From;
     To = ends.To;
   }
@@ -315,7 +314,7 @@ int PathWalker::GoTo(int x, int y) {
     Warn("path %s goto: the path has no graph", Name.CStr());
     return -1;
   }
-  if (!ChooseEnds(x, y, true)) return -1;
+  if (!ChooseEnds(x, y, EndsFor::kWalk)) return -1;
   if (!Search.ShortestFrom(Graph, To) || Graph.Dist(From) < 0.0f) return -1;
   // Number the way; Prev leads from every vertex the search reached to the goal.
   int step = 0;
@@ -402,7 +401,7 @@ void PathWalker::SwitchKeepingFrame(const std::string& name) {
   Animation* w = Walking.Get();
   if (!w) return;
   const int f = w->FrameNr();
-  w->Stop(false);
+  w->Stop(StopNotice::kSilent);
   if (!Live() || Walking.Get() != w) return;
   w->Play(name.c_str());
   if (!Live() || Walking.Get() != w) return;
@@ -486,7 +485,7 @@ void PathWalker::Turn(const char* dir) {
   TurnTo(dir);
 }
 
-void PathWalker::Stop(bool notify) {
+void PathWalker::Stop(StopNotice notice) {
   Animation* w = Walking.Get();
   if (!w) return;
   LifetimeScope scope;
@@ -494,15 +493,15 @@ void PathWalker::Stop(bool notify) {
   StandAction.Append(LastTwo(w->ActionName()).c_str());
   ReleaseWalking();
   Walking = nullptr;
-  // With notify the animation's own finish event runs first; its handler may start a new walk.
-  w->Stop(notify);
-  if (notify && IsAlive()) OnFinish();
+  // Notified, the animation's own finish event runs first; its handler may start a new walk.
+  w->Stop(notice);
+  if (notice == StopNotice::kNotify && IsAlive()) OnFinish();
 }
 
 float PathWalker::Length(int x, int y) {
-  Stop(false);
+  Stop(StopNotice::kSilent);
   AnIndex = An2Index = -1;
-  if (!ChooseEnds(x, y, true)) return -1.0f;
+  if (!ChooseEnds(x, y, EndsFor::kWalk)) return -1.0f;
   if (!Search.ShortestFrom(Graph, To) || Graph.Dist(From) < 0.0f) return -1.0f;
   return Graph.Dist(From);
 }
@@ -520,7 +519,7 @@ void PathWalker::WalkStep() {
       WantDir.clear();
       if (HasAction(w, name)) {
         const int f = IsStanding() ? 0 : w->FrameNr();
-        w->Stop(false);
+        w->Stop(StopNotice::kSilent);
         if (!live()) return;
         w->Play(name.c_str());
         if (!live()) return;
@@ -538,7 +537,7 @@ void PathWalker::WalkStep() {
   }
 
   if (IsStanding() || !AnVertex() || !An2Vertex()) {
-    Stop(true);
+    Stop(StopNotice::kNotify);
     return;
   }
   if (Vertex* b = An2Vertex(); b->Excluded) {
@@ -553,7 +552,7 @@ void PathWalker::WalkStep() {
     // new walk starts at the next frame with the visit of its own start vertex.
     if (!live() || PlanSerial != plan) return;
     if (From == To) {
-      Stop(true);
+      Stop(StopNotice::kNotify);
       return;
     }
     SetCourse(0, 0);
@@ -561,7 +560,7 @@ void PathWalker::WalkStep() {
     const Vertex* a = AnVertex();
     const Vertex* b = An2Vertex();
     if (!a || !b) {
-      Stop(true);
+      Stop(StopNotice::kNotify);
       return;
     }
     SegDx = static_cast<float>(static_cast<double>(b->X) + PosX - w->GetRawX());

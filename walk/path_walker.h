@@ -27,6 +27,7 @@
 #include "scene/canvas.h"
 #include "scene/filter.h"
 #include "scene/image.h"
+#include "scene/stop_notice.h"
 #include "walk/path_finder.h"
 #include "walk/walk_graph.h"
 
@@ -114,12 +115,12 @@ class PathWalker : public Image, public AnimationWalker {
   // point); false without a graph, an animation or an enabled vertex. With forWalk, an
   // excluded vertex is passed over as goal once and its flag cleared. While a walk is in
   // progress the ends are only looked at, never stored, so the walk goes on undisturbed.
-  bool ChooseEnds(int x, int y, bool forWalk);
+  bool ChooseEnds(int x, int y, EndsFor use);
   // Starts a walk to the vertex nearest (x, y): 0, or -1 when there is no animation, no
   // enabled vertex or no way.
   int GoTo(int x, int y);
   // Ends a walk or a turn; with notify, the animation's own finish event and then "onfinish".
-  void Stop(bool notify);
+  void Stop(StopNotice notice);
   // Turns the character to a direction without walking, one direction per frame.
   void Turn(const char* dir);
   // Ends any walk and measures the way to the vertex nearest (x, y): the length along the

@@ -16,7 +16,7 @@ Weak<ScriptObject> BuildChain(ScriptObject* head) {
   ScriptObject* at = head;
   for (int i = 0; i < kLinks; ++i) {
     auto* next = new ScriptObject(nullptr);
-    at->AddVar("next", next, true);
+    at->AddVar("next", next, Ownership::kOwned);
     at = next;
   }
   return Weak<ScriptObject>(at);
@@ -48,7 +48,7 @@ TEST(ObjectLifetime, VeryLongNamesAreFreedAndWalked) {
   const std::string name(200000, 'n');
   auto* obj = new ScriptObject(nullptr);
   Weak<ScriptObject> weak(obj);
-  ASSERT_TRUE(VarTableAdd(table, name.c_str(), obj, true));
+  ASSERT_TRUE(VarTableAdd(table, name.c_str(), obj, Ownership::kOwned));
   size_t longest = 0;
   table.Walk([&](const char* n, VarTrie::Node*) { longest = std::max(longest, std::strlen(n)); });
   EXPECT_EQ(longest, name.size());

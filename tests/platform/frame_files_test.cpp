@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/video_fixture.h"
+#include "support/frames_loaded.h"
 #include "support/warning_capture.h"
 
 using namespace adv;
@@ -149,7 +150,7 @@ TEST_F(FrameFilesTest, SequenceRoundTripKeepsPlacementAndPixels) {
       SaveR16Seq(frames, path.c_str(), 3);
     ASSERT_EQ(ReadFrameCount(path.c_str()), 3);
     SurfaceView loaded[3];
-    ASSERT_EQ(ruq ? LoadRuq(loaded, path.c_str()) : LoadR16(loaded, path.c_str()), 3);
+    ASSERT_EQ(ruq ? RuqFrames(loaded, path.c_str()) : R16Frames(loaded, path.c_str()), 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(loaded[i].X, frames[i].X);
       EXPECT_EQ(loaded[i].Y, frames[i].Y);
@@ -177,7 +178,7 @@ TEST_F(FrameFilesTest, OpaqueWhiteR16ReadsBackQuantised) {
   SurfaceView v = MakeView(1, 1, true, Argb(255, 255, 255, 255));
   ASSERT_TRUE(SaveR16(&v, Path("a.r16").c_str(), 1));
   SurfaceView out;
-  ASSERT_EQ(LoadR16(&out, Path("a.r16").c_str()), 1);
+  ASSERT_EQ(R16Frames(&out, Path("a.r16").c_str()), 1);
   Uint8 r, g, b, a;
   SplitPixel(out.Surface->format, At(out, 0, 0), &r, &g, &b, &a);
   EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{248, 252, 248, 255}));
@@ -198,7 +199,7 @@ TEST_F(FrameFilesTest, AppendingRaisesTheCountAndKeepsTheFirstFrame) {
     EXPECT_EQ(two[0], 2);
     EXPECT_TRUE(std::equal(one.begin() + 4, one.end(), two.begin() + 4));
     SurfaceView loaded[2];
-    ASSERT_EQ(r16 ? LoadR16(loaded, path.c_str()) : LoadRuq(loaded, path.c_str()), 2);
+    ASSERT_EQ(r16 ? R16Frames(loaded, path.c_str()) : RuqFrames(loaded, path.c_str()), 2);
     EXPECT_EQ(loaded[1].X, 7);
     EXPECT_EQ(loaded[1].W, 3);
   }
@@ -241,11 +242,13 @@ TEST_F(FrameFilesTest, NothingToSaveLeavesTheFileAlone) {
 TEST_F(FrameFilesTest, MissingAndEmptyFilesGiveNoFrames) {
   SurfaceView out;
   EXPECT_EQ(ReadFrameCount("no/such.ruq"), 0);
-  EXPECT_EQ(LoadRuq(&out, "no/such.ruq"), 0);
+  int n = -1;
+  EXPECT_EQ(LoadRuq(&out, "no/such.ruq", n), LoadResult::Missing);
+  EXPECT_EQ(n, 0);
   WriteFile(Path("bad"), {});
   ::testing::internal::CaptureStdout();
   CaptureWarnings();
-  EXPECT_EQ(LoadR16(&out, Path("bad").c_str()), 0);
+  EXPECT_EQ(R16Frames(&out, Path("bad").c_str()), 0);
   EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
@@ -349,9 +352,14 @@ TEST_F(FrameFilesTest, MalformedFilesGiveOneLineAndTheCompleteFrames) {
     SCOPED_TRACE(c.Name);
     SurfaceView frames[4];
     CaptureWarnings();
-    int n = LoadFramesFromMemory(c.Format, c.Data.data(), c.Data.size(), frames, 4, "f");
+    int n = 0;
+    const LoadResult result =
+        LoadFramesFromMemory(c.Format, c.Data.data(), c.Data.size(), frames, 4, "f", n);
     std::string out = CapturedWarnings();
     EXPECT_EQ(n, c.Loaded);
+    EXPECT_EQ(result, !*c.Message ? LoadResult::Loaded
+                      : n > 0     ? LoadResult::Repaired
+                                  : LoadResult::Damaged);
     if (*c.Message) {
       EXPECT_NE(out.find(c.Message), std::string::npos) << out;
       EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
@@ -376,7 +384,7 @@ TEST_F(FrameFilesTest, CapacityLimitsTheFramesStored) {
   Bytes data = File(3, {GoodRuqFrame(1), GoodRuqFrame(2), GoodRuqFrame(3)});
   SurfaceView one[1];
   CaptureWarnings();
-  EXPECT_EQ(LoadFramesFromMemory(FrameFormat::Ruq, data.data(), data.size(), one, 1, "f"), 1);
+  EXPECT_EQ(FramesFromMemory(FrameFormat::Ruq, data.data(), data.size(), one, 1, "f"), 1);
   EXPECT_EQ(CapturedWarnings(), "");
   EXPECT_EQ(one[0].X, 1);
 }
@@ -390,7 +398,7 @@ TEST_F(FrameFilesTest, ReaderAcceptsRunsThatCrossRows) {
   Le32(&f, Argb(255, 1, 1, 1));
   Bytes data = File(1, {f});
   SurfaceView out;
-  ASSERT_EQ(LoadFramesFromMemory(FrameFormat::Ruq, data.data(), data.size(), &out, 1, "f"), 1);
+  ASSERT_EQ(FramesFromMemory(FrameFormat::Ruq, data.data(), data.size(), &out, 1, "f"), 1);
   EXPECT_EQ(At(out, 0, 1), Argb(255, 9, 9, 9));
   EXPECT_EQ(At(out, 1, 1), Argb(255, 1, 1, 1));
 }
@@ -400,7 +408,7 @@ TEST_F(FrameFilesTest, EmptyFrameRoundTrips) {
   v.W = 0;
   ASSERT_TRUE(SaveR16(&v, Path("a.r16").c_str(), 1));
   SurfaceView out;
-  EXPECT_EQ(LoadR16(&out, Path("a.r16").c_str()), 1);
+  EXPECT_EQ(R16Frames(&out, Path("a.r16").c_str()), 1);
   EXPECT_EQ(out.Surface, nullptr);
   EXPECT_EQ(out.W, 0);
 }
@@ -410,7 +418,7 @@ TEST_F(FrameFilesTest, ViewLargerThanItsPixelsSavesTransparentPadding) {
   v.W = 4;
   ASSERT_TRUE(SaveRuq(&v, Path("a.ruq").c_str(), 1));
   SurfaceView out;
-  ASSERT_EQ(LoadRuq(&out, Path("a.ruq").c_str()), 1);
+  ASSERT_EQ(RuqFrames(&out, Path("a.ruq").c_str()), 1);
   EXPECT_EQ(out.W, 4);
   EXPECT_EQ(At(out, 1, 0), Argb(255, 1, 1, 1));
   EXPECT_EQ(At(out, 3, 0), 0u);
@@ -435,9 +443,11 @@ TEST_F(FrameFilesTest, FramesPastTheFileBudgetAreRefusedBeforeAnyPixelsAreMade) 
   ASSERT_GT(16 * int64_t{side} * side, kMaxFilePixels);
   std::vector<SurfaceView> frames(16);
   CaptureWarnings();
+  int n = -1;
   EXPECT_EQ(LoadFramesFromMemory(FrameFormat::Ruq, file.data(), file.size(), frames.data(), 16,
-                                 "bomb.ruq"),
-            0);
+                                 "bomb.ruq", n),
+            LoadResult::TooLarge);
+  EXPECT_EQ(n, 0);
   const std::string warnings = CapturedWarnings();
   EXPECT_NE(warnings.find("bomb.ruq: the frames need more than 268435456 pixels together"),
             std::string::npos)

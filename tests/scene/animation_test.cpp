@@ -130,13 +130,13 @@ TEST_F(AnimationTest, StopNotifiesOnlyWhenAsked) {
   LoadDescription(anim, Description({3}, 1, "<hide> act0"), Source);
   anim.Play(0);
   anim.Take();
-  anim.Stop(false);
+  anim.Stop(StopNotice::kSilent);
   EXPECT_EQ(anim.Take(), "");
   EXPECT_FALSE(anim.IsVisible());
   anim.Play(0);  // shows again
   EXPECT_TRUE(anim.IsVisible());
   anim.Take();
-  anim.Stop(true);
+  anim.Stop(StopNotice::kNotify);
   EXPECT_EQ(anim.Take(), "finish");
   EXPECT_EQ(anim.FrameNr(), 0);  // the frame shown does not change
 }
@@ -304,7 +304,7 @@ class CountingWalker : public ScriptObject, public AnimationWalker {
   CountingWalker() : ScriptObject(nullptr) {}
   void WalkStep() override {
     ++Steps;
-    if (Anim && Steps == StopAt) Anim->Stop(false);
+    if (Anim && Steps == StopAt) Anim->Stop(StopNotice::kSilent);
   }
   void LoopWalkAction() override { ++Loops; }
   int Steps = 0, Loops = 0, StopAt = -1;
@@ -445,7 +445,7 @@ TEST_F(AnimationTest, ActionCopyAndSounds) {
   AnimationAction empty;
   EXPECT_EQ(empty.GetFrame(), nullptr);
   EXPECT_STREQ(empty.FrameName(), "");
-  empty.Stop(false);
+  empty.Stop(StopNotice::kSilent);
   EXPECT_EQ(empty.FrameNr(), 0);
 }
 

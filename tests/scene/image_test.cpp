@@ -9,6 +9,7 @@
 #include "platform/media_fixture.h"
 #include "scene/filter.h"
 #include "scene/scene_fixture.h"
+#include "support/frames_loaded.h"
 #include "support/temp_dir.h"
 #include "support/warning_capture.h"
 
@@ -271,7 +272,7 @@ TEST_F(ImageTest, SaveWritesByEnding) {
   img->OffsetX = 1;
   ASSERT_TRUE(img->Save("obraz_save.ruq"));
   SurfaceView back;
-  ASSERT_EQ(LoadRuq(&back, "obraz_save.ruq"), 1);
+  ASSERT_EQ(RuqFrames(&back, "obraz_save.ruq"), 1);
   EXPECT_EQ(back.X, 12);  // the placed view is what is saved
   EXPECT_EQ(ReadPixel(back.Surface, 2, 1), Argb(255, 5, 6, 7));
   ASSERT_TRUE(img->Save("obraz_save.bmp"));

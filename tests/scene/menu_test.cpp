@@ -155,7 +155,7 @@ TEST_F(MenuTest, ListsPageAWindowAtATime) {
   const std::string path = Write("list.vec", vec);
   Menu m;
   Build(m, "<m><size>50 10</size><menu>0 0 right<pick>Pick</pick></menu></m>");
-  m.FillFromList("pick", path.c_str(), false);
+  m.FillFromList("pick", path.c_str(), ListEnd::kBack);
   Menu* pick = m.Find("pick");
   ASSERT_EQ(pick->ChildCount(), 10);
   EXPECT_EQ(Level(pick).substr(0, 40), "1 L1 0,10 50x10 | 2 L2 0,20 50x10 | 3 L3");
@@ -200,7 +200,7 @@ TEST_F(MenuTest, UnderscoresAndDbListsAndFrontFills) {
                                "<l><submenu> right </submenu><submenu>bottom</submenu>"
                                "<other>no</other><submenu>my_file</submenu>"
                                "<submenu>two</submenu></l>");
-  m.FillFromList("save", db.c_str(), true);
+  m.FillFromList("save", db.c_str(), ListEnd::kFront);
   Menu* save = m.Find("save");
   // Front fills put the last label first; labels from lists keep their underscores.
   ASSERT_EQ(save->ChildCount(), 3);
@@ -222,7 +222,7 @@ TEST_F(MenuTest, AFrontFillLaysOutAsOneInsertionAtATime) {
       Menu batch, single;
       Build(batch, def);
       Build(single, def);
-      batch.FillFromEntries("a", entries, true);
+      batch.FillFromEntries("a", entries, ListEnd::kFront);
       Menu* a = single.Find("a");
       a->LayoutDir = "right";
       a->PlaceDir = dir;
@@ -325,7 +325,7 @@ TEST_F(MenuTest, BadListFiles) {
     Menu* a = m.Find("a");
     a->Children.clear();
     CaptureWarnings();
-    m.FillFromList("a", path.c_str(), false);
+    m.FillFromList("a", path.c_str(), ListEnd::kBack);
     const std::string got = CapturedWarnings();
     EXPECT_EQ(got, want);
     EXPECT_EQ(a->ChildCount(), c.Items);
@@ -336,7 +336,7 @@ TEST_F(MenuTest, BadListFiles) {
   for (int i = 0; i < kMaxMenuListEntries + 1; ++i) entries.push_back("e");
   m.Find("a")->Children.clear();
   CaptureWarnings();
-  m.FillFromEntries("a", entries, true);
+  m.FillFromEntries("a", entries, ListEnd::kFront);
   EXPECT_EQ(CapturedWarnings(), "menu: only the first 10000 entries of the list for a are used\n");
   EXPECT_EQ(m.Find("a")->ChildCount(), kMaxMenuListEntries);
   m.Find("a")->SetPaging(5);
@@ -408,7 +408,7 @@ TEST_F(MenuTest, TheBoxUnderThePointerIsLighter) {
 TEST_F(MenuTest, HiddenMenusAndItemsGoneByPagingLightNothing) {
   Menu m;
   Build(m, "<m><size>20 10</size><menu>0 0 bottom<a>A right bottom<x>X</x></a></menu></m>");
-  m.FillFromEntries("a", {"right", "bottom", "1", "2", "3", "4", "5"}, false);
+  m.FillFromEntries("a", {"right", "bottom", "1", "2", "3", "4", "5"}, ListEnd::kBack);
   m.ShowSub("a");
   m.Find("a")->SetPaging(3);  // 1, 2, Next from (20, 0) down
   gMouseX = 25;

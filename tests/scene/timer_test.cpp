@@ -166,10 +166,10 @@ TEST_F(TimerTest, PlayRestartsStopNotifiesOnRequest) {
   t.Play();  // restarts silently, starts again
   EXPECT_EQ(t.TicksDone(), 0);
   Frames(1, 50);
-  t.Stop(false);
+  t.Stop(StopNotice::kSilent);
   Frames(5, 100);
   t.Play();
-  t.Stop(true);
+  t.Stop(StopNotice::kNotify);
   EXPECT_EQ(t.Log, "start@1000 tick@1100 start@1100 start@1650 finish@1650");
   gScene->RemoveTimer(&t);
 }

@@ -44,10 +44,10 @@ TEST(Lifetime, WeakReferencesAndDeferredDestruction) {
   int destroyed = 0;
   auto* owner = new Probe(&destroyed);
   auto* child = new Probe(&destroyed);
-  ASSERT_TRUE(owner->AddVar("child", child, true));
+  ASSERT_TRUE(owner->AddVar("child", child, Ownership::kOwned));
   Weak<Probe> weakChild = child;
   Weak<Probe> weakOwner = owner;
-  EXPECT_FALSE(owner->AddVar("child", child, true));  // taken
+  EXPECT_FALSE(owner->AddVar("child", child, Ownership::kOwned));  // taken
   {
     LifetimeScope scope;
     RetireObject(owner);
@@ -63,7 +63,7 @@ TEST(Lifetime, WeakReferencesAndDeferredDestruction) {
 
   auto* target = new Probe(&destroyed);
   auto* table = new Probe(&destroyed);
-  table->AddVar("alias", target, false);
+  table->AddVar("alias", target, Ownership::kBorrowed);
   EXPECT_EQ(table->FindVar("alias"), target);
   RetireObject(target);  // no scope: destroyed now, and the alias reads empty
   EXPECT_EQ(destroyed, 3);

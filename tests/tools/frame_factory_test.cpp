@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "platform/frame_files.h"
 #include "support/fatal_stop.h"
+#include "support/frames_loaded.h"
 #include "tools/tool_fixture.h"
 
 using namespace adv;
@@ -129,7 +130,7 @@ TEST_F(FrameFactoryTest, PackHoldsUsedImagesOnceInFirstUseOrder) {
   const std::string pack = Dir + "/anim.ruq";
   ASSERT_EQ(ReadFrameCount(pack.c_str()), 2);
   SurfaceView frames[2];
-  ASSERT_EQ(LoadRuq(frames, pack.c_str()), 2);
+  ASSERT_EQ(RuqFrames(frames, pack.c_str()), 2);
   EXPECT_EQ(frames[0].W, 5);  // b first: the first frame uses it
   EXPECT_EQ(frames[1].W, 4);
   const std::string text = Read(Dir + "/anim.pyz");

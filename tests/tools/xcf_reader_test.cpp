@@ -97,7 +97,7 @@ TEST(XcfGimpFiles, LayersMatchWhatGimpExported) {
   for (const GimpFile& file : kGimpFiles) {
     SCOPED_TRACE(file.base);
     std::vector<XcfLayer> layers;
-    EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayers(kDataDir + file.base + ".xcf"); }), "");
+    EXPECT_EQ(StderrOf([&] { LoadXcfLayers(kDataDir + file.base + ".xcf", layers); }), "");
     ASSERT_EQ(layers.size(), file.layers.size());
     for (size_t i = 0; i < layers.size(); ++i) {
       const GimpLayer& want = file.layers[i];
@@ -416,7 +416,7 @@ TEST_P(XcfCodings, EveryPixelTypeCodingAndVersionReads) {
   const TestFile f = TwoLayers(base, compression, version);
   const Bytes file = Build(f);
   std::vector<XcfLayer> layers;
-  EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayersFromMemory(file.data(), file.size(), "t"); }), "");
+  EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(file.data(), file.size(), "t", layers); }), "");
   ASSERT_EQ(layers.size(), 2u);
   EXPECT_EQ(layers[0].Name, "bottom");
   EXPECT_EQ(std::tie(layers[0].X, layers[0].Y), std::tie(f.layers[1].x, f.layers[1].y));
@@ -455,7 +455,7 @@ TEST(XcfRunLength, RunsDecodeAsCoded) {
     const TestFile f = OneStoredTile(static_cast<uint32_t>(c.decoded.size()), 1, c.coded);
     const Bytes file = Build(f);
     std::vector<XcfLayer> layers;
-    EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayersFromMemory(file.data(), file.size(), "t"); }),
+    EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(file.data(), file.size(), "t", layers); }),
               "");
     ASSERT_EQ(layers.size(), 1u);
     for (size_t x = 0; x < c.decoded.size(); ++x)
@@ -478,7 +478,7 @@ TEST(XcfProperties, ColourMapIsReadByItsLayoutAndUnknownRecordsBySize) {
   f.layers[1].visible = false;
   const Bytes file = Build(f);
   std::vector<XcfLayer> layers;
-  EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayersFromMemory(file.data(), file.size(), "t"); }), "");
+  EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(file.data(), file.size(), "t", layers); }), "");
   ASSERT_EQ(layers.size(), 2u);
   EXPECT_FALSE(layers[0].Visible);
   EXPECT_TRUE(layers[1].Visible);
@@ -501,7 +501,7 @@ TEST(XcfPixelTypes, LayersThatCannotBeConvertedAreDeliveredTransparent) {
     f.layers.push_back(MakeLayer("odd", 1, 2, 70, 3, c.bpp, 5));
     const Bytes file = Build(f);
     std::vector<XcfLayer> layers;
-    EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayersFromMemory(file.data(), file.size(), "t"); }),
+    EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(file.data(), file.size(), "t", layers); }),
               c.message);
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(layers[0].Name, "odd");
@@ -535,12 +535,16 @@ TEST(XcfRefusals, FilesThatAreNotReadGiveNoLayers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<XcfLayer> layers;
-    EXPECT_EQ(
-        StderrOf([&] { layers = LoadXcfLayersFromMemory(c.file.data(), c.file.size(), "t"); }),
-        c.message);
+    EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(c.file.data(), c.file.size(), "t", layers); }),
+              c.message);
     EXPECT_TRUE(layers.empty());
   }
-  EXPECT_EQ(StderrOf([] { EXPECT_TRUE(LoadXcfLayers(kDataDir + "missing.xcf").empty()); }), "");
+  std::vector<XcfLayer> none;
+  EXPECT_EQ(StderrOf([&] {
+              EXPECT_EQ(LoadXcfLayers(kDataDir + "missing.xcf", none), adv::LoadResult::Missing);
+            }),
+            "");
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(XcfDamage, ADamagedLayerCostsOnlyItselfOrItsLaterTiles) {
@@ -598,7 +602,7 @@ TEST(XcfDamage, ADamagedLayerCostsOnlyItselfOrItsLaterTiles) {
     c.damage(&f);
     const Bytes file = Build(f);
     std::vector<XcfLayer> layers;
-    EXPECT_EQ(StderrOf([&] { layers = LoadXcfLayersFromMemory(file.data(), file.size(), "t"); }),
+    EXPECT_EQ(StderrOf([&] { LoadXcfLayersFromMemory(file.data(), file.size(), "t", layers); }),
               "XCF file t: " + c.message + "\n");
     ASSERT_EQ(layers.size(), c.top_delivered ? 2u : 1u);
     EXPECT_EQ(layers[0].Name, "bottom");
@@ -618,7 +622,7 @@ TEST(XcfDamage, EveryTruncationGivesOneLineAndWholeTilesOnly) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     std::vector<XcfLayer> layers;
     const std::string message =
-        StderrOf([&] { layers = LoadXcfLayersFromMemory(cut.data(), cut.size(), "t"); });
+        StderrOf([&] { LoadXcfLayersFromMemory(cut.data(), cut.size(), "t", layers); });
     ASSERT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     ASSERT_LE(layers.size(), 2u);
     // A tile is written whole or not at all.

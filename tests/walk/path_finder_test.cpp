@@ -259,35 +259,35 @@ TEST(ChooseEnds, PicksTheNearestEnabledVerticesWithTiesToTheLowestIndex) {
   g.Add(0, 20);   // 2
   g.Add(100, 0);  // 3
   // The character at (10, 0) is as near to 0 as to 1: 0 starts. The point (100, 0) is 3.
-  WayEnds e = ChooseEnds(g, 10, 0, 100, 0, 0, 0, true);
+  WayEnds e = ChooseEnds(g, 10, 0, 100, 0, 0, 0, EndsFor::kWalk);
   EXPECT_EQ(e.From, 0);
   EXPECT_EQ(e.To, 3);
   // The graph's offset moves every vertex on the screen.
-  e = ChooseEnds(g, 10, 50, 10, 70, 10, 50, true);
+  e = ChooseEnds(g, 10, 50, 10, 70, 10, 50, EndsFor::kWalk);
   EXPECT_EQ(e.From, 0);
   EXPECT_EQ(e.To, 2);
   g.At(0)->Enabled = false;
-  e = ChooseEnds(g, 0, 0, 0, 0, 0, 0, true);
+  e = ChooseEnds(g, 0, 0, 0, 0, 0, 0, EndsFor::kWalk);
   EXPECT_EQ(e.From, 1);  // 1 and 2 tie
   EXPECT_EQ(e.To, 1);
 
   // Excluded: passed over as goal once and cleared by a walk; still a start.
   g.At(0)->Enabled = true;
   g.At(3)->Excluded = true;
-  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, false);  // not a walk: neither read nor cleared
+  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, EndsFor::kQuery);  // not a walk: neither read nor cleared
   EXPECT_EQ(e.To, 3);
   EXPECT_TRUE(g.At(3)->Excluded);
-  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, true);
+  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, EndsFor::kWalk);
   EXPECT_EQ(e.From, 3);
   EXPECT_EQ(e.To, 1);
   EXPECT_FALSE(g.At(3)->Excluded);
-  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, true);
+  e = ChooseEnds(g, 100, 0, 100, 0, 0, 0, EndsFor::kWalk);
   EXPECT_EQ(e.To, 3);
 
   WalkGraph none;
-  EXPECT_FALSE(ChooseEnds(none, 0, 0, 0, 0, 0, 0, true).Found());
+  EXPECT_FALSE(ChooseEnds(none, 0, 0, 0, 0, 0, 0, EndsFor::kWalk).Found());
   none.Add(1, 1)->Enabled = false;
-  EXPECT_FALSE(ChooseEnds(none, 0, 0, 0, 0, 0, 0, true).Found());
+  EXPECT_FALSE(ChooseEnds(none, 0, 0, 0, 0, 0, 0, EndsFor::kWalk).Found());
 }
 
 }  // namespace

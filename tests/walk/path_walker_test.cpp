@@ -84,7 +84,7 @@ TEST_F(WalkerTest, AGoalWhereTheCharacterStands) {
     Walker->Graph.Clear();
     Chain({{0, 0}, {50, 50}});
     Place("standuu", 0, 0);
-    Anim->Stop(false);
+    Anim->Stop(StopNotice::kSilent);
     Walker->LetTurn = c.letTurn;
     ASSERT_EQ(Walker->GoTo(c.x, c.y), 0);
     EXPECT_EQ(State(), c.afterGoTo);
@@ -115,7 +115,7 @@ TEST_F(WalkerTest, AnExcludedVertexPausesTheWalkOnceOrIsSkippedAsGoalOnce) {
   EXPECT_EQ(Walker->From, 0);  // an excluded vertex still starts a walk
   EXPECT_FALSE(Walker->Graph.At(2)->Excluded);
   EXPECT_FALSE(Walker->Graph.At(0)->Excluded);  // every flag seen is used up
-  Walker->Stop(false);
+  Walker->Stop(StopNotice::kSilent);
   ASSERT_EQ(Walker->GoTo(8, 0), 0);
   EXPECT_EQ(Walker->To, 2);
 }
@@ -170,13 +170,13 @@ TEST_F(WalkerTest, EndsOfAWalk) {
   Chain({{10, 0}, {-10, 0}, {0, 50}});
   Walker->Connect(1, 2);
   Place("standrr", 0, 0);
-  ASSERT_TRUE(Walker->ChooseEnds(0, 60, true));
+  ASSERT_TRUE(Walker->ChooseEnds(0, 60, EndsFor::kWalk));
   EXPECT_EQ(Walker->From, 0);
   EXPECT_EQ(Walker->To, 2);
   // The graph's offset counts: the vertices lie 100 further right on the screen.
   Walker->SetPos(100, 0);
   Anim->SetPos(90, 0);
-  ASSERT_TRUE(Walker->ChooseEnds(0, 0, true));
+  ASSERT_TRUE(Walker->ChooseEnds(0, 0, EndsFor::kWalk));
   EXPECT_EQ(Walker->From, 1);
   EXPECT_EQ(Walker->To, 1);
   // "iswayto" during a walk looks without disturbing it.
@@ -184,7 +184,7 @@ TEST_F(WalkerTest, EndsOfAWalk) {
   Anim->SetPos(0, 0);
   ASSERT_EQ(Walker->GoTo(0, 50), 0);
   const int from = Walker->From, to = Walker->To;
-  EXPECT_TRUE(Walker->ChooseEnds(10, 0, false));
+  EXPECT_TRUE(Walker->ChooseEnds(10, 0, EndsFor::kQuery));
   EXPECT_EQ(Walker->From, from);
   EXPECT_EQ(Walker->To, to);
 }
@@ -337,7 +337,7 @@ TEST_F(WalkerTest, DisappearingAnimationOrPathMidWalk) {
   std::string out = MessagesOf([&] { EXPECT_EQ(Walker->GoTo(40, 0), -1); });
   EXPECT_EQ(out, "path p goto: no animation is linked\n");
   Walker->Stand();
-  Walker->Stop(true);
+  Walker->Stop(StopNotice::kNotify);
   Walker->ScaleAn();
   EXPECT_EQ(Walker->Events, "");
 
@@ -362,7 +362,7 @@ TEST_F(WalkerTest, HandlersMayStopOrRestartTheWalkOrDeleteThePath) {
   Walker->SetAnimationStep(8);
   Place("standrr", 0, 0);
   Walker->OnVisitDo = [](RecordingWalker* w) {
-    if (w->From == 1) w->Stop(true);
+    if (w->From == 1) w->Stop(StopNotice::kNotify);
   };
   ASSERT_EQ(Walker->GoTo(16, 0), 0);
   EXPECT_EQ(Frames(3), (Lines{"8,0 gorr:1 visit0", "8,0 gorr:1 visit1 finish", "8,0 gorr:1"}));
