@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string.h"
+#include "devtools/lsp_server.h"
 #include "host/session_file.h"
 #include "host/session_host.h"
 #include "platform/video.h"
@@ -261,6 +262,9 @@ int EngineMain(int argc, char** argv) {
       EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
                   options.Error.c_str());
       return 2;
+    case RunMode::kLanguageServer:
+      RegisterScriptTypes();
+      return RunLanguageServer();
     case RunMode::kPlay:
     case RunMode::kCheck:
       break;
