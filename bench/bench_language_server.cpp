@@ -35,6 +35,7 @@ std::string LargeScript(int lines) {
   written += 9;
   while (written < lines) {
     const std::string id = std::to_string(n);
+    const size_t before = s.size();
     s += "class base" + id +
          "\nmethod clicked\n  call mouse, getpos\n  pop $a\n  pop $b\n"
          "  cmp $a, 100\n  jl left\n  call store, add\n  ret\nleft:\n  call store, " +
@@ -43,7 +44,7 @@ std::string LargeScript(int lines) {
          "\nmethod init\n  new img, back\n  push \"pictures/room.png\"\n  call back, load\n"
          "  push 10\n  push 20\n  call back, setpos\n  new string, say\n  mov say, \"hello\"\n"
          "  cthis clicked\nend method\nend game\n";
-    written += 13 + 16;
+    written += static_cast<int>(std::count(s.begin() + static_cast<long>(before), s.end(), '\n'));
     ++n;
   }
   return s;
@@ -74,7 +75,25 @@ int main(int argc, char** argv) {
                          {"contentChanges", {{{"text", text}}}}}}};
   server.Handle(open);
 
-  double load = 1e300, check = 1e300, index = 1e300, whole = 1e300;
+  // A references request of a method every class calls, and a completion after "call store, ".
+  int callLine = 0;
+  for (size_t at = 0, l = 0; at < text.size() && !callLine; ++l) {
+    const size_t end = text.find('\n', at);
+    if (text.compare(at, 16, "  call store, ad") == 0) callLine = static_cast<int>(l);
+    at = end + 1;
+  }
+  const Json position = {{"line", callLine}, {"character", 15}};
+  const Json document = {{"uri", "file:///game/scripts/large"}};
+  const Json references = {{"jsonrpc", "2.0"},
+                           {"id", 2},
+                           {"method", "textDocument/references"},
+                           {"params", {{"textDocument", document}, {"position", position}}}};
+  const Json completion = {{"jsonrpc", "2.0"},
+                           {"id", 3},
+                           {"method", "textDocument/completion"},
+                           {"params", {{"textDocument", document}, {"position", position}}}};
+
+  double load = 1e300, check = 1e300, index = 1e300, whole = 1e300, refs = 1e300, comp = 1e300;
   size_t problems = 0;
   for (int r = 0; r < rounds; ++r) {
     {
@@ -101,6 +120,16 @@ int main(int argc, char** argv) {
       server.Handle(change);
       whole = std::min(whole, bench::CpuMs() - t0);
     }
+    {
+      double t0 = bench::CpuMs();
+      server.Handle(references);
+      refs = std::min(refs, bench::CpuMs() - t0);
+    }
+    {
+      double t0 = bench::CpuMs();
+      server.Handle(completion);
+      comp = std::min(comp, bench::CpuMs() - t0);
+    }
   }
   std::printf("Language server on a %d-line script (%zu problems), best of %d rounds, CPU time\n",
               lineCount, problems, rounds);
@@ -111,5 +140,8 @@ int main(int argc, char** argv) {
   std::printf("%-52s %9.2f ms %6.2fx  bar <= %.0f ms%s\n",
               "didChange to diagnostics ready to send (all of it)", whole, whole / load, kBarMs,
               whole <= kBarMs ? ": met" : ": OVER BAR");
+  std::printf("%-52s %9.2f ms %6.2fx\n", "references of a method called on every 27th line", refs,
+              refs / load);
+  std::printf("%-52s %9.2f ms %6.2fx\n", "completion of a module's methods", comp, comp / load);
   return sent > 0 ? 0 : 1;
 }
