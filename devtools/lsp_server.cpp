@@ -122,11 +122,6 @@ std::string FileName(const std::string& uri) {
   return "scripts/" + (slash == std::string::npos ? uri : uri.substr(slash + 1));
 }
 
-// The method the definition stands in (its owner chain up to a method), or -1.
-bool SameName(const LspToken& t, const std::string& name) {
-  return t.Text == name;
-}
-
 }  // namespace
 
 LanguageServer::LanguageServer(std::function<void(const Json&)> send) : Send(std::move(send)) {
@@ -693,7 +688,7 @@ Json LanguageServer::References(const std::string& uri, const OpenDocument& doc,
   if (withDeclaration)
     for (const Definition* d : target.Definitions) places.push_back(d->At);
   for (const NameUse& use : index.Uses) {
-    if (!SameName(use.At, name)) continue;
+    if (use.At.Text != name) continue;
     bool match = false;
     if (defs.empty()) {
       // A name the script never defines (a built-in method): the uses of the same kind.
