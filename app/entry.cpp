@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string.h"
+#include "devtools/lsp_server.h"
 #include "host/session_file.h"
 #include "host/session_host.h"
 #include "platform/video.h"
@@ -239,6 +240,10 @@ bool BeginEngine(int argc, char** argv, int& status) {
       EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
                   options.Error.c_str());
       status = 2;
+      return false;
+    case RunMode::kLanguageServer:
+      RegisterScriptTypes();
+      status = RunLanguageServer();
       return false;
     case RunMode::kPlay:
     case RunMode::kCheck:

@@ -27,6 +27,8 @@ const char* const kUsageText =
     "  --seed S   the seed of the random numbers (scripts' rand, the monkey)\n"
     "  --quiet    no warnings on standard error (calls that nothing answers, files that\n"
     "             failed to load)\n"
+    "  --language-server  speak the Language Server Protocol on standard input and\n"
+    "             output (an editor starts it for script files)\n"
     "  --help     show this help and end\n"
     "  --version  show the version and end\n"
     "  --         what follows is the game folder, even when it starts with -\n"
@@ -81,6 +83,7 @@ bool KnownTool(const char* name) {
 Options ParseOptions(int argc, char** argv) {
   Options o;
   bool check = false, help = false, version = false, onlyFolders = false, xcf = false;
+  bool languageServer = false;
   auto fail = [&o](std::string error) {
     o.Mode = RunMode::kUsageError;
     o.Error = std::move(error);
@@ -139,6 +142,8 @@ Options ParseOptions(int argc, char** argv) {
         o.Headless = true;
       else if (std::strcmp(arg, "--check") == 0)
         check = true;
+      else if (std::strcmp(arg, "--language-server") == 0)
+        languageServer = true;
       else if (std::strcmp(arg, "--quiet") == 0)
         o.Quiet = true;
       else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
@@ -165,6 +170,13 @@ Options ParseOptions(int argc, char** argv) {
     return fail("a recorded session cannot go with --check or --xcf-layers");
   if (!help && !version && o.Session == SessionKind::kReplay && o.HasSeed)
     return fail("--replay takes the seed from the recording");
+  if (!help && !version && languageServer &&
+      (check || xcf || !o.Tool.empty() || o.Session != SessionKind::kNone))
+    return fail("--language-server goes with no other mode");
+  if (languageServer && !help && !version) {
+    o.Mode = RunMode::kLanguageServer;
+    return o;
+  }
   o.Mode = help      ? RunMode::kHelp
            : version ? RunMode::kVersion
            : xcf     ? RunMode::kXcfLayers

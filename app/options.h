@@ -7,7 +7,15 @@
 
 namespace adv {
 
-enum class RunMode { kPlay, kCheck, kHelp, kVersion, kXcfLayers, kUsageError };
+enum class RunMode {
+  kPlay,
+  kCheck,
+  kHelp,
+  kVersion,
+  kXcfLayers,
+  kUsageError,
+  kLanguageServer,
+};
 // How a played session is driven: a window as usual, recorded, replayed, or by the monkey.
 enum class SessionKind { kNone, kRecord, kReplay, kMonkey };
 

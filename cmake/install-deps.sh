@@ -13,6 +13,8 @@ if [ "${1:-}" = "--test" ]; then
   # the engine under Xvfb and drive it with xdotool; ImageMagick makes and decodes the
   # pictures that picture loading is compared against.
   packages+=(libgtest-dev clang-format git xvfb xdotool imagemagick)
+  # The editor grammar's test runs the editor's TextMate engine, two npm packages, on node.
+  command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The references the benchmarks measure against.

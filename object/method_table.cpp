@@ -55,4 +55,10 @@ void WriteMethodReference(String& out) {
   }
 }
 
+std::vector<MethodTableRows> BuiltMethodTables() {
+  std::vector<MethodTableRows> tables;
+  for (auto& [word, table] : Docs()) tables.push_back({word.c_str(), table.Rows, table.Count});
+  return tables;
+}
+
 }  // namespace adv

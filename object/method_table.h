@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "core/string.h"
 #include "object/script_object.h"
@@ -104,5 +105,13 @@ std::unique_ptr<ScriptClass> BuildMethodTable(const char* typeWord, const Method
 
 // Writes the reference of every table built so far, in Markdown, one section per type.
 void WriteMethodReference(String& out);
+
+// Every table built so far, by type word in alphabetical order (tools that show the methods).
+struct MethodTableRows {
+  const char* Word;
+  const MethodRow* Rows;
+  int Count;
+};
+std::vector<MethodTableRows> BuiltMethodTables();
 
 }  // namespace adv

@@ -116,6 +116,16 @@ class Checker {
   bool UsesUnknownType = false;
 };
 
+namespace {
+void SortProblems(std::vector<Interpreter::Problem>& problems) {
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const Interpreter::Problem& a, const Interpreter::Problem& b) {
+                     if (a.Pos.File != b.Pos.File) return a.Pos.File < b.Pos.File;
+                     return a.Pos.Line < b.Pos.Line;
+                   });
+}
+}  // namespace
+
 std::vector<std::string> Interpreter::CheckProgram() {
   Checking = true;
   RunInitsOnLoad = false;
@@ -125,15 +135,27 @@ std::vector<std::string> Interpreter::CheckProgram() {
     // The file itself could not be read; the problem is recorded.
   }
   if (Loaded) Checker(*this).Run();
-  std::stable_sort(Problems.begin(), Problems.end(), [](const Problem& a, const Problem& b) {
-    if (a.Pos.File != b.Pos.File) return a.Pos.File < b.Pos.File;
-    return a.Pos.Line < b.Pos.Line;
-  });
+  SortProblems(Problems);
   std::vector<std::string> lines;
   for (const Problem& p : Problems)
     lines.push_back(p.Pos.File >= 0 ? PositionName(p.Pos) + ": " + p.Text : p.Text);
   Checking = false;
   return lines;
+}
+
+std::vector<Interpreter::Problem> Interpreter::CheckSource(const char* text, size_t length,
+                                                           const char* name) {
+  Checking = true;
+  RunInitsOnLoad = false;
+  try {
+    LoadSource(text, length, name);
+  } catch (const ScriptError&) {
+    // Recorded as a problem like any other.
+  }
+  if (Loaded) Checker(*this).Run();
+  SortProblems(Problems);
+  Checking = false;
+  return Problems;
 }
 
 }  // namespace adv

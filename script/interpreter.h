@@ -179,6 +179,9 @@ class Interpreter final : public ScriptHost {
   // Assembles the program named by "scripts/game" for checking and returns every problem as
   // "FILE:LINE: problem", in the order of the source.
   std::vector<std::string> CheckProgram();
+  // The same for a script held in memory (an editor's unsaved text), named `name`; the
+  // problems come with their positions, File 0 being the text.
+  std::vector<Problem> CheckSource(const char* text, size_t length, const char* name);
 
   // --- loaded program ---
   NameTrie<ScriptClass> Types;  // value = kind, payload = the type's method table
