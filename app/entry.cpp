@@ -19,6 +19,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string.h"
+#include "devtools/dap_adapter.h"
 #include "host/session_file.h"
 #include "host/session_host.h"
 #include "platform/video.h"
@@ -265,6 +266,9 @@ int EngineMain(int argc, char** argv) {
     case RunMode::kCheck:
       break;
   }
+  // Under an editor's debugger the game waits for the client's launch (null: it left first).
+  std::unique_ptr<DebugAdapter> adapter;
+  if (options.DebugAdapter && !(adapter = DebugAdapter::Attach())) return 0;
   int status = 0;
   try {
     status = RunProgram(options);
@@ -274,6 +278,7 @@ int EngineMain(int argc, char** argv) {
     status = error.Status();
   }
   if (gSession) status = gSession->Finish(status);
+  if (adapter) status = adapter->Finish(status);
   gSession.reset();
   delete gScene;
   gScene = nullptr;
