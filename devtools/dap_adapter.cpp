@@ -112,7 +112,7 @@ void FinishAtExit() {
 
 }  // namespace
 
-DebugAdapter::DebugAdapter(int in, FILE* out) : InFd(in), Writer(out) {
+DebugAdapter::DebugAdapter(int in, FILE* out) : InFd(in), OutFile(out), Writer(out) {
   gAdapter = this;
   gDebugHook = this;
   SetMessageSink(&DebugAdapter::Sink);
@@ -132,6 +132,7 @@ DebugAdapter::~DebugAdapter() {
     gAdapter = nullptr;
     SetMessageSink(nullptr);
   }
+  if (OutFile) std::fclose(OutFile);
 }
 
 std::unique_ptr<DebugAdapter> DebugAdapter::Attach() {
@@ -188,11 +189,7 @@ void DebugAdapter::ReadLoop() {
       if (in.eof() || in.bad()) break;
       continue;
     }
-    try {
-      Handle(message);
-    } catch (const Json::exception& e) {
-      Respond(message, false, Json(), std::string("malformed request: ") + e.what());
-    }
+    Receive(message);
   }
   std::lock_guard<std::mutex> hold(Lock);
   InputEnded = true;
@@ -237,6 +234,14 @@ void DebugAdapter::Sink(const char* text) {
   if (!gAdapter) return;
   if (!Trim(text).empty()) gAdapter->LastMessage = Trim(text);
   gAdapter->Output(text, "stdout");
+}
+
+void DebugAdapter::Receive(const Json& message) {
+  try {
+    Handle(message);
+  } catch (const Json::exception& e) {
+    Respond(message, false, Json(), std::string("malformed request: ") + e.what());
+  }
 }
 
 void DebugAdapter::Handle(const Json& request) {

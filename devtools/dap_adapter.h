@@ -37,7 +37,8 @@ struct RunFrame;
 
 class DebugAdapter final : public DebugHook {
  public:
-  // Speaks over file descriptor `in` (read by the adapter's own thread) and `out`.
+  // Speaks over file descriptor `in` (read by the adapter's own thread) and `out`, which the
+  // adapter closes when it goes.
   DebugAdapter(int in, FILE* out);
   ~DebugAdapter() override;
   DebugAdapter(const DebugAdapter&) = delete;
@@ -53,6 +54,10 @@ class DebugAdapter final : public DebugHook {
 
   // Starts the reader; true once launch and configurationDone came, false when the input ended.
   bool WaitForLaunch();
+
+  // Handles one message from the client as the reader thread does (tests and fuzzing feed
+  // messages here without the thread).
+  void Receive(const Json& message);
 
   void BeforeInstruction(Interpreter& machine, const CodeList& code, int first, int end) override;
   void OnScriptError(Interpreter& machine) override;
@@ -114,6 +119,7 @@ class DebugAdapter final : public DebugHook {
   std::vector<std::pair<std::string, ScriptObject*>> Children(const Ref& ref);
 
   int InFd;
+  FILE* OutFile;
   ProtocolWriter Writer;
   std::thread Reader;
   std::atomic<bool> Closing{false};
