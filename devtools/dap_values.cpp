@@ -164,8 +164,7 @@ Json DebugAdapter::StackTrace(const Json& args) {
     // The method's own name (an event such as "onclick" runs the method added for it).
     std::string name = f->Code && f->Code->Name.CStr() && *f->Code->Name.CStr()
                            ? f->Code->Name.CStr()
-                       : f->Method && *f->Method ? f->Method
-                                                 : "(script)";
+                           : "(script)";
     if (f->Self) {
       const char* cls =
           f->Self->Class && f->Self->Class->Name.CStr() ? f->Self->Class->Name.CStr() : "";

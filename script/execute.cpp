@@ -163,7 +163,6 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
   // their fast paths do none of these.
   RunFrameScope frame(code);
   frame.Frame.Self = ActiveObj;
-  frame.Frame.Method = CurrentMethod;
   frame.Frame.LocalsBase = LocalsBase;
   int& pc = frame.Frame.Pc;
   const FastOp* ip = code->Fast.data();

@@ -21,10 +21,9 @@ struct RunFrame {
   const CodeList* Code = nullptr;
   int Pc = 0;
   RunFrame* Caller = nullptr;
-  // What the frame runs for (a debugger's call stack): the active object, the method's name
-  // and where its locals start.
+  // What the frame runs for (a debugger's call stack): the active object and where its locals
+  // start.
   ScriptObject* Self = nullptr;
-  const char* Method = "";
   int LocalsBase = 0;
 };
 
