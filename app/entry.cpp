@@ -20,6 +20,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string.h"
+#include "devtools/dap_adapter.h"
 #include "devtools/lsp_server.h"
 #include "host/session_file.h"
 #include "host/session_host.h"
@@ -203,9 +204,10 @@ int SetUp(const Options& options) {
   return kPlayGames;
 }
 
-// The run's sequence of games while it plays. A plain pointer: a signal's exit() must not
-// destroy the script that is running under it.
+// The run's sequence of games while it plays, and the editor's debugger when one is attached.
+// Plain pointers: a signal's exit() must not destroy the script that is running under them.
 Program* gProgram = nullptr;
+DebugAdapter* gAdapter = nullptr;
 
 // After the games (or a script error that ended them): the session's summary, the scene and
 // SDL go. Returns the exit status.
@@ -213,6 +215,9 @@ int TearDown(int status) {
   delete gProgram;
   gProgram = nullptr;
   if (gSession) status = gSession->Finish(status);
+  if (gAdapter) status = gAdapter->Finish(status);
+  delete gAdapter;
+  gAdapter = nullptr;
   gSession.reset();
   delete gScene;
   gScene = nullptr;
@@ -248,6 +253,14 @@ bool BeginEngine(int argc, char** argv, int& status) {
     case RunMode::kPlay:
     case RunMode::kCheck:
       break;
+  }
+  if (options.DebugAdapter) {
+    // Under an editor's debugger the game waits for the client's launch (null: it left first).
+    gAdapter = DebugAdapter::Attach().release();
+    if (!gAdapter) {
+      status = 0;
+      return false;
+    }
   }
   try {
     status = SetUp(options);

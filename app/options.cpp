@@ -25,6 +25,9 @@ const char* const kUsageText =
     "  --monkey N  play N frames of random clicks, moves and keys (with --record FILE,\n"
     "             --fast, --headless); status 0, or 1 after a script error\n"
     "  --seed S   the seed of the random numbers (scripts' rand, the monkey)\n"
+    "  --debug-adapter  run the game under an editor's debugger: speak the Debug Adapter\n"
+    "             Protocol on standard input and output (the game's output goes to the\n"
+    "             editor); see the guide's chapter Debugging\n"
     "  --quiet    no warnings on standard error (calls that nothing answers, files that\n"
     "             failed to load)\n"
     "  --language-server  speak the Language Server Protocol on standard input and\n"
@@ -144,6 +147,8 @@ Options ParseOptions(int argc, char** argv) {
         check = true;
       else if (std::strcmp(arg, "--language-server") == 0)
         languageServer = true;
+      else if (std::strcmp(arg, "--debug-adapter") == 0)
+        o.DebugAdapter = true;
       else if (std::strcmp(arg, "--quiet") == 0)
         o.Quiet = true;
       else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
@@ -168,10 +173,12 @@ Options ParseOptions(int argc, char** argv) {
     return fail("--check-frames goes with --record, --replay or --monkey");
   if (!help && !version && o.Session != SessionKind::kNone && (check || xcf))
     return fail("a recorded session cannot go with --check or --xcf-layers");
+  if (!help && !version && o.DebugAdapter && (check || xcf))
+    return fail("--debug-adapter runs the game; it cannot go with --check or --xcf-layers");
   if (!help && !version && o.Session == SessionKind::kReplay && o.HasSeed)
     return fail("--replay takes the seed from the recording");
   if (!help && !version && languageServer &&
-      (check || xcf || !o.Tool.empty() || o.Session != SessionKind::kNone))
+      (check || xcf || o.DebugAdapter || !o.Tool.empty() || o.Session != SessionKind::kNone))
     return fail("--language-server goes with no other mode");
   if (languageServer && !help && !version) {
     o.Mode = RunMode::kLanguageServer;

@@ -33,6 +33,7 @@ struct Options {
   bool Headless = false;    // --headless: SDL's dummy video and audio drivers
   std::vector<long> CheckFrames;
   long MonkeyFrames = 0;
+  bool DebugAdapter = false;  // --debug-adapter: the Debug Adapter Protocol on stdin/stdout
   bool HasSeed = false;
   uint32_t Seed = 0;
 };

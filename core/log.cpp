@@ -11,6 +11,7 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 namespace {
 FatalReporter gReporter = nullptr;
+MessageSink gSink = nullptr;
 bool gQuiet = false;
 WarningPlace gPlace = nullptr;
 
@@ -36,6 +37,16 @@ const char* SignalName(int sig) {
 }  // namespace
 
 void EngineMessageV(const char* format, va_list args) {
+  if (gSink) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    gSink(text.c_str());
+    return;
+  }
   std::vfprintf(stdout, format, args);
   // Messages start with their line break, so without a flush the newest one would wait
   // for the next before a terminal shows it.
@@ -47,6 +58,10 @@ void EngineMessage(const char* format, ...) {
   va_start(args, format);
   EngineMessageV(format, args);
   va_end(args);
+}
+
+void SetMessageSink(MessageSink sink) {
+  gSink = sink;
 }
 
 void EngineError(const char* format, ...) {

@@ -17,6 +17,10 @@ namespace adv {
 void EngineMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void EngineMessageV(const char* format, va_list args);
 void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where EngineMessage's texts go instead of standard output (a debug adapter, which owns
+// standard output, sends them to its client); null: standard output.
+using MessageSink = void (*)(const char* text);
+void SetMessageSink(MessageSink sink);
 
 // The one channel for messages the engine adds (damaged files, refused arguments, dropped
 // values, limits): a warning on standard error, never mixed into the script's own output.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "script/debug_hook.h"
 #include "script/interpreter.h"
 #include "script/run_frames.h"
 
@@ -161,6 +162,8 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
   // poll (script/run_frames.h): the operations set it before their general paths and calls;
   // their fast paths do none of these.
   RunFrameScope frame(code);
+  frame.Frame.Self = ActiveObj;
+  frame.Frame.LocalsBase = LocalsBase;
   int& pc = frame.Frame.Pc;
   const FastOp* ip = code->Fast.data();
   Instruction* const src = code->Code.data();
@@ -189,14 +192,26 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       FAST_OPS(FAST_LABEL)
 #undef FAST_LABEL
   };
-  const void* const* const table = localForms ? kLocalTable : kGeneralTable;
+  // While a debugger wants to see instructions every operation goes through L_DEBUG first,
+  // then runs in its general form (whose operations end at the instructions' boundaries).
+  static const void* const kDebugTable[F_COUNT] = {
+#define FAST_LABEL(c, general) &&L_DEBUG,
+      FAST_OPS(FAST_LABEL)
+#undef FAST_LABEL
+  };
+  const void* const* const base = localForms ? kLocalTable : kGeneralTable;
+  const void* const* table = DebugWanted() ? kDebugTable : base;
 #define CASE(c) L_##c:
 #define DISPATCH() goto* table[ip->Code]
+// A debugger that wants instructions from now on gets them in this frame too.
+#define WATCH_DEBUG() \
+  if (__builtin_expect(DebugWanted(), 0)) table = kDebugTable
 #else
 #define CASE(c) \
   case c:       \
     L_##c:
 #define DISPATCH() continue
+#define WATCH_DEBUG() (void)0
 #endif
 #define NEXT()  \
   do {          \
@@ -210,12 +225,13 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
     Step(src[pc]); \
   } while (0)
 // A jump that goes back polls for a stop request and the test budget, at the jump instruction.
-#define POLL_AT(back, i)                                                     \
-  do {                                                                       \
-    if ((back) && __builtin_expect(StopRequested() || gRunBudget >= 0, 0)) { \
-      pc = (i);                                                              \
-      PollRunSlow();                                                         \
-    }                                                                        \
+#define POLL_AT(back, i)                                                                      \
+  do {                                                                                        \
+    if ((back) && __builtin_expect(StopRequested() || gRunBudget >= 0 || DebugWanted(), 0)) { \
+      pc = (i);                                                                               \
+      PollRunSlow();                                                                          \
+      WATCH_DEBUG();                                                                          \
+    }                                                                                         \
   } while (0)
 #define JUMP_IF(cond, from)      \
   do {                           \
@@ -292,13 +308,27 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
 
 #ifdef ADV_COMPUTED_GOTO
   DISPATCH();
+L_DEBUG:
+  if (!DebugWanted() || !gDebugHook) {
+    table = base;
+    DISPATCH();
+  }
+  pc = ip->Src;
+  gDebugHook->BeforeInstruction(*this, *code, ip->Src, ip->Code == F_END ? ip->Src : ip[1].Src);
+  goto* kGeneralTable[ip->Code];
 #else
   for (;;) {
-    switch (localForms ? ip->Code : kGeneralForm[ip->Code]) {
+    const bool debug = DebugWanted() && gDebugHook;
+    if (debug) {
+      pc = ip->Src;
+      gDebugHook->BeforeInstruction(*this, *code, ip->Src, ip->Code == F_END ? ip->Src : ip[1].Src);
+    }
+    switch (localForms && !debug ? ip->Code : kGeneralForm[ip->Code]) {
 #endif
 
   CASE(F_STEP) {
     STEP(ip->Src);
+    WATCH_DEBUG();
     NEXT();
   }
   CASE(F_END) {
@@ -628,6 +658,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       NEXT();
     }
     CallAt(obj, ip->Name, src[ip->Src].Site);
+    WATCH_DEBUG();
     NEXT();
   }
   CASE(F_CTHIS) {
@@ -637,6 +668,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
       NEXT();
     }
     CallAt(ActiveObj, ip->Name, src[ip->Src].Site);
+    WATCH_DEBUG();
     NEXT();
   }
   CASE(F_LOCAL) {
@@ -659,6 +691,7 @@ ADV_DISPATCH_FUNCTION void Interpreter::Execute(CodeList* code) {
 #undef NEXT
 #undef STEP
 #undef POLL_AT
+#undef WATCH_DEBUG
 #undef JUMP_IF
 #undef INT_POP
 #undef INT_POP_LOCAL

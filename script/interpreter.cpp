@@ -14,11 +14,14 @@
 #include "core/log.h"
 #include "object/method_table.h"
 #include "script/common_methods.h"
+#include "script/debug_hook.h"
 #include "script/run_frames.h"
 
 namespace adv {
 
 Interpreter* gInterpreter = nullptr;
+DebugHook* gDebugHook = nullptr;
+std::atomic<bool> gDebugActive{false};
 GameHooks gGameHooks;
 
 RegisterVar* Interpreter::Stack[kStackSize];
@@ -75,7 +78,11 @@ void RegisterBuiltinGlobal(const BuiltinGlobal& global) {
 
 namespace {
 void ReportWhere() {
-  if (gInterpreter) gInterpreter->WriteWhere();
+  if (!gInterpreter) return;
+  gInterpreter->WriteWhere();
+  // An attached debugger stops at a script error while its frames still stand (not when a
+  // signal ends the program).
+  if (gDebugHook && !StopRequested()) gDebugHook->OnScriptError(*gInterpreter);
 }
 
 [[noreturn]] void RejectLine(const char* format, va_list args) {

@@ -1,6 +1,6 @@
 // The running frames of the script machine: which code list runs, at which instruction. Error
-// reports read them to say where a script failed (Interpreter::WherePosition); nothing else
-// does.
+// reports read them to say where a script failed (Interpreter::WherePosition), and an attached
+// debugger shows them as its call stack (script/debug_hook.h).
 //
 // Contract with Execute:
 //  - on entry it opens a RunFrameScope for its code list, which pushes the frame, and the
@@ -15,11 +15,16 @@
 namespace adv {
 
 struct CodeList;
+class ScriptObject;
 
 struct RunFrame {
   const CodeList* Code = nullptr;
   int Pc = 0;
   RunFrame* Caller = nullptr;
+  // What the frame runs for (a debugger's call stack): the active object and where its locals
+  // start.
+  ScriptObject* Self = nullptr;
+  int LocalsBase = 0;
 };
 
 // The innermost running frame, or null when no script code runs.
