@@ -1,5 +1,6 @@
 #include "bindings/script_game.h"
 
+#include "bindings/save_slots.h"
 #include "core/log.h"
 #include "platform/input.h"
 #include "scene/cursor.h"
@@ -11,6 +12,11 @@ namespace adv {
 ScriptGame::ScriptGame(ScriptClass* cls, const char* name) {
   Class = cls;
   SetName(name);
+}
+
+void ScriptGame::OnInit() {
+  CallMethod("init");
+  AfterGameInit();
 }
 
 void InstallGameObject() {

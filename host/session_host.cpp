@@ -294,7 +294,15 @@ const char* SessionHost::Play(Game& game) {
   return game.End();
 }
 
-void SessionHost::Checkpoint(Game&) {
+namespace {
+CheckpointHook gCheckpointHook = nullptr;
+}  // namespace
+
+void SetCheckpointHook(CheckpointHook hook) {
+  gCheckpointHook = hook;
+}
+
+void SessionHost::Checkpoint(Game& game) {
   const bool replay = Settings.Mode == SessionMode::kReplay;
   auto recorded = replay ? Replayed.Checks.find(Frames) : Replayed.Checks.end();
   const bool asked = Settings.CheckFrames.count(Frames) != 0;
@@ -311,10 +319,11 @@ void SessionHost::Checkpoint(Game&) {
       if (want.State != state) what += " state " + state + " (recorded " + want.State + ")";
       ReportCheck(false, frame + "failed:" + what);
     }
-    return;
+  } else {
+    EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
+    if (!replay) Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
   }
-  EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
-  if (!replay) Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+  if (gCheckpointHook) gCheckpointHook(game, Frames);
 }
 
 void SessionHost::WriteSummary() {
