@@ -140,8 +140,18 @@ TEST_F(SaveGameTest, LoadRestoresValuesInPlaceAndUndoesLaterChanges) {
       << out;
 }
 
+// The save VersionOne makes, committed: a change of the file format that loses old saves
+// fails here. ADV_UPDATE_FIXTURES=1 writes it again.
+const std::string kOldSave = std::string(ADV_SOURCE_DIR) + "/tests/bindings/data/game_1.0.sav";
+
 TEST_F(SaveGameTest, ANewerGameTakesAnOlderSaveByTheUpdateRules) {
-  Play(VersionOne(), {SDLK_a});
+  if (std::getenv("ADV_UPDATE_FIXTURES")) {
+    Play(VersionOne(), {SDLK_a});
+    WriteFile(kOldSave, ReadFile(SlotPath(1)));
+  }
+  const std::string old = ReadFile(kOldSave);
+  ASSERT_FALSE(old.empty()) << kOldSave;
+  WriteFile(SlotPath(1), old);
   // Version 2 renamed "old" to "motto", added "lives" and asks onrestore about 1.0 saves.
   const std::string two =
       std::string(kGameHead) +
