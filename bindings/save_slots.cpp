@@ -133,6 +133,12 @@ std::string SaveBytes(const std::string& description) {
   return EncodeSave(save);
 }
 
+bool WriteSaveFile(const std::string& path, const SaveData& save) {
+  const std::string bytes = EncodeSave(save);
+  SafeFileWriter out(path.c_str());
+  return out.Write(bytes.data(), bytes.size()) && out.Commit();
+}
+
 bool SaveToSlot(int slot, const std::string& description) {
   const std::string path = SlotPath(slot);
   if (path.empty()) {
@@ -146,9 +152,7 @@ bool SaveToSlot(int slot, const std::string& description) {
   save.Header.Description = description;
   save.Header.Date = static_cast<int64_t>(std::time(nullptr));
   save.Header.Thumbnail = ScreenThumbnailPng();
-  const std::string bytes = EncodeSave(save);
-  SafeFileWriter out(path.c_str());
-  if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+  if (!WriteSaveFile(path, save)) {
     Warn("%s: the save could not be written (%s)", SlotName(slot).c_str(), std::strerror(errno));
     return false;
   }

@@ -28,6 +28,9 @@ std::string SlotName(int slot);
 // Runs the game's "onsave", then writes the whole game into the slot. False (with one
 // warning) when it could not be written; the old slot stays as it was.
 bool SaveToSlot(int slot, const std::string& description);
+// Writes a save file in place of the old one (temporary file, then rename). False and errno
+// set when it could not be written; the old file is then untouched.
+bool WriteSaveFile(const std::string& path, const SaveData& save);
 // The bytes a save of the running game would have (no "onsave", no date): tests, benchmarks.
 std::string SaveBytes(const std::string& description);
 
