@@ -153,6 +153,7 @@ std::string EncodeSave(const SaveData& save) {
 bool DecodeSave(const char* data, size_t size, SaveData& out, SaveFault& fault, bool headerOnly) {
   out = SaveData();
   auto refuse = [&](std::string chunk, std::string why) {
+    if (chunk.empty()) chunk = "(unnamed)";
     fault = {std::move(chunk), std::move(why)};
     return false;
   };
