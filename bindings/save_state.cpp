@@ -1,5 +1,7 @@
 #include "bindings/save_state.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -545,21 +547,37 @@ void SaveImagePixels(const SurfaceView* view, SaveBytesWriter& out) {
     }
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  out.Bytes(pixels.data(), pixels.size());
+  // Pictures drawn at run time are mostly flat colour: deflated they take a small part.
+  uLongf packedSize = compressBound(pixels.size());
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef*>(pixels.data()), pixels.size(), 1) != Z_OK)
+    packedSize = 0;
+  packed.resize(packedSize);
+  out.Str(packed);
 }
 
 bool RestoreImagePixels(Image* image, SaveBytesReader& in) {
   const int w = in.I32(), h = in.I32();
-  if (!in.Ok() || w < 0 || h < 0 || w > 16384 || h > 16384) return false;
-  const size_t size = static_cast<size_t>(w) * h * 4;
-  if (size > in.Left()) return false;
-  std::string pixels(size, '\0');
-  in.Take(pixels.data(), size);
-  if (!image) return in.Ok();
+  if (!in.Ok() || w < 0 || h < 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide ||
+      int64_t{w} * h > kMaxSurfacePixels)
+    return false;
   if (w == 0 || h == 0) {
+    if (!image) return true;
     if (image->GetView().Surface) image->Free();
     return true;
   }
+  const std::string packed = in.Str();
+  // Deflate packs at most 1032 to 1: a stream too short for the pixels is refused before
+  // their room is taken. The size they inflate to is known, so none can make it grow.
+  if (!in.Ok() || packed.size() * 1032 + 64 < static_cast<size_t>(w) * h * 4) return false;
+  std::string pixels(static_cast<size_t>(w) * h * 4, '\0');
+  uLongf size = pixels.size();
+  if (uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size,
+                 reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      size != pixels.size())
+    return false;
+  if (!image) return true;
   const int px = image->GetPx(), py = image->GetPy();
   if (image->View.Surface) FreeSurface(&image->View);
   CreateSurface(&image->View, w, h, 1);
