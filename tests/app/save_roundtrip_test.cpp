@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/save_format.h"
 #include "host/session_host.h"
 #include "host/state_hash.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -58,7 +60,10 @@ TEST(SaveRoundTrip, DemoReplaySavesLoadsAndSavesAgainIdenticallyAtEveryCheckpoin
   }
   // Every cut of a real save is refused.
   ASSERT_FALSE(FirstSave.empty());
-  for (size_t n = 0; n < FirstSave.size(); n += 1 + FirstSave.size() / 4000) {
+  if (std::getenv("ADV_UPDATE_FIXTURES"))  // a seed of the save reader's fuzz target
+    WriteFile(std::string(ADV_SOURCE_DIR) + "/fuzz/corpus/save_reader/demo_meadow",
+              std::string(1, '\0') + FirstSave);
+  for (size_t n = 0; n < FirstSave.size(); ++n) {
     adv::SaveData data;
     adv::SaveFault fault;
     EXPECT_FALSE(adv::DecodeSave(FirstSave.data(), n, data, fault)) << "cut at " << n;
