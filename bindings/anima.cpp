@@ -1,7 +1,9 @@
 #include "bindings/anima.h"
 
+#include "bindings/save_state.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/save_format.h"
 #include "core/string.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
@@ -152,6 +154,7 @@ void anima_withincut(AnimaObject& self) {
 void anima_load(AnimaObject& self) {
   const String path = PopText();
   self.FileOk = self.Load(path.CStr()) == LoadResult::Loaded;
+  self.SetFileName(self.FileOk ? path.CStr() : "");
 }
 
 void anima_loadbank(AnimaObject& self) {
@@ -247,6 +250,39 @@ void AnimaObject::OnSetFrame() {
 
 void RegisterAnimaType() {
   RegisterBuiltinClass<AnimaObject>("anima", kKindAnima);
+}
+
+// ---- saves: the description file, the action, the frame, playing, and the place --------------
+
+void SaveAnimaValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& a = static_cast<AnimaObject&>(obj);
+  out.Str(a.GetFileName().CStr());
+  out.I32(a.CurrentAction);
+  out.I32(a.FrameNr());
+  out.U8(a.Playing ? 1 : 0);
+  out.I32(a.Delay);
+  out.I32(a.DelayCounter);
+  SaveImagePlace(a, out);
+}
+
+bool RestoreAnimaValues(ScriptObject* obj, SaveBytesReader& in) {
+  auto* a = static_cast<AnimaObject*>(obj);
+  const std::string file = in.Str();
+  const int action = in.I32(), frame = in.I32();
+  const uint8_t playing = in.U8();
+  const int delay = in.I32(), counter = in.I32();
+  if (!in.Ok() || playing > 1) return false;
+  if (a) {
+    if (!file.empty() && (file != a->GetFileName().CStr() || a->NofActions() == 0)) {
+      a->Load(file.c_str());
+      a->SetFileName(file.c_str());
+    }
+    a->SetFrame(action, frame);
+    a->Playing = playing != 0;
+    a->Delay = delay;
+    a->DelayCounter = counter;
+  }
+  return RestoreImagePlace(a, in);
 }
 
 }  // namespace adv

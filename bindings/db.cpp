@@ -11,9 +11,11 @@
 #include <utility>
 
 #include "bindings/db_format.h"
+#include "bindings/save_state.h"
 #include "bindings/vector.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/save_format.h"
 #include "core/typed_vector.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
@@ -374,6 +376,34 @@ void DbObject::SaveScript(const char* path) {
 
 void RegisterDbType() {
   RegisterBuiltinClass<DbObject>("db", kKindDb);
+}
+
+// ---- saves: the separator and every cell ------------------------------------------------------
+
+void SaveDbValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& db = static_cast<DbObject&>(obj);
+  out.U8(static_cast<uint8_t>(db.Separator));
+  out.U32(static_cast<uint32_t>(db.Rows.size()));
+  for (const DbRow& row : db.Rows) {
+    out.U32(static_cast<uint32_t>(row.size()));
+    for (const std::string& cell : row) out.Str(cell);
+  }
+}
+
+bool RestoreDbValues(ScriptObject* obj, SaveBytesReader& in) {
+  const char separator = static_cast<char>(in.U8());
+  DbRows rows;
+  for (uint32_t r = 0, n = in.Count(4); r < n && in.Ok(); ++r) {
+    DbRow row;
+    for (uint32_t c = 0, m = in.Count(4); c < m && in.Ok(); ++c) row.push_back(in.Str());
+    rows.push_back(std::move(row));
+  }
+  if (!in.Ok()) return false;
+  if (auto* db = static_cast<DbObject*>(obj)) {
+    db->Separator = separator;
+    db->Rows = std::move(rows);
+  }
+  return true;
 }
 
 }  // namespace adv

@@ -112,12 +112,14 @@ void image_putrgba(Image& self) {
   const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
   const int y = PopInt(), x = PopInt();
   self.PutRGBA(x, y, r, g, b, a);
+  self.SetFileName("");  // drawn on: a save keeps its pixels
 }
 
 void image_putrgb(Image& self) {
   const int b = PopInt(), g = PopInt(), r = PopInt();
   const int y = PopInt(), x = PopInt();
   self.PutRGB(x, y, r, g, b);
+  self.SetFileName("");
 }
 
 // A name that is not an image gets a warning and compares unequal.
@@ -135,6 +137,7 @@ void image_equal(Image& self) {
 void image_paint(Image& self) {
   const int mode = PopInt(), a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
   self.Paint(r, g, b, a, mode);
+  self.SetFileName("");
 }
 
 }  // namespace adv

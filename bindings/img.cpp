@@ -1,6 +1,8 @@
 #include "bindings/img.h"
 
+#include "bindings/save_state.h"
 #include "core/log.h"
+#include "core/save_format.h"
 #include "core/string.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
@@ -57,13 +59,17 @@ bool IsPlainDisplayFormat(const SDL_Surface* s) {
 // ---- the methods, in table order ------------------------------------------------------
 
 void img_create(ImgObject& self) {
+  self.SetFileName("");
   const int a = PopInt(), b = PopInt(), g = PopInt(), r = PopInt();
   const int h = PopInt(), w = PopInt();
   self.Create(w, h, r, g, b, a);
 }
 
 void img_copy(ImgObject& self) {
-  if (Image* src = PopImage("copy")) self.Copy(src);
+  if (Image* src = PopImage("copy")) {
+    self.Copy(src);
+    self.SetFileName(src->GetFileName().CStr());
+  }
 }
 
 void img_load(ImgObject& self) {
@@ -72,10 +78,13 @@ void img_load(ImgObject& self) {
   // A damaged file has had its message from the loader; a missing one gets its warning here.
   self.Load(file);
   self.FileOk = self.GetView().Surface != nullptr;
+  // A save names the file instead of holding the pixels, until they are drawn on.
+  self.SetFileName(self.FileOk ? file : "");
   if (!self.FileOk) Warn("picture %s failed to load", file);
 }
 
 void img_transparency(ImgObject& self) {
+  self.SetFileName("");
   self.Transparency(PopInt());
 }
 
@@ -85,6 +94,7 @@ void img_save(ImgObject& self) {
 }
 
 void img_blit(ImgObject& self) {
+  self.SetFileName("");
   if (Image* src = PopImage("blit")) self.Blit(src);
 }
 
@@ -94,14 +104,17 @@ void img_getpos(ImgObject& self) {
 }
 
 void img_clone(ImgObject& self) {
+  self.SetFileName("");
   if (Image* src = PopImage("clone")) self.Clone(src);
 }
 
 void img_convert(ImgObject& self) {
+  self.SetFileName("");
   if (Image* other = PopImage("convert")) self.ConvertTo(other);
 }
 
 void img_erase(ImgObject& self) {
+  self.SetFileName("");
   if (Image* other = PopImage("erase")) self.EraseBy(other);
 }
 
@@ -187,6 +200,31 @@ void ImgObject::EraseBy(Image* other) {
 
 void RegisterImgType() {
   RegisterBuiltinClass<ImgObject>("img", kKindImg);
+}
+
+// ---- saves: the picture's file, or its pixels when it has none, and its place -----------------
+
+void SaveImgValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& img = static_cast<ImgObject&>(obj);
+  out.Str(img.GetFileName().CStr());
+  if (img.GetFileName().Length() > 0)
+    SaveImagePixels(nullptr, out);
+  else
+    SaveImagePixels(&img.GetView(), out);
+  SaveImagePlace(img, out);
+}
+
+bool RestoreImgValues(ScriptObject* obj, SaveBytesReader& in) {
+  auto* img = static_cast<ImgObject*>(obj);
+  const std::string file = in.Str();
+  if (!in.Ok()) return false;
+  if (img && !file.empty()) {
+    if (file != img->GetFileName().CStr() || !img->GetView().Surface) img->Load(file.c_str());
+    img->SetFileName(file.c_str());
+  }
+  if (!RestoreImagePixels(img && file.empty() ? img : nullptr, in)) return false;
+  if (img && file.empty()) img->SetFileName("");
+  return RestoreImagePlace(img, in);
 }
 
 }  // namespace adv

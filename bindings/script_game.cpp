@@ -1,5 +1,6 @@
 #include "bindings/script_game.h"
 
+#include "bindings/save_slots.h"
 #include "core/log.h"
 #include "platform/input.h"
 #include "scene/cursor.h"
@@ -19,6 +20,11 @@ ScriptGame* PrepareScriptGame(ScriptObject* game) {
   if (gCursor) gCursor->Show();
   HideSystemCursor();
   return g;
+}
+
+void ScriptGame::OnInit() {
+  CallMethod("init");
+  AfterGameInit();
 }
 
 void InstallGameObject() {

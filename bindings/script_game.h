@@ -4,6 +4,8 @@
 // game is running.
 #pragma once
 
+#include <string>
+
 #include "loop/game.h"
 
 namespace adv {
@@ -20,8 +22,13 @@ class ScriptGame : public Game {
   void OnMouseRRel() override { CallMethod("mouserrel"); }
   void OnKeyDown() override { CallMethod("keydown"); }
   void OnMusicFinished() override { CallMethod("onmusicfin"); }
-  void OnInit() override { CallMethod("init"); }
+  // After "init", a save waiting for this game is restored (see bindings/save_slots.h).
+  void OnInit() override;
   void OnExit() override { CallMethod("exit"); }
+
+  // The music as the script last set it, for saves: the file and the loops of its last play.
+  std::string MusicFile;
+  int MusicLoops = 0;
 };
 
 // The game a script game object plays as, its pointer shown (a script game draws its own);

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "bindings/object_args.h"
+#include "bindings/save_state.h"
 #include "core/log.h"
+#include "core/save_format.h"
 #include "loop/game.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
@@ -255,6 +257,48 @@ void TextObject::TakeFocus() {
 
 void RegisterTextType() {
   RegisterBuiltinClass<TextObject>("text", kKindText);
+}
+
+// ---- saves: the contents, the place, the colour and whether it is rendered -------------------
+
+void SaveTextValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& t = static_cast<TextObject&>(obj);
+  out.Str(t.Content.CStr());
+  out.I32(t.GetRawX());
+  out.I32(t.GetRawY());
+  out.I32(t.GetZ());
+  out.I32(t.Visible);
+  out.I32(t.ColourR);
+  out.I32(t.ColourG);
+  out.I32(t.ColourB);
+  out.I32(t.GetWrap());
+  out.U8(t.HasRendering() ? 1 : 0);
+}
+
+bool RestoreTextValues(ScriptObject* obj, SaveBytesReader& in) {
+  const std::string content = in.Str();
+  const int x = in.I32(), y = in.I32(), z = in.I32(), visible = in.I32();
+  const int r = in.I32(), g = in.I32(), b = in.I32(), wrap = in.I32();
+  const uint8_t rendered = in.U8();
+  if (!in.Ok()) return false;
+  if (auto* t = static_cast<TextObject*>(obj)) {
+    t->SetWrap(wrap);
+    t->SetText(content.c_str());
+    t->SetPos(x, y);
+    if (t->GetZ() != z) t->SetZ(z);
+    if (visible)
+      t->Show();
+    else
+      t->Hide();
+    t->ColourR = r;
+    t->ColourG = g;
+    t->ColourB = b;
+    if (rendered)
+      t->Render(r, g, b);
+    else
+      t->FreeRendered();
+  }
+  return true;
 }
 
 }  // namespace adv

@@ -1,5 +1,8 @@
 #include "bindings/timer.h"
 
+#include "bindings/save_state.h"
+#include "core/save_format.h"
+#include "platform/clock.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
@@ -99,6 +102,37 @@ void TimerObject::OnTick() {
 
 void RegisterTimerType() {
   RegisterBuiltinClass<TimerObject>("timer", kKindTimer);
+}
+
+// ---- saves: the settings and the time left of a running timer ---------------------------------
+
+void SaveTimerValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& t = static_cast<TimerObject&>(obj);
+  out.I32(t.Delay);
+  out.U8(t.Playing ? 1 : 0);
+  out.I32(t.Ticks);
+  out.I32(t.TicksLeft);
+  out.I32(t.Cycle);
+  out.I32(t.CycleLeft);
+  out.U32(t.Playing ? EngineTicks() - t.LastTime : 0);
+}
+
+bool RestoreTimerValues(ScriptObject* obj, SaveBytesReader& in) {
+  const int delay = in.I32();
+  const uint8_t playing = in.U8();
+  const int ticks = in.I32(), left = in.I32(), cycle = in.I32(), cycleLeft = in.I32();
+  const uint32_t elapsed = in.U32();
+  if (!in.Ok() || playing > 1) return false;
+  if (auto* t = static_cast<TimerObject*>(obj)) {
+    t->Delay = delay;
+    t->Playing = playing != 0;
+    t->Ticks = ticks;
+    t->TicksLeft = left;
+    t->Cycle = cycle;
+    t->CycleLeft = cycleLeft;
+    t->LastTime = EngineTicks() - elapsed;
+  }
+  return true;
 }
 
 }  // namespace adv

@@ -9,8 +9,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "bindings/save_state.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/save_format.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
 #include "script/variables.h"
@@ -345,6 +347,38 @@ VectorObject* FindVector(const char* name, const char* who) {
 
 void RegisterVectorType() {
   RegisterBuiltinClass<VectorObject>("vector", kKindVector);
+}
+
+// ---- saves: the element kind and every element ---------------------------------------------
+
+void SaveVectorValues(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& v = static_cast<VectorObject&>(obj);
+  out.U8(static_cast<uint8_t>(v.ElemType));
+  out.U32(static_cast<uint32_t>(v.Ints.Count()));
+  for (int i = 0; i < v.Ints.Count(); ++i) out.I32(v.Ints.At(i));
+  out.U32(static_cast<uint32_t>(v.Reals.Count()));
+  for (int i = 0; i < v.Reals.Count(); ++i) out.F32(v.Reals.At(i));
+  out.U32(static_cast<uint32_t>(v.Strings.Count()));
+  for (int i = 0; i < v.Strings.Count(); ++i) out.Str(v.Strings.At(i).CStr());
+}
+
+bool RestoreVectorValues(ScriptObject* obj, SaveBytesReader& in) {
+  const uint8_t type = in.U8();
+  TypedVector<int> ints;
+  TypedVector<float> reals;
+  TypedVector<String> strings;
+  for (uint32_t i = 0, n = in.Count(4); i < n && in.Ok(); ++i) ints.PushBack(in.I32());
+  for (uint32_t i = 0, n = in.Count(4); i < n && in.Ok(); ++i) reals.PushBack(in.F32());
+  for (uint32_t i = 0, n = in.Count(4); i < n && in.Ok(); ++i)
+    strings.PushBack(String(in.Str().c_str()));
+  if (!in.Ok() || type > VectorObject::kElemString) return false;
+  if (auto* v = static_cast<VectorObject*>(obj)) {
+    v->ElemType = type;
+    v->Ints = std::move(ints);
+    v->Reals = std::move(reals);
+    v->Strings = std::move(strings);
+  }
+  return true;
 }
 
 }  // namespace adv

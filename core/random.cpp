@@ -23,4 +23,12 @@ int RandomInt() {
   return static_cast<int>((gRandomState * 0x2545F4914F6CDD1DULL) >> 33);
 }
 
+uint64_t GetRandomState() {
+  return gRandomState;
+}
+
+void SetRandomState(uint64_t state) {
+  gRandomState = state ? state : 0x9E3779B97F4A7C15ULL;
+}
+
 }  // namespace adv

@@ -10,5 +10,8 @@ namespace adv {
 void SeedRandom(uint32_t seed);
 // A number from 0 to 2147483647.
 int RandomInt();
+// The generator's whole state, for saves: a restored state draws what the saved one would.
+uint64_t GetRandomState();
+void SetRandomState(uint64_t state);
 
 }  // namespace adv

@@ -375,7 +375,13 @@ SDL_Surface* DifferencePicture(SDL_Surface* recorded, SDL_Surface* replayed, lon
   return out;
 }
 
+CheckpointHook gCheckpointHook = nullptr;
+
 }  // namespace
+
+void SetCheckpointHook(CheckpointHook hook) {
+  gCheckpointHook = hook;
+}
 
 std::string SessionHost::PictureName(long frame, const char* suffix) const {
   return PictureBase + "-" + std::to_string(frame) + suffix + ".png";
@@ -400,7 +406,7 @@ std::string SessionHost::ShowScreenDifference(long frame) {
   return shown;
 }
 
-void SessionHost::Checkpoint(Game&) {
+void SessionHost::Checkpoint(Game& game) {
   const bool replay = Settings.Mode == SessionMode::kReplay;
   auto recorded = replay ? Replayed.Checks.find(Frames) : Replayed.Checks.end();
   const bool asked = Settings.CheckFrames.count(Frames) != 0;
@@ -422,14 +428,15 @@ void SessionHost::Checkpoint(Game&) {
       }
       ReportCheck(false, frame + "failed:" + what);
     }
-    return;
+  } else {
+    EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
+    if (!replay) {
+      Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+      // The screen itself, for the difference picture of a replay that comes out otherwise.
+      if (!PictureBase.empty() && gScreen) WritePng(gScreen, PictureName(Frames, ""));
+    }
   }
-  EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
-  if (!replay) {
-    Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
-    // The screen itself, for the difference picture of a replay that comes out otherwise.
-    if (!PictureBase.empty() && gScreen) WritePng(gScreen, PictureName(Frames, ""));
-  }
+  if (gCheckpointHook) gCheckpointHook(game, Frames);
 }
 
 void SessionHost::WriteSummary() {

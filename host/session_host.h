@@ -16,6 +16,11 @@
 
 namespace adv {
 
+// Called after each checkpoint has been checked or written (tests hang the save round trip
+// there); null: nothing.
+using CheckpointHook = void (*)(Game& game, long frame);
+void SetCheckpointHook(CheckpointHook hook);
+
 enum class SessionMode { kRecord, kReplay, kMonkey };
 
 struct SessionSettings {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/save_slots.h"
 #include "core/document.h"
 #include "core/files.h"
 #include "core/typed_vector.h"
@@ -104,6 +105,14 @@ std::vector<Writer> Writers() {
          const bool ok = game.SaveScreenshot(path.c_str());
          gScreen = old;
          return ok;
+       }},
+      {"whole-game save slots", "slot01.sav",
+       [](const std::string& path, int variant) {
+         SaveData save;
+         save.Header.GameName = "room";
+         save.Header.Description = variant ? "after the bridge" : "before";
+         save.Chunks.push_back({"game/map", 1, std::string(2000 + variant * 50000, 'm')});
+         return WriteSaveFile(path, save);
        }},
       {"XCF layer export", "00-layer.png",
        [](const std::string& path, int variant) {

@@ -239,6 +239,8 @@ Outcome PlayFolder(const std::string& folder, const std::string& events) {
     dup2(fds[1], 1);
     close(fds[1]);
     if (chdir(folder.c_str()) != 0) _exit(3);
+    // Saves go to the example's folder, not the user's.
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     gEvents = SplitEvents(events);
     adv::SetEngineClock(FakeTicks, FakeDelay);
     char name[] = "advengine";
