@@ -18,6 +18,11 @@ if [ "${1:-}" = "--bench" ]; then
   # The references the benchmarks measure against.
   packages+=(lua5.4 python3 libboost-graph-dev)
 fi
+if [ "${1:-}" = "--web" ]; then
+  # The browser build (Emscripten, stb_truetype's and stb_image's headers) and its tests
+  # (the system's chromium driven by playwright-core from npm).
+  packages+=(emscripten libstb-dev chromium nodejs npm python3 ccache)
+fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -97,8 +97,8 @@ float LineToFloat(std::string_view line) {
   while (skip < line.size() && IsCSpace(line[skip])) ++skip;
   line.remove_prefix(skip);
   if (line.empty()) return 0.0f;
-  // from_chars reads what atof reads, except for a plus sign and hexadecimal; those (and a value
-  // out of range) go to strtod itself, on a terminated copy.
+    // from_chars reads what atof reads, except for a plus sign and hexadecimal; those (and a value
+    // out of range) go to strtod itself, on a terminated copy.
 #ifndef __EMSCRIPTEN__
   if (line[0] != '+') {
     double value = 0.0;

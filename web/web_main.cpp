@@ -13,6 +13,7 @@
 #include "app/registry.h"
 #include "bindings/script_game.h"
 #include "core/document.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "loop/frame_input.h"
@@ -98,7 +99,11 @@ void Finish(int status) {
   emscripten_cancel_main_loop();
   gRun.Machine.reset();
   EngineMessage("%s", "");
-  EM_ASM({ if (Module.onEngineExit) Module.onEngineExit($0); }, status);
+  EM_ASM(
+      {
+        if (Module.onEngineExit) Module.onEngineExit($0);
+      },
+      status);
 }
 
 void FrameCallback() {
@@ -130,6 +135,13 @@ int Start(int argc, char** argv) {
     return 1;
   }
   SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  SetFileWrittenHook([](const char* path) {
+    EM_ASM(
+        {
+          if (Module.fileWritten) Module.fileWritten(UTF8ToString($0));
+        },
+        path);
+  });
   Document config;
   config.Load("configs/ruq_config");
   EngineConfig settings;
@@ -160,7 +172,11 @@ int Start(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int status = adv::Start(argc, argv);
   if (status != 0) {
-    EM_ASM({ if (Module.onEngineExit) Module.onEngineExit($0); }, status);
+    EM_ASM(
+        {
+          if (Module.onEngineExit) Module.onEngineExit($0);
+        },
+        status);
     return status;
   }
   emscripten_set_main_loop(adv::FrameCallback, 0, 0);

@@ -7,6 +7,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#define STBI_NO_FAILURE_STRINGS_OFF
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -34,8 +35,7 @@ uLong compressBound(uLong length) {
   return length + length / 8 + 64;
 }
 
-int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength,
-              int level) {
+int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength, int level) {
   if (sourceLength > INT_MAX) return Z_BUF_ERROR;
   int packed = 0;
   unsigned char* out = stbi_zlib_compress(const_cast<unsigned char*>(source),
@@ -58,10 +58,9 @@ int inflateInit(z_stream* stream) {
 int inflate(z_stream* stream, int flush) {
   if (flush != Z_FINISH || stream->avail_in > INT_MAX || stream->avail_out > INT_MAX)
     return Z_BUF_ERROR;
-  const int n = stbi_zlib_decode_buffer(reinterpret_cast<char*>(stream->next_out),
-                                        static_cast<int>(stream->avail_out),
-                                        reinterpret_cast<const char*>(stream->next_in),
-                                        static_cast<int>(stream->avail_in));
+  const int n = stbi_zlib_decode_buffer(
+      reinterpret_cast<char*>(stream->next_out), static_cast<int>(stream->avail_out),
+      reinterpret_cast<const char*>(stream->next_in), static_cast<int>(stream->avail_in));
   if (n < 0) return Z_DATA_ERROR;
   stream->next_out += n;
   stream->avail_out -= static_cast<uInt>(n);

@@ -1,0 +1,107 @@
+// Plays the web builds of the demo and the tutorial in headless chromium: each page loads,
+// draws its first frame, answers a click, keeps a written file across a reload, and logs no
+// JavaScript error. Run after `web/package.sh` built build-web/demo and build-web/tutorial.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build-web');
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+const server = http.createServer((req, res) => {
+  const file = path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    res.writeHead(404);
+    return res.end();
+  }
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const base = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+});
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+// How many pixels of the canvas are not black, and a checksum of the picture.
+const canvasSummary = () => {
+  const c = document.getElementById('canvas');
+  const copy = document.createElement('canvas');
+  copy.width = c.width;
+  copy.height = c.height;
+  const g = copy.getContext('2d');
+  g.drawImage(c, 0, 0);
+  const d = g.getImageData(0, 0, c.width, c.height).data;
+  let lit = 0, sum = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] | d[i + 1] | d[i + 2]) lit++;
+    sum = (sum * 31 + d[i] + d[i + 1] * 7 + d[i + 2] * 13) >>> 0;
+  }
+  return { w: c.width, h: c.height, lit, sum };
+};
+
+const games = [
+  { name: 'demo', click: [400, 450] },
+  { name: 'tutorial', click: [400, 450] },
+];
+
+for (const game of games) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const started = Date.now();
+  await page.goto(`${base}/${game.name}/index.html?autostart`);
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return c.width > 0 && window.Module && Module.started;
+  }, null, { timeout: 30000 });
+  let first = null;
+  try {
+    await page.waitForFunction(canvasSummary, null, { timeout: 15000, polling: 100 });
+    await page.waitForFunction(`(${canvasSummary})().lit > 1000`, null, { timeout: 15000, polling: 100 });
+    first = await page.evaluate(canvasSummary);
+  } catch (e) {
+    first = null;
+  }
+  check(first && first.lit > 1000, `${game.name}: first frame drawn (${Date.now() - started} ms)`);
+
+  // A click on the floor sets things moving: the picture keeps changing for a while.
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / (first ? first.w : 800);
+  await page.mouse.click(box.x + game.click[0] * scale, box.y + game.click[1] * scale);
+  await page.waitForTimeout(1500);
+  const after = await page.evaluate(canvasSummary);
+  check(first && after.sum !== first.sum, `${game.name}: the picture changes after a click`);
+
+  // A file the game writes is kept in the page's storage and comes back after a reload.
+  await page.evaluate(() => {
+    Module.FS.writeFile('/game/browser-test.txt', 'kept');
+    Module.fileWritten('browser-test.txt');
+  });
+  await page.waitForTimeout(500);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.started, null, { timeout: 30000 });
+  const kept = await page.evaluate(() => {
+    try { return Module.FS.readFile('/game/browser-test.txt', { encoding: 'utf8' }); } catch (e) { return null; }
+  });
+  check(kept === 'kept', `${game.name}: a written file survives a reload`);
+  check(errors.length === 0, `${game.name}: no JavaScript errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  await page.close();
+}
+
+await browser.close();
+server.close();
+process.exit(failures ? 1 : 0);
