@@ -13,6 +13,7 @@
 
 #include "app/config.h"
 #include "app/options.h"
+#include "app/program.h"
 #include "app/registry.h"
 #include "core/document.h"
 #include "core/files.h"
@@ -25,14 +26,9 @@
 #include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
-#include "tools/frame_factory.h"
-#include "tools/game_chooser.h"
 #include "tools/layer_export.h"
-#include "tools/path_editor.h"
 
 namespace adv {
-
-String ActiveGame;
 
 namespace {
 
@@ -70,48 +66,6 @@ void OpenDefaultFont(const EngineConfig& config) {
     Warn("cannot open font %s: %s", fallback, TTF_GetError());
   }
   gDefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
-}
-
-// The names "activegame" may hold.
-const char* const kKnownGames[] = {"asmgame", "pyza", "ptbuilder", "gamechooser"};
-
-// Runs one game or tool to its end.
-void RunOne(const String& name) {
-  if (name.Equals("asmgame")) {
-    ActiveGame = "exit";
-    RegisterScriptTypes();
-    auto interpreter = std::make_unique<Interpreter>();
-    interpreter->Run();
-    return;
-  }
-  if (name.Equals("pyza")) {
-    ActiveGame = "exit";
-    auto factory = std::make_unique<FrameFactory>();
-    factory->Run();
-    return;
-  }
-  if (name.Equals("ptbuilder")) {
-    ActiveGame = "exit";
-    auto editor = std::make_unique<PathEditor>();
-    editor->Run();
-    return;
-  }
-  if (name.Equals("gamechooser")) {
-    ActiveGame = "exit";
-    auto chooser = std::make_unique<GameChooser>(&ActiveGame);
-    chooser->Run();
-    return;
-  }
-  bool known = false;
-  for (const char* k : kKnownGames) known = known || name.Equals(k);
-  if (!known) {
-    // Nothing runs; without a word the author would not know why.
-    std::string names;
-    for (const char* k : kKnownGames) names += std::string(names.empty() ? "" : ", ") + k;
-    Warn("activegame \"%s\" names no game or tool this program knows; it knows %s",
-         name.CStr() ? name.CStr() : "", names.c_str());
-  }
-  ActiveGame = "exit";
 }
 
 // advengine --check: the problems of the game's script on standard output.
@@ -167,8 +121,13 @@ bool OpenSession(const Options& options) {
   return true;
 }
 
-// Everything after the options: the game folder, the checker or the games themselves.
-int RunProgram(const Options& options) {
+// What the set-up of a run decided.
+constexpr int kPlayGames = -1000;
+
+// Everything after the options and before the first game: the game folder, the session, SDL,
+// the screen, the font, the scene. kPlayGames when the games are to be played; otherwise the
+// program's exit status (the checker ran, or the set-up failed).
+int SetUp(const Options& options) {
   if (!OpenSession(options)) return 1;
   if (!options.GameFolder.empty() && chdir(options.GameFolder.c_str()) != 0) {
     const int error = errno;
@@ -240,45 +199,87 @@ int RunProgram(const Options& options) {
     header.Fullscreen = settings.Fullscreen ? 1 : 0;
     gSession->Start(header);
   }
-  while (ActiveGame.Differs("exit")) RunOne(ActiveGame);
-  return 0;
+  return kPlayGames;
 }
 
-}  // namespace
+// The run's sequence of games while it plays. A plain pointer: a signal's exit() must not
+// destroy the script that is running under it.
+Program* gProgram = nullptr;
 
-int EngineMain(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-  switch (options.Mode) {
-    case RunMode::kHelp:
-      EngineMessage("%s", kUsageText);
-      return 0;
-    case RunMode::kVersion:
-      EngineMessage("%s", kVersionText);
-      return 0;
-    case RunMode::kXcfLayers:
-      return ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
-    case RunMode::kUsageError:
-      EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
-                  options.Error.c_str());
-      return 2;
-    case RunMode::kPlay:
-    case RunMode::kCheck:
-      break;
-  }
-  int status = 0;
-  try {
-    status = RunProgram(options);
-  } catch (const ScriptError& error) {
-    // The message and where it happened are written; the games have unwound, each one's
-    // objects retired by its interpreter.
-    status = error.Status();
-  }
+// After the games (or a script error that ended them): the session's summary, the scene and
+// SDL go. Returns the exit status.
+int TearDown(int status) {
+  delete gProgram;
+  gProgram = nullptr;
   if (gSession) status = gSession->Finish(status);
   gSession.reset();
   delete gScene;
   gScene = nullptr;
   if (SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO)) Shutdown();
   return status;
+}
+
+}  // namespace
+
+bool BeginEngine(int argc, char** argv, int& status) {
+  const Options options = ParseOptions(argc, argv);
+  switch (options.Mode) {
+    case RunMode::kHelp:
+      EngineMessage("%s", kUsageText);
+      status = 0;
+      return false;
+    case RunMode::kVersion:
+      EngineMessage("%s", kVersionText);
+      status = 0;
+      return false;
+    case RunMode::kXcfLayers:
+      status = ExportXcfLayers(options.XcfFile, options.LayerFolder, stdout, stderr);
+      return false;
+    case RunMode::kUsageError:
+      EngineError("advengine: %s\nTry 'advengine --help' for the options.\n",
+                  options.Error.c_str());
+      status = 2;
+      return false;
+    case RunMode::kPlay:
+    case RunMode::kCheck:
+      break;
+  }
+  try {
+    status = SetUp(options);
+  } catch (const ScriptError& error) {
+    status = error.Status();
+  }
+  if (status != kPlayGames) {
+    status = TearDown(status);
+    return false;
+  }
+  status = 0;
+  gProgram = new Program();
+  return true;
+}
+
+bool StepEngine(int& status) {
+  try {
+    if (gProgram && gProgram->Step(ActiveFrameHost())) return true;
+  } catch (const ScriptError& error) {
+    // The message and where it happened are written; the games unwind with the program.
+    status = error.Status();
+  }
+  status = TearDown(status);
+  return false;
+}
+
+int EngineMain(int argc, char** argv) {
+  int status = 0;
+  if (!BeginEngine(argc, argv, status)) return status;
+  try {
+    gProgram->Run(ActiveFrameHost());
+  } catch (const ScriptError& error) {
+    // The message and where it happened are written; the games have unwound, each one's
+    // objects retired by its interpreter.
+    status = error.Status();
+  }
+  return TearDown(status);
 }
 
 }  // namespace adv

@@ -13,17 +13,21 @@ ScriptGame::ScriptGame(ScriptClass* cls, const char* name) {
   SetName(name);
 }
 
+ScriptGame* PrepareScriptGame(ScriptObject* game) {
+  auto* g = dynamic_cast<ScriptGame*>(game);
+  if (!g) return nullptr;
+  if (gCursor) gCursor->Show();
+  HideSystemCursor();
+  return g;
+}
+
 void InstallGameObject() {
   gGameHooks.CreateGame = [](ScriptClass* cls, const char* name) -> ScriptObject* {
     return new ScriptGame(cls, name);
   };
   gGameHooks.PlayGame = [](ScriptObject* game) -> String {
-    auto* g = dynamic_cast<ScriptGame*>(game);
-    if (!g) return String("exit");
-    // A script game draws its own pointer.
-    if (gCursor) gCursor->Show();
-    HideSystemCursor();
-    return String(g->Run());
+    ScriptGame* g = PrepareScriptGame(game);
+    return String(g ? g->Run() : "exit");
   };
 }
 

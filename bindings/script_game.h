@@ -24,6 +24,10 @@ class ScriptGame : public Game {
   void OnExit() override { CallMethod("exit"); }
 };
 
+// The game a script game object plays as, its pointer shown (a script game draws its own);
+// null when the object is no ScriptGame.
+ScriptGame* PrepareScriptGame(ScriptObject* game);
+
 // Plugs the game object into the interpreter: games are created as ScriptGame and played by
 // their frame loop. Safe to call more than once.
 void InstallGameObject();

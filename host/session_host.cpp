@@ -1,7 +1,10 @@
 #include "host/session_host.h"
 
+#include <SDL_image.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/log.h"
 #include "host/state_hash.h"
@@ -9,6 +12,7 @@
 #include "loop/game.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/png_writer.h"
 #include "platform/video.h"
 
 namespace adv {
@@ -187,6 +191,13 @@ SessionHost::~SessionHost() {
 }
 
 bool SessionHost::Open(std::string& error) {
+  if (!Settings.File.empty()) {
+    // The pictures of checkpoints lie beside the recording, whose name is relative to where the
+    // program started (it changes into the game folder afterwards).
+    std::error_code ignored;
+    std::filesystem::path base = std::filesystem::absolute(Settings.File, ignored);
+    PictureBase = (base.parent_path() / base.stem()).string();
+  }
   if (Settings.Mode == SessionMode::kReplay)
     return ReadSessionFile(Settings.File.c_str(), Replayed, error);
   if (Settings.File.empty()) return true;
@@ -240,11 +251,12 @@ const SessionRecord* SessionHost::NextRecord(SessionRecord::Kind kind, long fram
   return &r;
 }
 
-const char* SessionHost::Play(Game& game) {
+void SessionHost::BeginGame(Game& game) {
   const bool replay = Settings.Mode == SessionMode::kReplay;
   if (Finished) {
+    // The session is over: the game neither begins nor runs, and nothing follows it.
     game.SetNextGame("exit");
-    return game.NextGame.CStr();
+    return;
   }
   if (replay) {
     if (const SessionRecord* r = NextRecord(SessionRecord::kBegin, Frames)) Now = r->Clock;
@@ -252,43 +264,61 @@ const char* SessionHost::Play(Game& game) {
     Now = SDL_GetTicks();
     Writer.WriteLine("b " + std::to_string(Now));
   }
+  Began = true;
   game.Begin();
-  SdlFrameInput desktop;
   if (Settings.Mode == SessionMode::kMonkey && !Monkey)
     Monkey = std::make_unique<MonkeyInput>(MonkeyState);
-  while (game.Running) {
-    if (replay && !Finished && Next < Replayed.Records.size() &&
-        Replayed.Records[Next].Type == SessionRecord::kStop) {
-      ++Next;
-      Finished = true;
-    }
-    if (Finished) {
-      if (!replay) Writer.WriteLine("s " + std::to_string(Now));
-      game.SetNextGame("exit");
-      break;
-    }
-    const Uint32 wallStart = SDL_GetTicks();
-    if (replay) {
-      const SessionRecord* r = NextRecord(SessionRecord::kFrame, Frames);
-      if (!r) continue;
-      Now = r->Clock;
-      ReplayInput input(*this, *r);
-      game.Step(input);
-    } else {
-      Now = Settings.Mode == SessionMode::kMonkey ? Now + kFrameMs : wallStart;
-      if (Monkey) static_cast<MonkeyInput&>(*Monkey).NextFrame();
-      RecordingInput input(*this, Monkey ? *Monkey : static_cast<FrameInput&>(desktop));
-      game.Step(input);
-    }
-    ++Frames;
-    Checkpoint(game);
-    if (Settings.Mode == SessionMode::kMonkey && Frames >= Settings.MonkeyFrames) Finished = true;
-    if (!Settings.Fast) {
-      const int wait = kFrameMs - static_cast<int>(SDL_GetTicks() - wallStart);
-      if (wait > 0 && game.Running) SDL_Delay(static_cast<Uint32>(wait));
-    }
+}
+
+void SessionHost::StepGame(Game& game) {
+  const bool replay = Settings.Mode == SessionMode::kReplay;
+  if (replay && !Finished && Next < Replayed.Records.size() &&
+      Replayed.Records[Next].Type == SessionRecord::kStop) {
+    ++Next;
+    Finished = true;
+  }
+  if (Finished) {
+    if (!replay) Writer.WriteLine("s " + std::to_string(Now));
+    game.SetNextGame("exit");
+    game.Stop();
+    return;
   }
   if (replay) {
+    const SessionRecord* r = NextRecord(SessionRecord::kFrame, Frames);
+    if (!r) {
+      game.SetNextGame("exit");
+      game.Stop();
+      return;
+    }
+    Now = r->Clock;
+    ReplayInput input(*this, *r);
+    game.Step(input);
+  } else {
+    Now = Settings.Mode == SessionMode::kMonkey ? Now + kFrameMs : SDL_GetTicks();
+    if (Monkey) static_cast<MonkeyInput&>(*Monkey).NextFrame();
+    SdlFrameInput desktop;
+    RecordingInput input(*this, Monkey ? *Monkey : static_cast<FrameInput&>(desktop));
+    game.Step(input);
+  }
+  ++Frames;
+  Checkpoint(game);
+  if (Settings.Mode == SessionMode::kMonkey && Frames >= Settings.MonkeyFrames) Finished = true;
+}
+
+uint32_t SessionHost::FrameStart() {
+  return SDL_GetTicks();
+}
+
+void SessionHost::Pace(uint32_t started) {
+  if (Settings.Fast) return;
+  const int wait = kFrameMs - static_cast<int>(SDL_GetTicks() - started);
+  if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+}
+
+const char* SessionHost::EndGame(Game& game) {
+  if (!Began) return game.NextGame.CStr();  // refused at its beginning: no "exit" either
+  Began = false;
+  if (Settings.Mode == SessionMode::kReplay) {
     if (Next < Replayed.Records.size() && Replayed.Records[Next].Type == SessionRecord::kEnd)
       Now = Replayed.Records[Next++].Clock;
     else if (!Finished)
@@ -298,6 +328,82 @@ const char* SessionHost::Play(Game& game) {
     Writer.WriteLine("e " + std::to_string(Now));
   }
   return game.End();
+}
+
+namespace {
+
+// The screen as a 32-bit surface with a known layout, or null.
+SDL_Surface* AsRgba(SDL_Surface* from) {
+  if (!from) return nullptr;
+  SDL_PixelFormat format = {};
+  format.BitsPerPixel = 32;
+  format.BytesPerPixel = 4;
+  format.Rmask = 0x00FF0000;
+  format.Gmask = 0x0000FF00;
+  format.Bmask = 0x000000FF;
+  format.Rshift = 16;
+  format.Gshift = 8;
+  format.Bshift = 0;
+  format.alpha = 255;
+  return SDL_ConvertSurface(from, &format, SDL_SWSURFACE);
+}
+
+// Where `replayed` differs from `recorded`: differing pixels bright red, the others the
+// recorded picture darkened to grey, so the place of a change shows at a glance. Null when the
+// sizes differ.
+SDL_Surface* DifferencePicture(SDL_Surface* recorded, SDL_Surface* replayed, long& differing) {
+  differing = 0;
+  SDL_Surface* a = AsRgba(recorded);
+  SDL_Surface* b = AsRgba(replayed);
+  SDL_Surface* out = nullptr;
+  if (a && b && a->w == b->w && a->h == b->h) {
+    out = AsRgba(a);
+    for (int y = 0; y < a->h; ++y) {
+      const auto* ra =
+          reinterpret_cast<const Uint32*>(static_cast<Uint8*>(a->pixels) + y * a->pitch);
+      const auto* rb =
+          reinterpret_cast<const Uint32*>(static_cast<Uint8*>(b->pixels) + y * b->pitch);
+      auto* ro = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      for (int x = 0; x < a->w; ++x) {
+        if ((ra[x] & 0xFFFFFF) != (rb[x] & 0xFFFFFF)) {
+          ro[x] = 0x00FF0000;
+          ++differing;
+        } else {
+          const Uint32 p = ra[x];
+          const Uint32 grey = (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 9;
+          ro[x] = grey << 16 | grey << 8 | grey;
+        }
+      }
+    }
+  }
+  if (a) SDL_FreeSurface(a);
+  if (b) SDL_FreeSurface(b);
+  return out;
+}
+
+}  // namespace
+
+std::string SessionHost::PictureName(long frame, const char* suffix) const {
+  return PictureBase + "-" + std::to_string(frame) + suffix + ".png";
+}
+
+std::string SessionHost::ShowScreenDifference(long frame) {
+  if (PictureBase.empty() || !gScreen) return "";
+  std::string shown;
+  const std::string replayed = PictureName(frame, "-replayed");
+  if (WritePng(gScreen, replayed)) shown += "; replayed screen " + replayed;
+  const std::string recordedName = PictureName(frame, "");
+  SDL_Surface* recorded = IMG_Load(recordedName.c_str());
+  if (!recorded) return shown + "; no recorded screen " + recordedName;
+  long differing = 0;
+  SDL_Surface* difference = DifferencePicture(recorded, gScreen, differing);
+  SDL_FreeSurface(recorded);
+  if (!difference) return shown + "; the recorded screen " + recordedName + " has another size";
+  const std::string name = PictureName(frame, "-difference");
+  if (WritePng(difference, name))
+    shown += "; " + std::to_string(differing) + " pixels differ, shown in " + name;
+  SDL_FreeSurface(difference);
+  return shown;
 }
 
 void SessionHost::Checkpoint(Game&) {
@@ -315,12 +421,21 @@ void SessionHost::Checkpoint(Game&) {
       std::string what;
       if (want.Screen != screen) what += " screen " + screen + " (recorded " + want.Screen + ")";
       if (want.State != state) what += " state " + state + " (recorded " + want.State + ")";
+      // The first screen that differs gets its pictures; later ones mostly follow from it.
+      if (want.Screen != screen && !ScreenDifferenceShown) {
+        ScreenDifferenceShown = true;
+        what += ShowScreenDifference(Frames);
+      }
       ReportCheck(false, frame + "failed:" + what);
     }
     return;
   }
   EngineMessage("\n%sscreen %s state %s", frame.c_str(), screen.c_str(), state.c_str());
-  if (!replay) Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+  if (!replay) {
+    Writer.WriteLine("c " + std::to_string(Frames) + " " + screen + " " + state);
+    // The screen itself, for the difference picture of a replay that comes out otherwise.
+    if (!PictureBase.empty() && gScreen) WritePng(gScreen, PictureName(Frames, ""));
+  }
 }
 
 void SessionHost::WriteSummary() {

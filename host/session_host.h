@@ -41,7 +41,11 @@ class SessionHost final : public FrameHost {
   // Once the screen is up: writes the header (record), sets the clock to the session's start
   // and takes over the frames, the clock and the key state.
   void Start(SessionHeader header);
-  const char* Play(Game& game) override;
+  void BeginGame(Game& game) override;
+  void StepGame(Game& game) override;
+  uint32_t FrameStart() override;
+  void Pace(uint32_t started) override;
+  const char* EndGame(Game& game) override;
   // After the last game (or a script error): a replay reports the frames it did not reach and
   // writes its summary. Returns the program's exit status.
   int Finish(int status);
@@ -57,6 +61,11 @@ class SessionHost final : public FrameHost {
   const SessionRecord* NextRecord(SessionRecord::Kind kind, long frame);
   void TakeKey(const SDL_Event& event);
   void Checkpoint(Game& game);
+  // "<recording without extension>-<frame><suffix>.png"
+  std::string PictureName(long frame, const char* suffix) const;
+  // Writes the replayed screen and its difference from the recorded one; what was written,
+  // for the check's line.
+  std::string ShowScreenDifference(long frame);
   void WriteSummary();
 
   SessionSettings Settings;
@@ -65,6 +74,9 @@ class SessionHost final : public FrameHost {
   size_t Next = 0;  // the next record of the replay
   bool Finished = false;
   bool SummaryWritten = false;
+  bool ScreenDifferenceShown = false;
+  std::string PictureBase;  // absolute; empty without a file
+  bool Began = false;       // the current game passed BeginGame
   long Frames = 0;
   uint32_t Now = 0;
   uint64_t MonkeyState = 0;

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace adv {
 
 class Game;
@@ -28,16 +30,37 @@ class SdlFrameInput final : public FrameInput {
   }
 };
 
-// Drives a game from its start to its end: Begin, one Step per frame while it runs, End.
+// Drives a game from its start to its end, one call per state: BeginGame, StepGame once a
+// frame while the game runs, EndGame. Nothing here blocks except Pace, which a blocking
+// driver (the desktop, a replay) calls between frames; a browser's frame callback calls
+// StepGame only and lets the browser pace the frames.
 class FrameHost {
  public:
   virtual ~FrameHost() = default;
+  virtual void BeginGame(Game& game);
+  virtual void StepGame(Game& game) = 0;
+  // Called by a blocking driver after a frame that began at `started` (FrameStart's value).
+  virtual uint32_t FrameStart() { return 0; }
+  virtual void Pace(uint32_t started) { (void)started; }
   // Returns the name of the game to run next (Game::End's result).
-  virtual const char* Play(Game& game) = 0;
+  virtual const char* EndGame(Game& game);
 };
 
-// The host every Game::Run goes through; null: the desktop window at 30 frames a second.
+// The desktop window: SDL's input, at most one frame every 33 ms of the engine clock.
+class DesktopHost final : public FrameHost {
+ public:
+  void StepGame(Game& game) override;
+  uint32_t FrameStart() override;
+  void Pace(uint32_t started) override;
+};
+
+// Plays `game` through `host` from Begin to End, pacing the frames; returns the next game.
+const char* PlayThrough(FrameHost& host, Game& game);
+
+// The host every game goes through; null restores the desktop window.
 void SetFrameHost(FrameHost* host);
 FrameHost* CurrentFrameHost();
+// The host set, or the desktop window when none is.
+FrameHost& ActiveFrameHost();
 
 }  // namespace adv

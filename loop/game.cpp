@@ -150,11 +150,45 @@ FrameHost* CurrentFrameHost() {
   return gFrameHost;
 }
 
+FrameHost& ActiveFrameHost() {
+  static DesktopHost desktop;
+  return gFrameHost ? *gFrameHost : desktop;
+}
+
+void FrameHost::BeginGame(Game& game) {
+  game.Begin();
+}
+
+const char* FrameHost::EndGame(Game& game) {
+  return game.End();
+}
+
+void DesktopHost::StepGame(Game& game) {
+  SdlFrameInput input;
+  game.Step(input);
+}
+
+uint32_t DesktopHost::FrameStart() {
+  return EngineTicks();
+}
+
+void DesktopHost::Pace(uint32_t started) {
+  const int wait = kFrameMs - static_cast<int>(EngineTicks() - started);
+  if (wait > 0) EngineDelay(static_cast<Uint32>(wait));
+}
+
+const char* PlayThrough(FrameHost& host, Game& game) {
+  host.BeginGame(game);
+  while (game.Running) {
+    const uint32_t started = host.FrameStart();
+    host.StepGame(game);
+    if (game.Running) host.Pace(started);
+  }
+  return host.EndGame(game);
+}
+
 const char* Game::Run() {
-  if (gFrameHost) return gFrameHost->Play(*this);
-  Begin();
-  while (Running) Frame();
-  return End();
+  return PlayThrough(ActiveFrameHost(), *this);
 }
 
 void Game::Begin() {
@@ -181,12 +215,10 @@ const char* Game::End() {
 }
 
 void Game::Frame() {
-  const Uint32 start = EngineTicks();
-  SdlFrameInput input;
-  Step(input);
-  const int elapsed = static_cast<int>(EngineTicks() - start);
-  const int wait = kFrameMs - elapsed;
-  if (wait > 0 && Running) EngineDelay(static_cast<Uint32>(wait));
+  DesktopHost desktop;
+  const uint32_t started = desktop.FrameStart();
+  desktop.StepGame(*this);
+  if (Running) desktop.Pace(started);
 }
 
 void Game::Step(FrameInput& input) {

@@ -36,8 +36,8 @@ class Game : public ScriptObject {
   virtual void OnInit() {}
   virtual void OnExit() {}
 
-  // Plays the game through the current host until Stop(); returns the name of the game to run
-  // next.
+  // Plays the game through the active host until Stop(), blocking; returns the name of the
+  // game to run next.
   const char* Run();
   // The three states of a game. Begin runs "init"; Step runs one frame on the given input and
   // neither sleeps nor reads the wall clock; End runs "exit" and returns the next game's name.

@@ -693,29 +693,41 @@ void Interpreter::Run() {
   PlayGames();
 }
 
+ScriptObject* Interpreter::BeginNextGame() {
+  if (NextGameName.Equals("exit")) return nullptr;
+  String name = NextGameName;
+  auto* node = Types.Find(name.CStr());
+  StartingGame = true;
+  if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
+    ScriptFatal("can't play %s: it is not a game", name.CStr());
+  ScriptObject* game = NewObject(name.CStr(), name.CStr());
+  StartingGame = false;
+  NextGameName = "exit";
+  return game;
+}
+
+void Interpreter::EndGame(ScriptObject* game, const String& next) {
+  NextGameName = next;
+  if (Game == game) RetireObject(game);
+  Game = nullptr;
+  ActiveObj = GlobalObj;
+  InvalidateLookups();
+}
+
 void Interpreter::PlayGames() {
-  while (NextGameName.Differs("exit")) {
-    String name = NextGameName;
-    auto* node = Types.Find(name.CStr());
-    StartingGame = true;
-    if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
-      ScriptFatal("can't play %s: it is not a game", name.CStr());
-    ScriptObject* game = NewObject(name.CStr(), name.CStr());
-    StartingGame = false;
+  while (ScriptObject* game = BeginNextGame()) {
+    String next("exit");
     if (gGameHooks.PlayGame) {
-      NextGameName = gGameHooks.PlayGame(game);
+      next = gGameHooks.PlayGame(game);
     } else {
       // Headless: the game starts and ends at once; "play" and "exit" it calls name the next.
-      NextGameName = "exit";
       LifetimeScope scope;
       ActiveObj = game;
       game->CallMethod("init");
       if (Game == game) game->CallMethod("exit");
+      next = NextGameName;
     }
-    if (Game == game) RetireObject(game);
-    Game = nullptr;
-    ActiveObj = GlobalObj;
-    InvalidateLookups();
+    EndGame(game, next);
   }
 }
 

@@ -110,8 +110,14 @@ class Interpreter final : public ScriptHost {
   void LoadFile(const char* path);
   // `name` is the file name error reports give for the source's lines.
   void LoadSource(const char* text, size_t length, const char* name = "script");
-  // Plays games from NextGameName until it is "exit" (the second half of Run).
+  // Plays games from NextGameName until it is "exit" (the second half of Run), each through
+  // the PlayGame hook.
   void PlayGames();
+  // The same one game at a time, for a host that drives the games itself: the object of the
+  // game NextGameName names (null once it is "exit"), and its end with the name of the game
+  // that follows it.
+  ScriptObject* BeginNextGame();
+  void EndGame(ScriptObject* game, const String& next);
 
   // Runs a code list with the current "this"; returns when it ends.
   void Execute(CodeList* code);

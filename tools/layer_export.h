@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace adv {
+#include "platform/png_writer.h"
 
-// Writes the surface as an 8-bit RGBA PNG file; false when the file could not be written.
-bool WritePng(SDL_Surface* surface, const std::string& path);
+namespace adv {
 
 // The file name a layer is written to: its place in the file (bottom layer 0, two digits at
 // least), a '-' and its name with every character other than letters, digits, '.', '-' and '_'

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,15 @@ TEST_F(SessionTest, AChangedScriptWarnsAndTheFirstDifferingFrameFails) {
       << replay.Err;
   EXPECT_NE(replay.Out.find("frame 150: failed:"), std::string::npos) << replay.Out;
   EXPECT_NE(replay.Out.find("0 passed, 2 failed\n"), std::string::npos) << replay.Out;
+  // The recording kept its screens; the first differing one gets the replayed screen and a
+  // difference picture beside the recording, the later one none.
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/session-150.png"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/session-150-replayed.png"));
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/session-150-difference.png"));
+  EXPECT_FALSE(std::filesystem::exists(Folder + "/session-300-difference.png"));
+  EXPECT_NE(replay.Out.find("pixels differ, shown in " + Folder + "/session-150-difference.png"),
+            std::string::npos)
+      << replay.Out;
 }
 
 TEST_F(SessionTest, AFailedAssertionOnlyWarnsInPlayButFailsAReplay) {
