@@ -344,7 +344,9 @@ SDL_Surface* AsRgba(SDL_Surface* from) {
   format.Rshift = 16;
   format.Gshift = 8;
   format.Bshift = 0;
+#ifndef __EMSCRIPTEN__
   format.alpha = 255;
+#endif
   return SDL_ConvertSurface(from, &format, SDL_SWSURFACE);
 }
 

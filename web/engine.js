@@ -5,7 +5,6 @@
   'use strict';
   var canvas = document.getElementById('canvas');
   var scaleChoice = document.getElementById('scale');
-  var start = document.getElementById('start');
   // The game runs in /game (its package); what it writes is also kept under /persist, which
   // lives in IndexedDB, and laid over /game at the next start.
   var gameFolder = '/game', keptFolder = '/persist';
@@ -78,19 +77,17 @@
         Module.removeRunDependency('idbfs');
       });
     }],
+    // The engine draws "click to start" and waits for the player's click or key (browsers
+    // keep sound off until then); ?autostart skips the wait (tests).
+    autostart: new URLSearchParams(location.search).has('autostart'),
+    onEngineStart: function () { Module.started = performance.now(); },
     onRuntimeInitialized: function () {
-      var go = function () {
-        try { copyTree(keptFolder, gameFolder); } catch (e) { console.warn('kept files: ' + e); }
-        start.remove();
-        canvas.focus();
-        Module.callMain(Module.arguments);
-        var resize = new ResizeObserver(fitCanvas);
-        resize.observe(canvas);
-        fitCanvas();
-        Module.started = performance.now();
-      };
-      if (new URLSearchParams(location.search).has('autostart')) go();
-      else start.addEventListener('click', go, { once: true });
+      try { copyTree(keptFolder, gameFolder); } catch (e) { console.warn('kept files: ' + e); }
+      var args = new URLSearchParams(location.search).getAll('arg');
+      Module.callMain(args.length ? args : Module.arguments);
+      new ResizeObserver(fitCanvas).observe(canvas);
+      fitCanvas();
+      canvas.focus();
     },
   };
   var load = function (src) {

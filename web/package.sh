@@ -11,8 +11,11 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S web -B build-web/engine -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${launcher[@]}" >/dev/null
-cmake --build build-web/engine -j "${JOBS:-2}" 2>&1 | grep -E 'error|warning' || true
-test -f build-web/engine/advengine.wasm
+if ! cmake --build build-web/engine -j "${JOBS:-2}" >build-web/engine/build.log 2>&1; then
+  grep -E 'error' build-web/engine/build.log | head -20
+  exit 1
+fi
+grep -E 'warning:' build-web/engine/build.log && exit 1
 out="build-web/$name"
 rm -rf "$out"
 mkdir -p "$out"

@@ -1,104 +1,52 @@
-// The browser's program: the engine's start-up, then one frame per call of the page's frame
-// callback. The sequence of games is kept here as states (start the next game, play its
-// frames, end it) because a page may not block: every state returns to the browser.
+// The browser's program. The page's frame callback drives the engine: first a "click to start"
+// screen (browsers keep sound off until the player clicks or presses a key), then one engine
+// step per frame, at most one every 33 ms. The page passes the command line (normally just the
+// game's folder, /game).
 #include <SDL.h>
 #include <emscripten.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/config.h"
-#include "app/registry.h"
-#include "bindings/script_game.h"
+#include "app/entry.h"
 #include "core/document.h"
 #include "core/files.h"
-#include "core/log.h"
-#include "core/random.h"
 #include "loop/frame_input.h"
 #include "loop/game.h"
 #include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/video.h"
 #include "platform/web/web_input.h"
-#include "scene/cursor.h"
-#include "scene/font.h"
-#include "scene/scene.h"
-#include "script/interpreter.h"
 
 namespace adv {
 namespace {
 
+// The page's input: its events with SDL 1.2's key numbers.
 class WebFrameInput final : public FrameInput {
  public:
   bool PollEvent(SDL_Event& event) override { return PollWebEvent(event); }
   void MouseState(int& x, int& y) override { SDL_GetMouseState(&x, &y); }
 };
 
+// Every game steps on the page's input; the browser paces the frames.
+class WebHost final : public FrameHost {
+ public:
+  void StepGame(Game& game) override {
+    WebFrameInput input;
+    game.Step(input);
+  }
+};
+
+enum class Stage { kWaiting, kPlaying, kEnded };
+
 struct WebRun {
-  std::unique_ptr<Interpreter> Machine;
-  ScriptObject* Current = nullptr;
+  std::vector<std::string> Args;
+  Stage Now = Stage::kWaiting;
   Uint32 LastFrame = 0;
-  bool Done = false;
+  WebHost Host;
 };
 WebRun gRun;
 
-void OpenFont(const EngineConfig& config) {
-  if (!gDefaultFont.Open(config.FontPath.CStr(), config.FontSize) &&
-      !gDefaultFont.Open("configs/fonts/Vera.ttf", 12))
-    Warn("cannot open font %s: %s", config.FontPath.CStr(), TTF_GetError());
-  gDefaultFont.SetColour(config.FontR, config.FontG, config.FontB);
-}
-
-// Creates the game NextGameName names (the first half of a turn of Interpreter::PlayGames).
-void StartNextGame() {
-  Interpreter& machine = *gRun.Machine;
-  while (machine.NextGameName.Differs("exit")) {
-    String name = machine.NextGameName;
-    auto* node = machine.Types.Find(name.CStr());
-    machine.StartingGame = true;
-    if (node && node->Payload && node->Value != kKindGame && node->Value != -1)
-      ScriptFatal("can't play %s: it is not a game", name.CStr());
-    ScriptObject* game = machine.NewObject(name.CStr(), name.CStr());
-    machine.StartingGame = false;
-    auto* playable = dynamic_cast<ScriptGame*>(game);
-    if (playable) {
-      if (gCursor) gCursor->Show();
-      HideSystemCursor();
-      playable->Begin();
-      if (playable->Running) {
-        gRun.Current = game;
-        return;
-      }
-      machine.NextGameName = playable->End();
-    } else {
-      machine.NextGameName = "exit";
-    }
-    if (machine.Game == game) RetireObject(game);
-    machine.Game = nullptr;
-    machine.ActiveObj = machine.GlobalObj;
-    InvalidateLookups();
-  }
-  gRun.Done = true;
-}
-
-void EndCurrentGame() {
-  Interpreter& machine = *gRun.Machine;
-  auto* game = dynamic_cast<ScriptGame*>(gRun.Current);
-  machine.NextGameName = game->End();
-  if (machine.Game == gRun.Current) RetireObject(gRun.Current);
-  machine.Game = nullptr;
-  machine.ActiveObj = machine.GlobalObj;
-  InvalidateLookups();
-  gRun.Current = nullptr;
-}
-
-void Finish(int status) {
-  gRun.Done = true;
-  emscripten_cancel_main_loop();
-  gRun.Machine.reset();
-  EngineMessage("%s", "");
+void ReportEnd(int status) {
   EM_ASM(
       {
         if (Module.onEngineExit) Module.onEngineExit($0);
@@ -106,79 +54,89 @@ void Finish(int status) {
       status);
 }
 
-void FrameCallback() {
-  if (gRun.Done) return;
-  // The page calls at the display's rate; the engine's frames come every 33 ms.
-  const Uint32 now = EngineTicks();
-  if (gRun.LastFrame != 0 && now - gRun.LastFrame < static_cast<Uint32>(kFrameMs) - 4) return;
-  gRun.LastFrame = now;
-  try {
-    if (!gRun.Current) StartNextGame();
-    if (gRun.Done) return Finish(0);
-    auto* game = dynamic_cast<ScriptGame*>(gRun.Current);
-    WebFrameInput input;
-    game->Step(input);
-    if (!game->Running) {
-      EndCurrentGame();
-      StartNextGame();
-      if (gRun.Done) Finish(0);
+// The start screen: the game's screen size, black, with "Click to start" in the game's font.
+void DrawStartScreen(const char* folder) {
+  Document config;
+  config.Load((std::string(folder) + "/configs/ruq_config").c_str());
+  EngineConfig settings;
+  ReadEngineConfig(config, settings);
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Surface* screen = SDL_SetVideoMode(settings.Width, settings.Height, 32, 0);
+  if (!screen) return;
+  SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+  TTF_Init();
+  const std::string font = std::string(folder) + "/" + settings.FontPath.CStr();
+  if (TTF_Font* face = TTF_OpenFont(font.c_str(), 24)) {
+    const SDL_Color white{230, 230, 230, 255};
+    if (SDL_Surface* text = TTF_RenderUTF8_Blended(face, "Click to start", white)) {
+      SDL_Rect at{static_cast<Sint16>((screen->w - text->w) / 2),
+                  static_cast<Sint16>((screen->h - text->h) / 2), 0, 0};
+      SDL_BlitSurface(text, nullptr, screen, &at);
+      SDL_FreeSurface(text);
     }
-  } catch (const ScriptError& error) {
-    Finish(error.Status());
+    TTF_CloseFont(face);
   }
+  SDL_Flip(screen);
 }
 
-int Start(int argc, char** argv) {
-  const char* folder = argc > 1 ? argv[1] : "/game";
-  if (chdir(folder) != 0) {
-    EngineError("%s: cannot enter the game folder\n", folder);
-    return 1;
+bool PlayerStarted() {
+  SDL_Event event;
+  bool started = false;
+  while (SDL_PollEvent(&event))
+    started = started || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN;
+  return started;
+}
+
+void Frame() {
+  if (gRun.Now == Stage::kEnded) return;
+  if (gRun.Now == Stage::kWaiting) {
+    const bool autostart = EM_ASM_INT({ return Module.autostart ? 1 : 0; });
+    if (!autostart && !PlayerStarted()) return;
+    EM_ASM({
+      if (Module.onEngineStart) Module.onEngineStart();
+    });
+    std::vector<char*> argv;
+    for (std::string& a : gRun.Args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int status = 0;
+    SetFrameHost(&gRun.Host);
+    if (!BeginEngine(static_cast<int>(argv.size()) - 1, argv.data(), status)) {
+      gRun.Now = Stage::kEnded;
+      emscripten_cancel_main_loop();
+      ReportEnd(status);
+      return;
+    }
+    gRun.Now = Stage::kPlaying;
   }
-  SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
-  SetFileWrittenHook([](const char* path) {
-    EM_ASM(
-        {
-          if (Module.fileWritten) Module.fileWritten(UTF8ToString($0));
-        },
-        path);
-  });
-  Document config;
-  config.Load("configs/ruq_config");
-  EngineConfig settings;
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
-    EngineMessage("unable to initiazlize SDL: %s\n", SDL_GetError());
-    return 1;
+  // The callback comes at the display's rate; a frame of the engine every 33 ms.
+  const Uint32 now = SDL_GetTicks();
+  if (gRun.LastFrame != 0 && now - gRun.LastFrame < static_cast<Uint32>(kFrameMs) - 3) return;
+  gRun.LastFrame = now;
+  int status = 0;
+  if (!StepEngine(status)) {
+    gRun.Now = Stage::kEnded;
+    emscripten_cancel_main_loop();
+    ReportEnd(status);
   }
-  ReadEngineConfig(config, settings);
-  SDL_WM_SetCaption(settings.Caption.CStr(), nullptr);
-  SetFontCloser([] { gDefaultFont.Close(); });
-  InitVideo(settings.Width, settings.Height, settings.Bpp, 0, 0);
-  OpenFont(settings);
-  gScene = new Scene();
-  try {
-    RegisterScriptTypes();
-    gRun.Machine = std::make_unique<Interpreter>();
-    gRun.Machine->NextGameName = "exit";
-    gRun.Machine->Load();
-  } catch (const ScriptError& error) {
-    return error.Status();
-  }
-  return 0;
 }
 
 }  // namespace
 }  // namespace adv
 
 int main(int argc, char** argv) {
-  const int status = adv::Start(argc, argv);
-  if (status != 0) {
+  for (int i = 0; i < argc; ++i) adv::gRun.Args.emplace_back(argv[i]);
+  // Files the game writes are kept by the page (IndexedDB) as soon as they are in place.
+  adv::SetFileWrittenHook([](const char* path) {
     EM_ASM(
         {
-          if (Module.onEngineExit) Module.onEngineExit($0);
+          if (Module.fileWritten) Module.fileWritten(UTF8ToString($0));
         },
-        status);
-    return status;
-  }
-  emscripten_set_main_loop(adv::FrameCallback, 0, 0);
+        path);
+  });
+  std::string folder = "/game";
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') folder = argv[i];
+  adv::DrawStartScreen(folder.c_str());
+  emscripten_set_main_loop(adv::Frame, 0, 0);
   return 0;
 }

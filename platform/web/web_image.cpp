@@ -15,7 +15,7 @@ namespace {
 EM_JS(int, WebRwopsSource, (void* rw, int* address, int* size), {
   var r = SDL.rwops[rw];
   if (!r) return 0;
-  if (r.filename != = undefined) {
+  if (typeof r.filename == 'string') {
     HEAP32[size >> 2] = lengthBytesUTF8(r.filename);
     return 2;
   }

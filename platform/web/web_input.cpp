@@ -59,7 +59,7 @@ Uint8* SDL_GetKeyState(int* count) {
 // The browser's SDL keeps a surface's own alpha beside its canvas.
 EM_JS(int, WebSurfaceAlphaOf, (SDL_Surface * surface), {
   var data = SDL.surfaces[surface];
-  return data && data.alpha != = undefined ? data.alpha : 255;
+  return data && typeof data.alpha == 'number' ? data.alpha : 255;
 });
 
 Uint8 WebSurfaceAlpha(SDL_Surface* surface) {
