@@ -7,7 +7,7 @@
   var scaleChoice = document.getElementById('scale');
   // The game runs in /game (its package); what it writes is also kept under /persist, which
   // lives in IndexedDB, and laid over /game at the next start.
-  var gameFolder = '/game', keptFolder = '/persist';
+  var gameFolder = '/' + (window.advGame || 'game'), keptFolder = '/persist';
 
   function fitCanvas() {
     if (!canvas.width || !canvas.height) return;
@@ -40,11 +40,16 @@
   // Files written by the game go to IndexedDB after each write (the engine calls this with the
   // path relative to the game's folder, or absolute).
   function fileWritten(path) {
-    var from = path.charAt(0) === '/' ? path : gameFolder + '/' + path;
+    var from = PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path);
     if (from.indexOf(gameFolder + '/') !== 0) return;
     var to = keptFolder + from.substring(gameFolder.length);
-    FS.mkdirTree(to.substring(0, to.lastIndexOf('/')));
-    FS.writeFile(to, FS.readFile(from));
+    try {
+      FS.mkdirTree(to.substring(0, to.lastIndexOf('/')));
+      FS.writeFile(to, FS.readFile(from));
+    } catch (e) {
+      console.warn('cannot keep ' + from + ': ' + e);
+      return;
+    }
     syncFiles();
   }
   var syncing = false, again = false;
@@ -60,7 +65,7 @@
 
   var Module = window.Module = {
     canvas: canvas,
-    arguments: ['/game'],
+    arguments: [gameFolder],
     noInitialRun: true,
     print: function (text) { console.log(text); (Module.output = Module.output || []).push(text); },
     printErr: function (text) { console.warn(text); },

@@ -1,7 +1,7 @@
 // The browser's program. The page's frame callback drives the engine: first a "click to start"
 // screen (browsers keep sound off until the player clicks or presses a key), then one engine
 // step per frame, at most one every 33 ms. The page passes the command line (normally just the
-// game's folder, /game).
+// game's folder, /<game>).
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -113,7 +113,18 @@ void Frame() {
   if (gRun.LastFrame != 0 && now - gRun.LastFrame < static_cast<Uint32>(kFrameMs) - 3) return;
   gRun.LastFrame = now;
   int status = 0;
-  if (!StepEngine(status)) {
+  const double started = emscripten_get_now();
+  const bool going = StepEngine(status);
+  // The page keeps the time of the last frames (Module.stepTimes) for measurements.
+  EM_ASM(
+      {
+        var t = Module.stepTimes = Module.stepTimes || [];
+        t.push($0);
+        if (t.length > 2000) t.shift();
+        Module.frames = (Module.frames || 0) + 1;
+      },
+      emscripten_get_now() - started);
+  if (!going) {
     gRun.Now = Stage::kEnded;
     emscripten_cancel_main_loop();
     ReportEnd(status);
@@ -133,7 +144,7 @@ int main(int argc, char** argv) {
         },
         path);
   });
-  std::string folder = "/game";
+  std::string folder = ".";
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] != '-') folder = argv[i];
   adv::DrawStartScreen(folder.c_str());

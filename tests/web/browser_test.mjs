@@ -6,10 +6,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build-web');
+const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const root = path.join(source, 'build-web');
+// The desktop program the replays are compared with (the test build's).
+const desktop = process.env.ADV_DESKTOP || path.join(source, 'build-test/advengine');
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 const server = http.createServer((req, res) => {
@@ -53,9 +57,21 @@ const canvasSummary = () => {
 };
 
 const games = [
-  { name: 'demo', click: [400, 450] },
-  { name: 'tutorial', click: [400, 450] },
+  { name: 'demo', click: [400, 450], recording: 'tests/walk_menu_pause.rec' },
+  { name: 'tutorial', click: [400, 450], recording: 'tests/rooms.rec' },
 ];
+
+// A replay's standard output without its checkpoint verdicts, and the verdicts that concern
+// the state (a screen may differ in its last bits between the desktop and the browser).
+function splitReplay(text) {
+  const lines = text.split('\n').filter((l) => l !== '' && !l.startsWith('SDL_Quit'));
+  const verdicts = lines.filter((l) => /^frame \d+: /.test(l) || /^\d+ passed, \d+ failed$/.test(l));
+  return {
+    script: lines.filter((l) => !verdicts.includes(l)),
+    stateFailures: verdicts.filter((l) => /state/.test(l)),
+    checks: verdicts.filter((l) => /^frame \d+: /.test(l)).length,
+  };
+}
 
 for (const game of games) {
   const page = await browser.newPage();
@@ -87,17 +103,38 @@ for (const game of games) {
   check(first && after.sum !== first.sum, `${game.name}: the picture changes after a click`);
 
   // A file the game writes is kept in the page's storage and comes back after a reload.
-  await page.evaluate(() => {
-    Module.FS.writeFile('/game/browser-test.txt', 'kept');
+  await page.evaluate((name) => {
+    Module.FS.writeFile(`/${name}/browser-test.txt`, 'kept');
     Module.fileWritten('browser-test.txt');
-  });
+  }, game.name);
   await page.waitForTimeout(500);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.started, null, { timeout: 30000 });
-  const kept = await page.evaluate(() => {
-    try { return Module.FS.readFile('/game/browser-test.txt', { encoding: 'utf8' }); } catch (e) { return null; }
-  });
+  const kept = await page.evaluate((name) => {
+    try { return Module.FS.readFile(`/${name}/browser-test.txt`, { encoding: 'utf8' }); } catch (e) { return null; }
+  }, game.name);
   check(kept === 'kept', `${game.name}: a written file survives a reload`);
+  // The recorded session replays in the page to the same script output and the same states.
+  const replay = await browser.newPage();
+  replay.on('pageerror', (e) => errors.push(String(e)));
+  const out = [];
+  replay.on('console', (m) => { if (m.type() === 'log') out.push(m.text()); });
+  const rec = `/${game.name}/${game.recording}`;
+  await replay.goto(`${base}/${game.name}/index.html?autostart&arg=--replay&arg=${rec}&arg=--fast&arg=/${game.name}`);
+  await replay.waitForFunction(() => window.Module && Module.exitStatus !== undefined, null, { timeout: 180000 });
+  const web = splitReplay(out.join('\n'));
+  let home = null;
+  try {
+    home = execFileSync(desktop, ['--replay', path.join(source, 'games', game.name, game.recording), '--fast',
+      '--headless', '--quiet', path.join(source, 'games', game.name)], { encoding: 'utf8' });
+  } catch (e) {
+    home = e.stdout || '';
+  }
+  const desk = splitReplay(home);
+  check(web.checks > 0 && web.checks === desk.checks, `${game.name}: the replay reaches every checkpoint (${web.checks} of ${desk.checks})`);
+  check(web.stateFailures.length === 0, `${game.name}: the replayed states match the recording${web.stateFailures.length ? ': ' + web.stateFailures[0] : ''}`);
+  check(JSON.stringify(web.script) === JSON.stringify(desk.script), `${game.name}: the replay's script output matches the desktop's`);
+  await replay.close();
   check(errors.length === 0, `${game.name}: no JavaScript errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
   await page.close();
 }
