@@ -68,7 +68,9 @@ function splitReplay(text) {
   const verdicts = lines.filter((l) => /^frame \d+: /.test(l) || /^\d+ passed, \d+ failed$/.test(l));
   return {
     script: lines.filter((l) => !verdicts.includes(l)),
-    stateFailures: verdicts.filter((l) => /state/.test(l)),
+    // Any failure other than a screen hash alone: a state, a divergence, an early end.
+    stateFailures: verdicts.filter((l) => /: failed/.test(l) &&
+      !/^frame \d+: failed: screen [0-9a-f]+ \(recorded [0-9a-f]+\)(;.*)?$/.test(l)),
     checks: verdicts.filter((l) => /^frame \d+: /.test(l)).length,
   };
 }
