@@ -1,6 +1,7 @@
-// SDL 1.2 functions the engine calls that the browser's SDL lacks or only stubs (a C
+// SDL 1.2 and C library functions the engine calls that the browser's SDL lacks or only stubs (a C
 // definition replaces a JavaScript stub when the page is linked).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <unordered_map>
@@ -86,4 +87,14 @@ extern "C" int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key) {
   }
   SDL_UnlockSurface(surface);
   return 0;
+}
+
+// The C library of the browser build answers umask with a mask that leaves written files
+// without any permission (so the page could not read them back to keep them); a process's usual
+// mask instead.
+extern "C" mode_t umask(mode_t mask) {
+  static mode_t current = 022;
+  const mode_t old = current;
+  current = mask & 0777;
+  return old;
 }

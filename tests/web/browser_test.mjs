@@ -133,6 +133,50 @@ for (const game of games) {
     home = e.stdout || '';
   }
   const desk = splitReplay(home);
+
+  // The screen at the first checkpoint, the page's against the desktop's: the desktop replays a
+  // copy of the recording whose first screen hash is spoiled, so that it writes its screen
+  // there as the browser does (every browser screen hash differs in some bits).
+  const recText = fs.readFileSync(path.join(source, 'games', game.name, game.recording), 'utf8');
+  const firstCheck = /\nc (\d+) ([0-9a-f]+) /.exec(recText);
+  const tmp = fs.mkdtempSync('/tmp/advengine-web-');
+  const copy = path.join(tmp, path.basename(game.recording));
+  fs.writeFileSync(copy, recText.replace(`\nc ${firstCheck[1]} ${firstCheck[2]} `, `\nc ${firstCheck[1]} 0000000000000000 `));
+  try {
+    execFileSync(desktop, ['--replay', copy, '--fast', '--headless', '--quiet',
+      path.join(source, 'games', game.name)], { encoding: 'utf8' });
+  } catch (e) { /* the spoiled checkpoint fails on purpose */ }
+  const shotName = `${path.basename(game.recording, '.rec')}-${firstCheck[1]}-replayed.png`;
+  const deskShot = path.join(tmp, shotName);
+  const webShot = await replay.evaluate((file) => {
+    try { return btoa(String.fromCharCode(...Module.FS.readFile(file))); } catch (e) { return null; }
+  }, `/${game.name}/${path.dirname(game.recording)}/${shotName}`);
+  let close = -1;
+  if (webShot && fs.existsSync(deskShot)) {
+    close = await replay.evaluate(async ([a, b]) => {
+      const load = async (data) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + data;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, c.width, c.height);
+      };
+      const x = await load(a), y = await load(b);
+      if (x.width !== y.width || x.height !== y.height) return 0;
+      let near = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
+        if (Math.abs(x.data[i] - y.data[i]) <= 16 && Math.abs(x.data[i + 1] - y.data[i + 1]) <= 16 &&
+            Math.abs(x.data[i + 2] - y.data[i + 2]) <= 16) near++;
+      }
+      return near / (x.width * x.height);
+    }, [webShot, fs.readFileSync(deskShot).toString('base64')]);
+  }
+  fs.rmSync(tmp, { recursive: true, force: true });
+  check(close >= 0.99, `${game.name}: the screen at frame ${firstCheck[1]} matches the desktop's (${(close * 100).toFixed(2)}% of pixels within 16)`);
   check(web.checks > 0 && web.checks === desk.checks, `${game.name}: the replay reaches every checkpoint (${web.checks} of ${desk.checks})`);
   check(web.stateFailures.length === 0, `${game.name}: the replayed states match the recording${web.stateFailures.length ? ': ' + web.stateFailures[0] : ''}`);
   check(JSON.stringify(web.script) === JSON.stringify(desk.script), `${game.name}: the replay's script output matches the desktop's`);
