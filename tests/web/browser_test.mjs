@@ -1,6 +1,8 @@
 // Plays the web builds of the demo and the tutorial in headless chromium: each page loads,
-// draws its first frame, answers a click, keeps a written file across a reload, and logs no
-// JavaScript error. Run after `web/package.sh` built build-web/demo and build-web/tutorial.
+// draws its first frame and answers a click; its recorded session replays in the page to the
+// recorded states with the desktop's script output and screen; a file the engine wrote there
+// survives a reload; and no JavaScript error is logged. Run after `web/package.sh` built
+// build-web/demo and build-web/tutorial, with the desktop's build-test/advengine built.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -104,18 +106,6 @@ for (const game of games) {
   const after = await page.evaluate(canvasSummary);
   check(first && after.sum !== first.sum, `${game.name}: the picture changes after a click`);
 
-  // A file the game writes is kept in the page's storage and comes back after a reload.
-  await page.evaluate((name) => {
-    Module.FS.writeFile(`/${name}/browser-test.txt`, 'kept');
-    Module.fileWritten('browser-test.txt');
-  }, game.name);
-  await page.waitForTimeout(500);
-  await page.reload();
-  await page.waitForFunction(() => window.Module && Module.started, null, { timeout: 30000 });
-  const kept = await page.evaluate((name) => {
-    try { return Module.FS.readFile(`/${name}/browser-test.txt`, { encoding: 'utf8' }); } catch (e) { return null; }
-  }, game.name);
-  check(kept === 'kept', `${game.name}: a written file survives a reload`);
   // The recorded session replays in the page to the same script output and the same states.
   const replay = await browser.newPage();
   replay.on('pageerror', (e) => errors.push(String(e)));
@@ -176,6 +166,17 @@ for (const game of games) {
     }, [webShot, fs.readFileSync(deskShot).toString('base64')]);
   }
   fs.rmSync(tmp, { recursive: true, force: true });
+
+  // The screen the replay wrote went through the engine's file writer: the page kept it, and a
+  // reload lays it over the game's folder again.
+  await replay.waitForTimeout(500);
+  await replay.goto(`${base}/${game.name}/index.html?autostart`);
+  await replay.waitForFunction(() => window.Module && Module.started, null, { timeout: 30000 });
+  const keptShot = await replay.evaluate((file) => {
+    try { return Module.FS.stat(file).size; } catch (e) { return 0; }
+  }, `/${game.name}/${path.dirname(game.recording)}/${shotName}`);
+  check(keptShot > 0 && webShot && keptShot === atob(webShot).length,
+    `${game.name}: a file the engine wrote survives a reload`);
   check(close >= 0.99, `${game.name}: the screen at frame ${firstCheck[1]} matches the desktop's (${(close * 100).toFixed(2)}% of pixels within 16)`);
   check(web.checks > 0 && web.checks === desk.checks, `${game.name}: the replay reaches every checkpoint (${web.checks} of ${desk.checks})`);
   check(web.stateFailures.length === 0, `${game.name}: the replayed states match the recording${web.stateFailures.length ? ': ' + web.stateFailures[0] : ''}`);
