@@ -1,4 +1,4 @@
-/* Size calculations of SDL_rotozoom.c from SDL_gfx 2.0.27 (zlib licence, see COPYING),
+/* Size calculations of SDL_rotozoom.c from SDL_gfx 2.0.27 (zlib licence, see LICENSE),
    unchanged apart from the includes; the browser's SDL lacks them. */
 #include <math.h>
 #define MAX(a, b) (((a) > (b)) ? (a) : (b))
