@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GAME ?= games/demo
 VERA := /usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf
 
-.PHONY: run test deps deps-test build build-test assets bench fuzz fuzz-campaign docs clean
+.PHONY: run test deps deps-test build build-test assets bench fuzz fuzz-campaign docs clean web web-run web-test
 
 deps:
 	@bash cmake/install-deps.sh
@@ -33,6 +33,26 @@ test: build-test
 	bash cmake/check-layers.sh
 	bash cmake/check-format.sh
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
+
+# The browser build: build-web/<game>/ holds the page, the engine and the game's files.
+WEB_OUT = build-web/$(notdir $(patsubst %/,%,$(GAME)))
+PORT ?= 8025
+web: assets
+	@bash cmake/install-deps.sh --web
+	JOBS=$(JOBS) bash web/package.sh $(GAME)
+
+web-run: web
+	@echo "serving $(GAME) at http://127.0.0.1:$(PORT)/"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+
+# The demo and the tutorial in headless chromium (playwright-core drives the system's browser).
+web-test: assets
+	@bash cmake/install-deps.sh --web
+	JOBS=$(JOBS) bash web/package.sh games/demo
+	JOBS=$(JOBS) bash web/package.sh games/tutorial
+	cd tests/web && npm ci --no-audit --no-fund --silent
+	node tests/web/browser_test.mjs
 
 bench:
 	@bash cmake/install-deps.sh --bench
@@ -55,4 +75,4 @@ docs: build-test
 	ADV_UPDATE_DOCS=1 ./build-test/tests/test_app --gtest_filter='ScriptReference.*'
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-web

@@ -20,6 +20,13 @@ if [ "${1:-}" = "--bench" ]; then
   # The references the benchmarks measure against.
   packages+=(lua5.4 python3 libboost-graph-dev)
 fi
+if [ "${1:-}" = "--web" ]; then
+  # The browser build (Emscripten, stb_truetype's and stb_image's headers) and its tests
+  # (the system's chromium driven by playwright-core from npm).
+  packages+=(emscripten libstb-dev chromium nodejs python3 ccache)
+  # npm comes with some builds of nodejs (NodeSource's); Debian's own is a package of its own.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

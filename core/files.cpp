@@ -314,6 +314,10 @@ bool SafeFileWriter::Write(const char* data, size_t length) {
   return true;
 }
 
+namespace {
+FileWrittenHook WrittenHook = nullptr;
+}  // namespace
+
 bool SafeFileWriter::Commit() {
   auto fail = [this](int error) {
     Abandon(error);
@@ -342,7 +346,12 @@ bool SafeFileWriter::Commit() {
   // The data reached the disk with the fsync, so an error of this close changes nothing.
   ::close(std::exchange(Fd, -1));
   SyncFolder(Path);
+  if (WrittenHook) WrittenHook(Path.c_str());
   return true;
+}
+
+void SetFileWrittenHook(FileWrittenHook hook) {
+  WrittenHook = hook;
 }
 
 bool WriteWholeFile(const char* path, const char* data, size_t length) {

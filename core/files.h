@@ -84,6 +84,10 @@ void SweepTemporaryFiles(const char* folder);
 enum class SaveStage { Written, Named };
 using SaveStageHook = void (*)(SaveStage stage);
 void SetSaveStageHook(SaveStageHook hook);
+// Called with the target's path after each file a writer put in place (the browser build keeps
+// written files in the page's storage); null for none.
+using FileWrittenHook = void (*)(const char* path);
+void SetFileWrittenHook(FileWrittenHook hook);
 // False makes every writer use a named temporary file, as on file systems without O_TMPFILE.
 void AllowUnnamedTempFiles(bool allow);
 

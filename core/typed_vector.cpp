@@ -1,7 +1,9 @@
 #include "core/typed_vector.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -24,8 +26,14 @@ void AppendElement(std::string& out, const String& x) {
 void AppendElement(std::string& out, float x) {
   // std::to_chars with a precision prints exactly what printf("%f") prints for the value.
   char text[64];
+#ifndef __EMSCRIPTEN__
   auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6);
   out.append(text, result.ptr);
+#else
+  // The browser's C++ library has no floating-point to_chars.
+  const int n = std::snprintf(text, sizeof text, "%f", static_cast<double>(x));
+  if (n > 0) out.append(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+#endif
 }
 
 void AppendElement(std::string& out, int x) {
@@ -89,8 +97,9 @@ float LineToFloat(std::string_view line) {
   while (skip < line.size() && IsCSpace(line[skip])) ++skip;
   line.remove_prefix(skip);
   if (line.empty()) return 0.0f;
-  // from_chars reads what atof reads, except for a plus sign and hexadecimal; those (and a value
-  // out of range) go to strtod itself, on a terminated copy.
+    // from_chars reads what atof reads, except for a plus sign and hexadecimal; those (and a value
+    // out of range) go to strtod itself, on a terminated copy.
+#ifndef __EMSCRIPTEN__
   if (line[0] != '+') {
     double value = 0.0;
     const char* end = line.data() + line.size();
@@ -99,6 +108,7 @@ float LineToFloat(std::string_view line) {
     if (result.ec == std::errc() && !hex) return static_cast<float>(value);
     if (result.ec == std::errc::invalid_argument) return 0.0f;
   }
+#endif
   const std::string copy(line);
   return static_cast<float>(std::strtod(copy.c_str(), nullptr));
 }

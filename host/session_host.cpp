@@ -132,15 +132,21 @@ class SessionHost::MonkeyInput final : public FrameInput {
     if (ButtonHeld) {
       std::memset(&e, 0, sizeof e);
       e.type = SDL_MOUSEBUTTONUP;
-      e.button = {SDL_MOUSEBUTTONUP,     0, ButtonHeld, SDL_RELEASED, static_cast<Uint16>(X),
-                  static_cast<Uint16>(Y)};
+      e.button.type = SDL_MOUSEBUTTONUP;
+      e.button.button = ButtonHeld;
+      e.button.state = SDL_RELEASED;
+      e.button.x = static_cast<Uint16>(X);
+      e.button.y = static_cast<Uint16>(Y);
       Pending.push_back(e);
       ButtonHeld = 0;
     } else if (Draw(10) == 0) {
       ButtonHeld = Draw(4) == 0 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
       std::memset(&e, 0, sizeof e);
-      e.button = {SDL_MOUSEBUTTONDOWN,   0, ButtonHeld, SDL_PRESSED, static_cast<Uint16>(X),
-                  static_cast<Uint16>(Y)};
+      e.button.type = SDL_MOUSEBUTTONDOWN;
+      e.button.button = ButtonHeld;
+      e.button.state = SDL_PRESSED;
+      e.button.x = static_cast<Uint16>(X);
+      e.button.y = static_cast<Uint16>(Y);
       Pending.push_back(e);
     }
     if (Draw(20) == 0) {
@@ -338,7 +344,9 @@ SDL_Surface* AsRgba(SDL_Surface* from) {
   format.Rshift = 16;
   format.Gshift = 8;
   format.Bshift = 0;
+#ifndef __EMSCRIPTEN__
   format.alpha = 255;
+#endif
   return SDL_ConvertSurface(from, &format, SDL_SWSURFACE);
 }
 

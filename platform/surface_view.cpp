@@ -129,7 +129,11 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
     // The conversion must not blend: copy the pixels as they are, alpha included.
     SDL_Surface* s = src.Surface;
     Uint32 savedFlags = s->flags & SDL_SRCALPHA;
+#ifdef __EMSCRIPTEN__
+    Uint8 savedAlpha = WebSurfaceAlpha(s);
+#else
     Uint8 savedAlpha = s->format->alpha;
+#endif
     bool alpha = s->format->Amask != 0;
     copy = ToDisplayFormat(s, alpha ? AlphaChannel::kKeep : AlphaChannel::kDrop);
     if (copy && alpha && (savedFlags & SDL_SRCALPHA)) SDL_SetAlpha(copy, SDL_SRCALPHA, savedAlpha);
@@ -308,7 +312,16 @@ struct MemoryOut {
   size_t Pos = 0;
 };
 
-int MemorySeek(SDL_RWops* rw, int offset, int whence) {
+// The callbacks' integer types: the browser's SDL has those of a later SDL.
+#ifdef __EMSCRIPTEN__
+using RwOffset = long;
+using RwCount = size_t;
+#else
+using RwOffset = int;
+using RwCount = int;
+#endif
+
+RwOffset MemorySeek(SDL_RWops* rw, RwOffset offset, int whence) {
   auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
   const int64_t base = whence == RW_SEEK_SET   ? 0
                        : whence == RW_SEEK_CUR ? static_cast<int64_t>(m->Pos)
@@ -316,14 +329,14 @@ int MemorySeek(SDL_RWops* rw, int offset, int whence) {
   const int64_t to = base + offset;
   if (to < 0 || to > INT_MAX) return -1;
   m->Pos = static_cast<size_t>(to);
-  return static_cast<int>(to);
+  return static_cast<RwOffset>(to);
 }
 
-int MemoryRead(SDL_RWops*, void*, int, int) {
-  return -1;
+RwCount MemoryRead(SDL_RWops*, void*, RwCount, RwCount) {
+  return static_cast<RwCount>(-1);
 }
 
-int MemoryWrite(SDL_RWops* rw, const void* data, int size, int num) {
+RwCount MemoryWrite(SDL_RWops* rw, const void* data, RwCount size, RwCount num) {
   auto* m = static_cast<MemoryOut*>(rw->hidden.unknown.data1);
   if (size <= 0 || num <= 0) return 0;
   const size_t n = static_cast<size_t>(size) * static_cast<size_t>(num);

@@ -106,7 +106,9 @@ SDL_Surface* FaintCopy(SDL_Surface* src, int percent) {
   format.Gshift = 8;
   format.Bshift = 0;
   format.Ashift = 24;
+#ifndef __EMSCRIPTEN__
   format.alpha = 255;
+#endif
   const bool hasAlpha = src->format->Amask != 0 && (src->flags & SDL_SRCALPHA);
   SDL_Surface* copy = SDL_ConvertSurface(src, &format, SDL_SWSURFACE | SDL_SRCALPHA);
   if (!copy) return nullptr;
