@@ -1,4 +1,5 @@
-// The two parts of zlib the engine uses (chunk checksums, inflating XCF tiles), for the browser
+// The parts of zlib the engine uses (chunk checksums, deflating saved pixels, inflating XCF
+// tiles and saved pixels), for the browser
 // build, which has no zlib: the checksum computed here and inflation by stb_image's decoder.
 #pragma once
 
@@ -20,6 +21,8 @@ uLong crc32(uLong crc, const Bytef* data, uInt length);
 uLong compressBound(uLong length);
 // A zlib stream of `source` into `dest` (at most *destLength bytes); the level is a hint.
 int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength, int level);
+// Inflates the zlib stream `source` into `dest` (at most *destLength bytes, set to the bytes made).
+int uncompress(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength);
 
 struct z_stream {
   const Bytef* next_in = nullptr;

@@ -50,6 +50,16 @@ int compress2(Bytef* dest, uLongf* destLength, const Bytef* source, uLong source
   return fits ? Z_OK : Z_BUF_ERROR;
 }
 
+int uncompress(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength) {
+  if (sourceLength > INT_MAX || *destLength > INT_MAX) return Z_BUF_ERROR;
+  const int n = stbi_zlib_decode_buffer(
+      reinterpret_cast<char*>(dest), static_cast<int>(*destLength),
+      reinterpret_cast<const char*>(source), static_cast<int>(sourceLength));
+  if (n < 0) return Z_DATA_ERROR;
+  *destLength = static_cast<uLongf>(n);
+  return Z_OK;
+}
+
 int inflateInit(z_stream* stream) {
   stream->total_in = stream->total_out = 0;
   return Z_OK;
