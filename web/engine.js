@@ -5,8 +5,9 @@
   'use strict';
   var canvas = document.getElementById('canvas');
   var scaleChoice = document.getElementById('scale');
-  // The game runs in /game (its package); what it writes is also kept under /persist, which
-  // lives in IndexedDB, and laid over /game at the next start.
+  // The game runs in /game (its package); every file it writes (in its folder, or its saves
+  // under the data folder in the home folder) is also kept under /persist, at the same path
+  // below it, which lives in IndexedDB, and laid over the file system at the next start.
   var gameFolder = '/' + (window.advGame || 'game'), keptFolder = '/persist';
 
   function fitCanvas() {
@@ -27,7 +28,7 @@
   function copyTree(from, to) {
     FS.readdir(from).forEach(function (name) {
       if (name === '.' || name === '..') return;
-      var a = from + '/' + name, b = to + '/' + name;
+      var a = from + '/' + name, b = (to === '/' ? '' : to) + '/' + name;
       if (FS.isDir(FS.stat(a).mode)) {
         FS.mkdirTree(b);
         copyTree(a, b);
@@ -41,8 +42,8 @@
   // path relative to the game's folder, or absolute).
   function fileWritten(path) {
     var from = PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path);
-    if (from.indexOf(gameFolder + '/') !== 0) return;
-    var to = keptFolder + from.substring(gameFolder.length);
+    if (from.indexOf(keptFolder + '/') === 0 || from.indexOf('/tmp/') === 0) return;
+    var to = keptFolder + from;
     try {
       FS.mkdirTree(to.substring(0, to.lastIndexOf('/')));
       FS.writeFile(to, FS.readFile(from));
@@ -87,7 +88,7 @@
     autostart: new URLSearchParams(location.search).has('autostart'),
     onEngineStart: function () { Module.started = performance.now(); },
     onRuntimeInitialized: function () {
-      try { copyTree(keptFolder, gameFolder); } catch (e) { console.warn('kept files: ' + e); }
+      try { copyTree(keptFolder, '/'); } catch (e) { console.warn('kept files: ' + e); }
       var args = new URLSearchParams(location.search).getAll('arg');
       Module.callMain(args.length ? args : Module.arguments);
       new ResizeObserver(fitCanvas).observe(canvas);

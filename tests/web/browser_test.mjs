@@ -59,7 +59,7 @@ const canvasSummary = () => {
 };
 
 const games = [
-  { name: 'demo', click: [400, 450], recording: 'tests/walk_menu_pause.rec' },
+  { name: 'demo', click: [400, 450], recording: 'tests/walk_menu_pause.rec', saveKey: 'F5' },
   { name: 'tutorial', click: [400, 450], recording: 'tests/rooms.rec' },
 ];
 
@@ -105,6 +105,19 @@ for (const game of games) {
   await page.waitForTimeout(1500);
   const after = await page.evaluate(canvasSummary);
   check(first && after.sum !== first.sum, `${game.name}: the picture changes after a click`);
+
+  if (game.saveKey) {
+    // The player saves (the game's own key); the slot is there again after a reload.
+    await page.keyboard.press(game.saveKey);
+    await page.waitForTimeout(1500);
+    const slot = `/home/web_user/.local/share/advengine/${game.name}/saves/slot01.sav`;
+    const sizeOf = (file) => { try { return Module.FS.stat(file).size; } catch (e) { return 0; } };
+    const saved = await page.evaluate(sizeOf, slot);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.started, null, { timeout: 30000 });
+    const kept = await page.evaluate(sizeOf, slot);
+    check(saved > 0 && kept === saved, `${game.name}: a save survives a reload (${kept} bytes)`);
+  }
 
   // The recorded session replays in the page to the same script output and the same states.
   const replay = await browser.newPage();
