@@ -19,6 +19,12 @@
     canvas.style.height = Math.floor(canvas.height * s) + 'px';
   }
   window.addEventListener('resize', fitCanvas);
+  // Function keys belong to the game (the demo saves with F5, loads with F9): the browser does
+  // not reload or open its tools on them while the page has the focus. F11 stays the browser's
+  // full screen.
+  window.addEventListener('keydown', function (e) {
+    if (/^F([1-9]|10|12)$/.test(e.key)) e.preventDefault();
+  }, true);
   scaleChoice.addEventListener('change', fitCanvas);
   document.getElementById('full').addEventListener('click', function () {
     (document.getElementById('stage').requestFullscreen || function () {}).call(
