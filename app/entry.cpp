@@ -139,6 +139,9 @@ int SetUp(const Options& options) {
   }
   SetWarningsQuiet(options.Quiet);
   if (options.Mode == RunMode::kCheck) return CheckGame();
+  // What a save killed mid-way left in the game folder goes now; every writer sweeps its own
+  // folder again before it writes.
+  SweepTemporaryFiles(".");
   InstallStopSignals();
 
   // One seed for every random draw of the run, chosen here and kept by a recording.

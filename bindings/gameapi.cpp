@@ -153,7 +153,6 @@ void game_playmusic(ScriptGame& game) {
   game.MusicFile = path.CStr() ? path.CStr() : "";
   game.MusicLoops = -1;
   game.LoadMusic(path.CStr());
-  if (!game.Music.IsLoaded()) Warn("music %s failed to load", path.CStr());
   game.PlayMusicForever();
 }
 
@@ -215,7 +214,6 @@ void game_loadmusic(ScriptGame& game) {
   game.MusicFile = path.CStr() ? path.CStr() : "";
   game.MusicLoops = 0;
   game.LoadMusic(path.CStr());
-  if (!game.Music.IsLoaded()) Warn("music %s failed to load", path.CStr());
 }
 
 void game_ismusicplaying(ScriptGame&) {

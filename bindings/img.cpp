@@ -75,12 +75,13 @@ void img_copy(ImgObject& self) {
 void img_load(ImgObject& self) {
   const String path(PopString());
   const char* file = path.CStr() ? path.CStr() : "";
-  // A damaged file has had its message from the loader; a missing one gets its warning here.
-  self.Load(file);
+  const LoadResult result = self.Load(file);
   self.FileOk = self.GetView().Surface != nullptr;
   // A save names the file instead of holding the pixels, until they are drawn on.
   self.SetFileName(self.FileOk ? file : "");
-  if (!self.FileOk) Warn("picture %s failed to load", file);
+  // A refused file (not a regular file, too large) has had its warning from the reader.
+  if (!self.FileOk && result != LoadResult::NotAFile && result != LoadResult::TooLarge)
+    Warn("picture %s failed to load", file);
 }
 
 void img_transparency(ImgObject& self) {

@@ -226,10 +226,14 @@ int Menu::Depth() const {
 
 LoadResult Menu::Load(const char* path) {
   size_t length = 0;
-  std::unique_ptr<char[]> data = path ? ReadWholeFile(path, &length) : nullptr;
+  LoadResult read = LoadResult::Missing;
+  std::unique_ptr<char[]> data =
+      path ? ReadWholeFile(path, &length, FileKind::Text, &read) : nullptr;
   if (!data) {
     Clear();
-    Warn("menu: cannot read the menu file %s", path ? path : "(none)");
+    // A refused file (not a regular file, too large) has had its warning from the reader.
+    if (read == LoadResult::Missing)
+      Warn("menu: cannot read the menu file %s", path ? path : "(none)");
     return LoadResult::Missing;
   }
   LoadFromText(data.get(), length, path);

@@ -94,9 +94,18 @@ void Sound::Load(const char* path) {
   if (LoadNow == 0) return;
   // The sample is decoded from the checked bytes, so the mixer sees exactly what was checked.
   size_t size = 0;
-  std::unique_ptr<char[]> bytes = ReadWholeFile(file.c_str(), &size, FileKind::Sound);
+  LoadResult read = LoadResult::Missing;
+  std::unique_ptr<char[]> bytes = ReadWholeFile(file.c_str(), &size, FileKind::Sound, &read);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
-  const char* why = !bytes ? "cannot open the file" : CheckSoundData(data, size);
+  if (!bytes) {
+    // A refused file (not a regular file, too large) has had its warning from the reader.
+    if (read == LoadResult::Missing)
+      Warn("failed to load sound %s: cannot open the file", file.c_str());
+    InstallChannelHook();
+    SetVol(Volume);
+    return;
+  }
+  const char* why = CheckSoundData(data, size);
   if (!why && size > static_cast<size_t>(INT_MAX)) why = "file too large";
   if (!why) {
     Chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);

@@ -307,6 +307,16 @@ TEST_F(EngineRun, ToolOptionReplacesTheActiveGame) {
   EXPECT_NE(o.Out.find("string s: ran"), std::string::npos) << o.Out;
 }
 
+// What a save killed mid-way left in the game folder is gone after the next start.
+TEST_F(EngineRun, AStartSweepsTheTemporaryFilesOfKilledSaves) {
+  Write("vars.txt.advtmpAbC123", "half a save");
+  WriteScript(
+      "push \"g\"\ncall gameapi, play\ngame g\nmethod init\n  call gameapi, exit\n"
+      "end method\nend game\n");
+  EXPECT_EQ(Run({"."}).Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "/vars.txt.advtmpAbC123"));
+}
+
 // A script that loops for ever still ends on SIGTERM, with where it was; the message it
 // printed before reached the pipe at once.
 TEST_F(EngineRun, SigtermEndsALoopingScript) {
