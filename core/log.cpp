@@ -36,15 +36,19 @@ const char* SignalName(int sig) {
 }
 }  // namespace
 
+std::string FormatText(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
+
 void EngineMessageV(const char* format, va_list args) {
   if (gSink) {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    gSink(text.c_str());
+    gSink(FormatText(format, args).c_str());
     return;
   }
   std::vfprintf(stdout, format, args);
@@ -74,12 +78,7 @@ void EngineError(const char* format, ...) {
 
 void WarnV(const char* format, va_list args) {
   if (gQuiet) return;
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  std::string text = FormatText(format, args);
   // A text that still carries a message's leading or trailing line breaks is trimmed, so two
   // warnings never share a line and none leaves an empty one.
   while (!text.empty() && (text.front() == '\n' || text.front() == '\r')) text.erase(0, 1);

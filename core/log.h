@@ -15,6 +15,9 @@
 namespace adv {
 
 void EngineMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text printf would write for `format` and `args`.
+std::string FormatText(const char* format, va_list args);
+
 void EngineMessageV(const char* format, va_list args);
 void EngineError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where EngineMessage's texts go instead of standard output (a debug adapter, which owns

@@ -332,34 +332,16 @@ const char* SessionHost::EndGame(Game& game) {
 
 namespace {
 
-// The screen as a 32-bit surface with a known layout, or null.
-SDL_Surface* AsRgba(SDL_Surface* from) {
-  if (!from) return nullptr;
-  SDL_PixelFormat format = {};
-  format.BitsPerPixel = 32;
-  format.BytesPerPixel = 4;
-  format.Rmask = 0x00FF0000;
-  format.Gmask = 0x0000FF00;
-  format.Bmask = 0x000000FF;
-  format.Rshift = 16;
-  format.Gshift = 8;
-  format.Bshift = 0;
-#ifndef __EMSCRIPTEN__
-  format.alpha = 255;
-#endif
-  return SDL_ConvertSurface(from, &format, SDL_SWSURFACE);
-}
-
 // Where `replayed` differs from `recorded`: differing pixels bright red, the others the
 // recorded picture darkened to grey, so the place of a change shows at a glance. Null when the
 // sizes differ.
 SDL_Surface* DifferencePicture(SDL_Surface* recorded, SDL_Surface* replayed, long& differing) {
   differing = 0;
-  SDL_Surface* a = AsRgba(recorded);
-  SDL_Surface* b = AsRgba(replayed);
+  SDL_Surface* a = ToArgb32(recorded, AlphaChannel::kDrop);
+  SDL_Surface* b = ToArgb32(replayed, AlphaChannel::kDrop);
   SDL_Surface* out = nullptr;
   if (a && b && a->w == b->w && a->h == b->h) {
-    out = AsRgba(a);
+    out = ToArgb32(a, AlphaChannel::kDrop);
     for (int y = 0; y < a->h; ++y) {
       const auto* ra =
           reinterpret_cast<const Uint32*>(static_cast<Uint8*>(a->pixels) + y * a->pitch);

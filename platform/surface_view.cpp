@@ -111,6 +111,26 @@ void SharedCopy(const SurfaceView& src, SurfaceView* dst) {
   dst->Borrowed = s ? 0 : 1;
 }
 
+SDL_Surface* ToArgb32(SDL_Surface* surface, AlphaChannel alpha) {
+  if (!surface) return nullptr;
+  const bool keep = alpha == AlphaChannel::kKeep;
+  SDL_PixelFormat format{};
+  format.BitsPerPixel = 32;
+  format.BytesPerPixel = 4;
+  format.Rmask = 0x00FF0000;
+  format.Gmask = 0x0000FF00;
+  format.Bmask = 0x000000FF;
+  format.Amask = keep ? 0xFF000000 : 0;
+  format.Rshift = 16;
+  format.Gshift = 8;
+  format.Bshift = 0;
+  format.Ashift = keep ? 24 : 0;
+#ifndef __EMSCRIPTEN__
+  format.alpha = 255;
+#endif
+  return SDL_ConvertSurface(surface, &format, SDL_SWSURFACE | (keep ? SDL_SRCALPHA : 0));
+}
+
 SDL_Surface* ToDisplayFormat(SDL_Surface* surface, AlphaChannel alpha) {
   if (!surface) return nullptr;
   if (SDL_GetVideoSurface()) {

@@ -114,6 +114,9 @@ SDL_Surface* Convert(const SurfaceView* view, const SurfaceView* target);
 // Whether a conversion keeps the picture's alpha channel.
 enum class AlphaChannel { kDrop, kKeep };
 SDL_Surface* ToDisplayFormat(SDL_Surface* surface, AlphaChannel alpha);
+// A copy of `surface` in the one 32-bit layout the engine reads pixel by pixel: 0xAARRGGBB
+// (alpha only with kKeep). Null when SDL cannot convert it.
+SDL_Surface* ToArgb32(SDL_Surface* surface, AlphaChannel alpha);
 
 // ---- Pixel access ---------------------------------------------------------------------
 

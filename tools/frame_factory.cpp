@@ -95,22 +95,8 @@ const char* WindowName(FactoryWindow window) {
 // channel count as opaque).
 SDL_Surface* FaintCopy(SDL_Surface* src, int percent) {
   if (!src) return nullptr;
-  SDL_PixelFormat format{};
-  format.BitsPerPixel = 32;
-  format.BytesPerPixel = 4;
-  format.Rmask = 0x00FF0000;
-  format.Gmask = 0x0000FF00;
-  format.Bmask = 0x000000FF;
-  format.Amask = 0xFF000000;
-  format.Rshift = 16;
-  format.Gshift = 8;
-  format.Bshift = 0;
-  format.Ashift = 24;
-#ifndef __EMSCRIPTEN__
-  format.alpha = 255;
-#endif
   const bool hasAlpha = src->format->Amask != 0 && (src->flags & SDL_SRCALPHA);
-  SDL_Surface* copy = SDL_ConvertSurface(src, &format, SDL_SWSURFACE | SDL_SRCALPHA);
+  SDL_Surface* copy = ToArgb32(src, AlphaChannel::kKeep);
   if (!copy) return nullptr;
   SDL_LockSurface(copy);
   for (int y = 0; y < copy->h; ++y) {

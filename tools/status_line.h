@@ -5,12 +5,12 @@
 #include <cstdarg>
 #include <string>
 
+#include "core/log.h"
+
 namespace adv {
 
 class Canvas;
 class Text;
-
-std::string FormatText(const char* format, va_list args);
 
 // Puts `line` on the bar when it is shown and says something new (a text re-renders on every
 // change, so an unchanged line is left alone).
