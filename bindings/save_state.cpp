@@ -52,6 +52,8 @@ std::unique_ptr<SaveData> InitState;
 // Play time: what was played before the last start or load, and when that was.
 uint32_t PlayedBefore = 0;
 Uint32 PlayStart = 0;
+// The paths of the objects being captured (null outside CaptureGameState).
+const std::unordered_map<const ScriptObject*, std::string>* CapturePaths = nullptr;
 
 struct TypeValues {
   int Kind;
@@ -128,10 +130,8 @@ const TypeValues kTypeValues[] = {
 
 // Values of a chunk "+<path>", beside the object's own.
 const TypeValues kMoreValues[] = {
-    {kKindImg, SaveImgMore, RestoreImgMore},
-    {kKindButton, SaveButtonMore, RestoreButtonMore},
-    {kKindPath, SavePathMore, RestorePathMore},
-    {kKindFilter, SaveFilterMore, RestoreFilterMore},
+    {kKindImg, SaveImgMore, RestoreImgMore},    {kKindButton, SaveButtonMore, RestoreButtonMore},
+    {kKindPath, SavePathMore, RestorePathMore}, {kKindFilter, SaveFilterMore, RestoreFilterMore},
     {kKindText, SaveTextMore, RestoreTextMore},
 };
 
@@ -553,7 +553,7 @@ bool ReadMore(const SaveData& save, const SaveChunk& more, ScriptObject* obj) {
       break;
     }
   const TypeValues* t = MoreOf(kind);
-  if (!t) return false;
+  if (!t) return true;  // a kind a newer engine adds values for: skipped
   if (obj && KindOf(obj) != kind) obj = nullptr;
   SaveBytesReader in(more.Data);
   return t->Restore(obj, in) && in.AtEnd();
@@ -903,6 +903,12 @@ void ApplyGameState(const SaveData& save, const std::string& where) {
       Place place = Find(c.Name.substr(1));
       if (place.Obj && place.Owned) ReadMore(save, c, place.Obj);
     }
+  // A walk taken up again plays its walking action from the start: the animations go back to
+  // their saved action, frame and timing, and walk on from there.
+  for (const ObjectRecord& rec : records)
+    if (rec.Kind == kKindAnima && !(rec.Flags & kFlagAlias))
+      if (Place place = Find(rec.Path); place.Obj && KindOf(place.Obj) == kKindAnima)
+        ApplyRecord(place.Obj, rec);
   for (const SaveChunk& c : save.Chunks)
     if (c.Name == "engine" && c.Version == 1) ReadEngine(c.Data, true);
   for (const SaveChunk& c : save.Chunks) {

@@ -333,8 +333,8 @@ bool RestoreTextMore(ScriptObject* obj, SaveBytesReader& in) {
   }
   if (!t) return true;
   auto* f = dynamic_cast<Font*>(font.empty() ? nullptr : ObjectAtSavePath(font));
-  if (!font.empty() && !f) Warn("text %s: its font %s is no longer in the game", t->Name.CStr(),
-                                font.c_str());
+  if (!font.empty() && !f)
+    Warn("text %s: its font %s is no longer in the game", t->Name.CStr(), font.c_str());
   t->SetFont(f);
   return true;
 }

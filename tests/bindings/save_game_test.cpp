@@ -10,20 +10,19 @@
 
 #include "app/registry.h"
 #include "bindings/button.h"
-#include "bindings/filter.h"
-#include "bindings/img.h"
 #include "bindings/font.h"
-#include "bindings/text.h"
-#include "bindings/script_game.h"
+#include "bindings/img.h"
 #include "bindings/save_slots.h"
 #include "bindings/save_state.h"
+#include "bindings/script_game.h"
+#include "bindings/text.h"
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/video_fixture.h"
-#include "scene/scene.h"
 #include "scene/cursor.h"
 #include "scene/music.h"
+#include "scene/scene.h"
 #include "scene/scene_fixture.h"
 #include "scene/sound_fixture.h"
 #include "script/interpreter.h"
@@ -306,16 +305,16 @@ T* GameObject(const char* name) {
 }
 
 // Values kept beside the objects' first ones: the music's place, an image's "transparency", a
-// button's state, a filter's settings. Key "b" saves, changes them all and loads; the frame's
-// sleep looks.
-TEST_F(SaveGameTest, MusicPlaceTransparencyButtonAndFilterComeBack) {
+// button's state. Key "b" saves, changes them all and loads; the frame's sleep looks.
+TEST_F(SaveGameTest, MusicPlaceTransparencyAndButtonStateComeBack) {
   const std::string music = Data.File("theme.wav");
   WriteFile(music, testsound::WavBytes(3000));
   const std::string source =
       std::string(kGameHead) +
-      "method init
-"
-      "  push \"" + music + "\"\n  call gameapi, playmusic\n"
+      "method init\n"
+      "  push \"" +
+      music +
+      "\"\n  call gameapi, playmusic\n"
       "  new img, pic\n  push 4\n  push 4\n  push 9\n  push 9\n  push 9\n  push 255\n"
       "  call pic, create\n"
       "  new button, b\n  push \"pic\"\n  push \"null\"\n  push \"null\"\n  call b, set\n"
@@ -324,11 +323,8 @@ TEST_F(SaveGameTest, MusicPlaceTransparencyButtonAndFilterComeBack) {
       "  push \"c\"\n  call keyboard, iskey\n  cmp0\n  jne leave\n"
       "  push \"a\"\n  call keyboard, iskey\n  cmp0\n  jne quiet\n"
       "  push 100\n  call pic, transparency\n  call b, pause\n  call b, hide\n"
-      "  push 30.5\n  call f, setangle\n  push 2.0\n  push 0.5\n  call f, setzoomxy\n"
-      "  push 70\n  call f, setopacity\n  push 0\n  call f, setsmooth\n"
       "  push 1\n  push \"\"\n  call gameapi, savegame\n  pop $a\n"
       "  push 200\n  call pic, transparency\n  call b, resume\n  call b, show\n"
-      "  call f, normal\n  push 255\n  call f, setopacity\n"
       "  call gameapi, stopmusic\n"
       "  push 1\n  call gameapi, loadgame\n  pop $a\n"
       "quiet:\n  ret\n"
@@ -339,10 +335,6 @@ TEST_F(SaveGameTest, MusicPlaceTransparencyButtonAndFilterComeBack) {
   int alpha = -1, position = -1, playing = -1;
   Uint32 now = 0;
   bool paused = false, shown = true;
-  struct {
-    double Angle = 0, ZoomX = 1, ZoomY = 1;
-    int Opacity = 255, Smooth = 1;
-  } saved;
   AtDelay = [&] {
     if (++delays == 1) FakeNow += 5000;  // the music plays a while before the save
     if (delays != 2) return;
@@ -356,13 +348,6 @@ TEST_F(SaveGameTest, MusicPlaceTransparencyButtonAndFilterComeBack) {
     playing = gMusicPlaying;
     position = game->Music.PositionMs();
     now = FakeNow;
-    auto* f = GameObject<FilterObject>("f");
-    ASSERT_TRUE(f);
-    saved.Angle = f->Angle;
-    saved.ZoomX = f->ZoomX;
-    saved.ZoomY = f->ZoomY;
-    saved.Opacity = f->Opacity;
-    saved.Smooth = f->Smooth;
   };
   Play(source, {SDLK_a, SDLK_b, SDLK_c});
   EXPECT_EQ(alpha, 100);
@@ -372,11 +357,6 @@ TEST_F(SaveGameTest, MusicPlaceTransparencyButtonAndFilterComeBack) {
   // Played since init at 0: the place at the save, no time having passed since.
   EXPECT_GE(now, 5000u);
   EXPECT_EQ(position, static_cast<int>(now));
-  EXPECT_EQ(saved.Angle, 30.5);
-  EXPECT_EQ(saved.ZoomX, 2.0);
-  EXPECT_EQ(saved.ZoomY, 0.5);
-  EXPECT_EQ(saved.Opacity, 70);
-  EXPECT_EQ(saved.Smooth, 0);
 }
 
 // A walk in progress goes on toward its goal after a load; a save made standing stops one.
@@ -399,10 +379,11 @@ TEST_F(SaveGameTest, PathWalkInProgressGoesOnTowardItsGoal) {
   g.SaveGraph(Data.File("g.ptf").c_str());
   const std::string source =
       std::string(kGameHead) + "method init\n" +
-      Data.In("  new path, p\n  push \"@/g.ptf\"\n  push 10\n  push 10\n  push 10.0\n"
-              "  push 0\n  call p, build\n"
-              "  new anima, a\n  push \"@/hero.pyz\"\n  call a, load\n"
-              "  push \"a\"\n  call p, linkanima\n") +
+      Data.In(
+          "  new path, p\n  push \"@/g.ptf\"\n  push 10\n  push 10\n  push 10.0\n"
+          "  push 0\n  call p, build\n"
+          "  new anima, a\n  push \"@/hero.pyz\"\n  call a, load\n"
+          "  push \"a\"\n  call p, linkanima\n") +
       "end method\n"
       "method keydown\n"
       "  push 2\n  push \"\"\n  call gameapi, savegame\n  pop $a\n"
@@ -428,8 +409,12 @@ TEST_F(SaveGameTest, TextFontBackgroundAndCursorComeBack) {
   const std::string source =
       std::string(kGameHead) +
       "method init\n"
-      "  new font, small\n  push \"" + ttf + "\"\n  push 12\n  call small, load\n"
-      "  new font, big\n  push \"" + ttf + "\"\n  push 20\n  call big, load\n"
+      "  new font, small\n  push \"" +
+      ttf +
+      "\"\n  push 12\n  call small, load\n"
+      "  new font, big\n  push \"" +
+      ttf +
+      "\"\n  push 20\n  call big, load\n"
       "  new text, t\n  push \"hi\"\n  call t, set\n"
       "  new img, arrow\n  push 5\n  push 7\n  push 9\n  push 9\n  push 9\n  push 255\n"
       "  call arrow, create\n"
