@@ -387,6 +387,10 @@ bool RestorePathMore(ScriptObject* obj, SaveBytesReader& in) {
   if (!in.Ok() || walking > 1) return false;
   auto* path = static_cast<PathObject*>(obj);
   if (!path) return true;
+  // Already on its way to that vertex (a load in place): the walk goes on as it is.
+  const Vertex* now = path->IsWalking() ? path->Graph.At(path->To) : nullptr;
+  if (walking && now && WrapAdd(now->X, path->PosX) == x && WrapAdd(now->Y, path->PosY) == y)
+    return true;
   if (path->IsWalking()) path->Stop(StopNotice::kSilent);
   if (walking && path->GoTo(x, y) != 0)
     Warn("path %s: the saved walk cannot go on from here", path->Name.CStr());
