@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bindings/object_args.h"
+#include "bindings/save_state.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
@@ -135,6 +136,30 @@ void ButtonObject::OnRel() {
 
 void RegisterButtonType() {
   RegisterBuiltinClass<ButtonObject>("button", kKindButton);
+}
+
+void SaveButtonMore(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& b = static_cast<ButtonObject&>(obj);
+  out.U8(b.Shown);
+  out.U8(b.Paused);
+  out.I32(b.Disabled);
+  out.I32(b.MustBeVisible);
+  out.I32(b.MustBeOpaque);
+}
+
+bool RestoreButtonMore(ScriptObject* obj, SaveBytesReader& in) {
+  const uint8_t shown = in.U8(), paused = in.U8();
+  const int disabled = in.I32(), visible = in.I32(), opaque = in.I32();
+  if (!in.Ok()) return false;
+  auto* b = static_cast<ButtonObject*>(obj);
+  if (!b) return true;
+  // The images stay the ones the button has; only their showing follows the save.
+  if (shown && !b->Shown) b->ShowButton();
+  if (!shown && b->Shown) b->HideButton();
+  b->Paused = paused != 0;
+  b->Disabled = disabled;
+  b->SetFlags(visible, opaque);
+  return true;
 }
 
 }  // namespace adv

@@ -1,9 +1,12 @@
 #include "bindings/filter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <memory>
 
 #include "bindings/object_args.h"
+#include "bindings/save_state.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
@@ -206,6 +209,40 @@ void FilterObject::FreeMethods() {
 
 void RegisterFilterType() {
   RegisterBuiltinClass<FilterObject>("filter", kKindFilter);
+}
+
+// The settings: angle and zooms (exact), smoothing, pivot, opacity. The linked image stays
+// the one the game linked; a "setlevel" or "reversexy" output is rebuilt by the game.
+void SaveFilterMore(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& f = static_cast<FilterObject&>(obj);
+  out.U64(std::bit_cast<uint64_t>(f.Angle));
+  out.U64(std::bit_cast<uint64_t>(f.ZoomX));
+  out.U64(std::bit_cast<uint64_t>(f.ZoomY));
+  out.I32(f.Smooth);
+  out.I32(f.PivotType);
+  out.I32(f.RotPointX);
+  out.I32(f.RotPointY);
+  out.I32(f.Opacity);
+}
+
+bool RestoreFilterMore(ScriptObject* obj, SaveBytesReader& in) {
+  const double angle = std::bit_cast<double>(in.U64());
+  const double zx = std::bit_cast<double>(in.U64()), zy = std::bit_cast<double>(in.U64());
+  const int smooth = in.I32(), pivot = in.I32(), rx = in.I32(), ry = in.I32();
+  const int opacity = in.I32();
+  if (!in.Ok() || !std::isfinite(angle) || !std::isfinite(zx) || !std::isfinite(zy) ||
+      opacity < 0 || opacity > 255)
+    return false;
+  auto* f = static_cast<FilterObject*>(obj);
+  if (!f) return true;
+  f->Smooth = smooth;
+  f->PivotType = pivot;
+  f->RotPointX = rx;
+  f->RotPointY = ry;
+  f->Opacity = opacity;
+  if (angle != f->Angle || zx != f->ZoomX || zy != f->ZoomY) f->SetAngleZoom(angle, zx, zy);
+  RequestRedraw();
+  return true;
 }
 
 }  // namespace adv

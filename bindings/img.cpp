@@ -228,4 +228,18 @@ bool RestoreImgValues(ScriptObject* obj, SaveBytesReader& in) {
   return RestoreImagePlace(img, in);
 }
 
+// The opacity "transparency" gave the whole image (-1: none), kept by the surface.
+void SaveImgMore(ScriptObject& obj, SaveBytesWriter& out) {
+  SDL_Surface* s = static_cast<ImgObject&>(obj).GetView().Surface;
+  const bool set = s && (s->flags & SDL_SRCALPHA) && s->format->Amask == 0;
+  out.I32(set ? s->format->alpha : -1);
+}
+
+bool RestoreImgMore(ScriptObject* obj, SaveBytesReader& in) {
+  const int alpha = in.I32();
+  if (!in.Ok() || alpha < -1 || alpha > 255) return false;
+  if (auto* img = static_cast<ImgObject*>(obj); img && alpha >= 0) img->Transparency(alpha);
+  return true;
+}
+
 }  // namespace adv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bindings/save_state.h"
 #include "core/log.h"
 #include "core/string.h"
 #include "scene/scene.h"
@@ -368,6 +369,32 @@ int PathObject::BeforeGoalVertex(int n) const {
 
 void RegisterPathType() {
   RegisterBuiltinClass<PathObject>("path", kKindPath);
+}
+
+// A walk in progress is kept as its goal vertex's place on the screen: after a load the
+// character walks on from where it stands, by the shortest way to that vertex.
+void SavePathMore(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& path = static_cast<PathObject&>(obj);
+  const Vertex* goal = path.IsWalking() ? path.Graph.At(path.To) : nullptr;
+  out.U8(goal ? 1 : 0);
+  out.I32(goal ? WrapAdd(goal->X, path.PosX) : 0);
+  out.I32(goal ? WrapAdd(goal->Y, path.PosY) : 0);
+}
+
+bool RestorePathMore(ScriptObject* obj, SaveBytesReader& in) {
+  const uint8_t walking = in.U8();
+  const int x = in.I32(), y = in.I32();
+  if (!in.Ok() || walking > 1) return false;
+  auto* path = static_cast<PathObject*>(obj);
+  if (!path) return true;
+  // Already on its way to that vertex (a load in place): the walk goes on as it is.
+  const Vertex* now = path->IsWalking() ? path->Graph.At(path->To) : nullptr;
+  if (walking && now && WrapAdd(now->X, path->PosX) == x && WrapAdd(now->Y, path->PosY) == y)
+    return true;
+  if (path->IsWalking()) path->Stop(StopNotice::kSilent);
+  if (walking && path->GoTo(x, y) != 0)
+    Warn("path %s: the saved walk cannot go on from here", path->Name.CStr());
+  return true;
 }
 
 }  // namespace adv

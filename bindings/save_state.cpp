@@ -27,6 +27,7 @@
 #include "platform/input.h"
 #include "platform/pixel_helpers.h"
 #include "platform/video.h"
+#include "scene/cursor.h"
 #include "scene/image.h"
 #include "scene/music.h"
 #include "scene/scene.h"
@@ -51,6 +52,8 @@ std::unique_ptr<SaveData> InitState;
 // Play time: what was played before the last start or load, and when that was.
 uint32_t PlayedBefore = 0;
 Uint32 PlayStart = 0;
+// The paths of the objects being captured (null outside CaptureGameState).
+const std::unordered_map<const ScriptObject*, std::string>* CapturePaths = nullptr;
 
 struct TypeValues {
   int Kind;
@@ -124,6 +127,19 @@ const TypeValues kTypeValues[] = {
     {kKindText, SaveTextValues, RestoreTextValues},
     {kKindTimer, SaveTimerValues, RestoreTimerValues},
 };
+
+// Values of a chunk "+<path>", beside the object's own.
+const TypeValues kMoreValues[] = {
+    {kKindImg, SaveImgMore, RestoreImgMore},    {kKindButton, SaveButtonMore, RestoreButtonMore},
+    {kKindPath, SavePathMore, RestorePathMore}, {kKindFilter, SaveFilterMore, RestoreFilterMore},
+    {kKindText, SaveTextMore, RestoreTextMore},
+};
+
+const TypeValues* MoreOf(int kind) {
+  for (const TypeValues& t : kMoreValues)
+    if (t.Kind == kind) return &t;
+  return nullptr;
+}
 
 const TypeValues* ValuesOf(int kind) {
   for (const TypeValues& t : kTypeValues)
@@ -343,6 +359,51 @@ bool ReadEngine(const std::string& data, bool apply) {
   return true;
 }
 
+// The music's place and fade-out, a chunk of its own so that saves from before it still load.
+void WriteMusic(SaveBytesWriter& out) {
+  auto* game = dynamic_cast<ScriptGame*>(gInterpreter->Game);
+  out.I32(game ? game->Music.PositionMs() : 0);
+  out.I32(game ? game->Music.FadeOutLeftMs() : 0);
+}
+
+bool ReadMusic(const std::string& data, bool apply) {
+  SaveBytesReader in(data);
+  const int position = in.I32(), fadeLeft = in.I32();
+  if (!in.Ok() || !in.AtEnd() || position < 0 || fadeLeft < 0) return false;
+  auto* game = dynamic_cast<ScriptGame*>(gInterpreter->Game);
+  if (!apply || !game || !gMusicPlaying) return true;
+  // From the start again, then on to the saved place where the stream's format can seek.
+  game->Music.Play(game->MusicLoops, 0);
+  game->Music.Seek(position);
+  if (fadeLeft > 0) game->Music.FadeOut(fadeLeft);
+  return true;
+}
+
+// The mouse cursor: shown or not, and its picture's pixels (the cursor keeps a copy of them, not
+// the image they came from).
+void WriteCursor(SaveBytesWriter& out) {
+  out.U8(gCursor && gCursor->IsShown() ? 1 : 0);
+  SaveImagePixels(gCursor && gCursor->Picture ? &gCursor->Picture->GetView() : nullptr, out);
+}
+
+bool ReadCursor(const std::string& data, bool apply) {
+  SaveBytesReader in(data);
+  const uint8_t shown = in.U8();
+  if (!in.Ok() || shown > 1) return false;
+  if (!apply || !gCursor) return RestoreImagePixels(nullptr, in) && in.AtEnd();
+  Image picture;
+  if (!RestoreImagePixels(&picture, in)) return false;
+  if (picture.GetView().Surface)
+    gCursor->SetImage(&picture);
+  else
+    gCursor->ClearImage();
+  if (shown)
+    gCursor->Show();
+  else
+    gCursor->Hide();
+  return true;
+}
+
 ScriptObject* CreateObject(int kind, const std::string& type, const std::string& name) {
   auto* node = gInterpreter->Types.Find(type.c_str());
   if (!node || !node->Payload || node->Value != kind) return nullptr;
@@ -479,6 +540,25 @@ std::vector<ObjectRecord> ReadRecords(const SaveData& save, std::set<std::string
   return out;
 }
 
+// A "+<path>" chunk, read for the kind its object's chunk gives; applied to `obj` when it is
+// of that kind (null: only checked).
+bool ReadMore(const SaveData& save, const SaveChunk& more, ScriptObject* obj) {
+  const std::string path = more.Name.substr(1);
+  int kind = -1;
+  for (const SaveChunk& c : save.Chunks)
+    if (c.Name == path && c.Version == 1) {
+      SaveBytesReader in(c.Data);
+      in.Str();
+      kind = in.I32();
+      break;
+    }
+  const TypeValues* t = MoreOf(kind);
+  if (!t) return true;  // a kind a newer engine adds values for: skipped
+  if (obj && KindOf(obj) != kind) obj = nullptr;
+  SaveBytesReader in(more.Data);
+  return t->Restore(obj, in) && in.AtEnd();
+}
+
 std::vector<std::string> Manifest(const SaveData& save) {
   std::vector<std::string> out;
   for (const SaveChunk& c : save.Chunks)
@@ -600,6 +680,16 @@ bool RestoreImagePixels(Image* image, SaveBytesReader& in) {
   return true;
 }
 
+std::string SavePathOf(const ScriptObject* obj) {
+  if (!CapturePaths) return {};
+  auto at = CapturePaths->find(obj);
+  return at == CapturePaths->end() ? std::string() : at->second;
+}
+
+ScriptObject* ObjectAtSavePath(const std::string& path) {
+  return IsObjectChunk(path) ? Find(path).Obj : nullptr;
+}
+
 uint64_t ScriptFilesHash() {
   uint64_t h = 0xCBF29CE484222325ULL;
   auto add = [&](const std::string& s) {
@@ -639,6 +729,7 @@ SaveData CaptureGameState() {
   for (const auto& [path, place] : objects)
     if (place.Owned) paths.emplace(place.Obj, path);
 
+  CapturePaths = &paths;
   SaveBytesWriter game;
   game.Str(save.Header.GameName);
   game.Str(gGameVersion);
@@ -646,6 +737,12 @@ SaveData CaptureGameState() {
   SaveBytesWriter engine;
   WriteEngine(engine);
   save.Chunks.push_back({"engine", 1, engine.Out});
+  SaveBytesWriter music;
+  WriteMusic(music);
+  save.Chunks.push_back({"music", 1, music.Out});
+  SaveBytesWriter cursor;
+  WriteCursor(cursor);
+  save.Chunks.push_back({"cursor", 1, cursor.Out});
   SaveBytesWriter manifest;
   const std::vector<std::string> declared = InitState ? Manifest(*InitState) : Manifest(save);
   manifest.U32(static_cast<uint32_t>(declared.size()));
@@ -671,7 +768,13 @@ SaveData CaptureGameState() {
       WriteRecord(*place.Obj, KindOf(place.Obj), flags, out);
     }
     save.Chunks.push_back({path, 1, out.Out});
+    if (const TypeValues* more = place.Owned ? MoreOf(KindOf(place.Obj)) : nullptr) {
+      SaveBytesWriter extra;
+      more->Save(*place.Obj, extra);
+      save.Chunks.push_back({"+" + path, 1, extra.Out});
+    }
   }
+  CapturePaths = nullptr;
   return save;
 }
 
@@ -682,6 +785,10 @@ bool CheckGameState(const SaveData& save, SaveFault& fault) {
     if (c.Version != 1) continue;  // a newer kind of chunk: skipped on loading
     if (c.Name == "engine") {
       ok = ReadEngine(c.Data, false);
+    } else if (c.Name == "music") {
+      ok = ReadMusic(c.Data, false);
+    } else if (c.Name == "cursor") {
+      ok = ReadCursor(c.Data, false);
     } else if (c.Name == "game") {
       SaveBytesReader in(c.Data);
       in.Str();
@@ -696,6 +803,8 @@ bool CheckGameState(const SaveData& save, SaveFault& fault) {
     } else if (IsObjectChunk(c.Name)) {
       ObjectRecord rec;
       ok = ReadRecord(c, rec);
+    } else if (c.Name[0] == '+' && IsObjectChunk(c.Name.substr(1))) {
+      ok = ReadMore(save, c, nullptr);
     }
     if (!ok) {
       fault = {c.Name, "damaged values"};
@@ -790,7 +899,22 @@ void ApplyGameState(const SaveData& save, const std::string& where) {
   }
 
   for (const SaveChunk& c : save.Chunks)
+    if (c.Version == 1 && c.Name[0] == '+' && IsObjectChunk(c.Name.substr(1))) {
+      Place place = Find(c.Name.substr(1));
+      if (place.Obj && place.Owned) ReadMore(save, c, place.Obj);
+    }
+  // A walk taken up again plays its walking action from the start: the animations go back to
+  // their saved action, frame and timing, and walk on from there.
+  for (const ObjectRecord& rec : records)
+    if (rec.Kind == kKindAnima && !(rec.Flags & kFlagAlias))
+      if (Place place = Find(rec.Path); place.Obj && KindOf(place.Obj) == kKindAnima)
+        ApplyRecord(place.Obj, rec);
+  for (const SaveChunk& c : save.Chunks)
     if (c.Name == "engine" && c.Version == 1) ReadEngine(c.Data, true);
+  for (const SaveChunk& c : save.Chunks) {
+    if (c.Name == "music" && c.Version == 1) ReadMusic(c.Data, true);
+    if (c.Name == "cursor" && c.Version == 1) ReadCursor(c.Data, true);
+  }
   PlayedBefore = save.Header.PlayTimeMs;
   PlayStart = EngineTicks();
   InvalidateLookups();

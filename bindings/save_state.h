@@ -5,8 +5,9 @@
 // before what they own. A chunk holds the object's type, whether it was made at run time
 // (after the game's "init" returned) or by the script's declarations and "init", its events,
 // the methods added to it alone, and its values as its type writes them (see the Save*/Restore*
-// pairs below, kept beside each type's method table). Three more chunks: "engine" (random
-// generator, play time, pointer, volumes, music, pause), "manifest" (the paths the game's
+// pairs below, kept beside each type's method table). More chunks: "engine" (random
+// generator, play time, pointer, volumes, music, pause), "music" (its place and fade-out, apart
+// so that older saves load), "cursor" (shown or not, its picture), "manifest" (the paths the game's
 // "init" made, so a newer game can tell an object the player deleted from one it added) and
 // "game" (the running game's name and version).
 //
@@ -76,5 +77,24 @@ void SaveTextValues(ScriptObject& obj, SaveBytesWriter& out);
 bool RestoreTextValues(ScriptObject* obj, SaveBytesReader& in);
 void SaveTimerValues(ScriptObject& obj, SaveBytesWriter& out);
 bool RestoreTimerValues(ScriptObject* obj, SaveBytesReader& in);
+
+// Values added after the first saves, in a chunk of their own beside the object's ("+" and its
+// path) that older saves lack and older engines skip: an image's transparency, a button's
+// state, a path's walk in progress, a filter's settings, a text's font and background.
+void SaveImgMore(ScriptObject& obj, SaveBytesWriter& out);
+bool RestoreImgMore(ScriptObject* obj, SaveBytesReader& in);
+void SaveButtonMore(ScriptObject& obj, SaveBytesWriter& out);
+bool RestoreButtonMore(ScriptObject* obj, SaveBytesReader& in);
+void SavePathMore(ScriptObject& obj, SaveBytesWriter& out);
+bool RestorePathMore(ScriptObject* obj, SaveBytesReader& in);
+void SaveFilterMore(ScriptObject& obj, SaveBytesWriter& out);
+bool RestoreFilterMore(ScriptObject* obj, SaveBytesReader& in);
+void SaveTextMore(ScriptObject& obj, SaveBytesWriter& out);
+bool RestoreTextMore(ScriptObject* obj, SaveBytesReader& in);
+
+// While a game is captured: the path its save gives `obj` ("" when it has none). While a save
+// is applied (its objects all in place): the object at `path` now, or null.
+std::string SavePathOf(const ScriptObject* obj);
+ScriptObject* ObjectAtSavePath(const std::string& path);
 
 }  // namespace adv

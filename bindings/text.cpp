@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "core/save_format.h"
 #include "loop/game.h"
+#include "scene/canvas.h"
+#include "scene/font.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
 #include "script/stack.h"
@@ -298,6 +300,42 @@ bool RestoreTextValues(ScriptObject* obj, SaveBytesReader& in) {
     else
       t->FreeRendered();
   }
+  return true;
+}
+
+// The font (by the path of its script object; none: the default font) and the background's
+// pixels and place.
+void SaveTextMore(ScriptObject& obj, SaveBytesWriter& out) {
+  auto& t = static_cast<TextObject&>(obj);
+  Font* font = t.TextFont.Get();
+  out.Str(font && font != &gDefaultFont ? SavePathOf(font) : std::string());
+  const SurfaceView& view = t.GetView();
+  out.I32(view.X);
+  out.I32(view.Y);
+  SaveImagePixels(&view, out);
+}
+
+bool RestoreTextMore(ScriptObject* obj, SaveBytesReader& in) {
+  const std::string font = in.Str();
+  const int x = in.I32(), y = in.I32();
+  if (!in.Ok()) return false;
+  auto* t = static_cast<TextObject*>(obj);
+  SaveBytesReader peek = in;
+  const int w = peek.I32(), h = peek.I32();
+  if (!t || w <= 0 || h <= 0) {
+    // Nothing saved: the text keeps whatever background it has.
+    if (!RestoreImagePixels(nullptr, in)) return false;
+  } else {
+    auto background = std::make_unique<Canvas>(0, 0, 1, 1);
+    if (!RestoreImagePixels(background.get(), in)) return false;
+    t->Background = std::move(background);
+    t->SetBackground(x, y, t->Background.get());
+  }
+  if (!t) return true;
+  auto* f = dynamic_cast<Font*>(font.empty() ? nullptr : ObjectAtSavePath(font));
+  if (!font.empty() && !f)
+    Warn("text %s: its font %s is no longer in the game", t->Name.CStr(), font.c_str());
+  t->SetFont(f);
   return true;
 }
 

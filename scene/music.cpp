@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/log.h"
+#include "platform/clock.h"
 #include "platform/sound_check.h"
 #include "platform/video.h"
 
@@ -78,6 +79,32 @@ void MusicPlayer::Play(int loops, int fadeMs) {
       fadeMs != 0 ? Mix_FadeInMusic(Stream, loops, fadeMs) : Mix_PlayMusic(Stream, loops);
   if (started == 0) gMusicPlaying = 1;
   SDL_UnlockAudio();
+  StartTicks = EngineTicks();
+  StartMs = 0;
+  PausedNow = false;
+  FadingOut = false;
+}
+
+int MusicPlayer::PositionMs() const {
+  if (!Stream || !gMusicPlaying) return 0;
+  const Uint32 now = PausedNow ? PausedTicks : EngineTicks();
+  return StartMs + static_cast<int>(now - StartTicks);
+}
+
+bool MusicPlayer::Seek(int ms) {
+  if (!Stream || !gMusicPlaying || ms < 0) return false;
+  StartMs = ms;
+  StartTicks = PausedNow ? PausedTicks : EngineTicks();
+  const Mix_MusicType type = Mix_GetMusicType(Stream);
+  // MP3 seeks from where it is, which right after Play is the start; MOD counts patterns.
+  if (type != MUS_OGG && type != MUS_MP3 && type != MUS_MP3_MAD && type != MUS_FLAC) return false;
+  return Mix_SetMusicPosition(ms / 1000.0) == 0;
+}
+
+int MusicPlayer::FadeOutLeftMs() const {
+  if (!Stream || !gMusicPlaying || !FadingOut) return 0;
+  const Uint32 now = EngineTicks();
+  return FadeEndTicks > now ? static_cast<int>(FadeEndTicks - now) : 0;
 }
 
 void MusicPlayer::Halt(int finished) {
@@ -102,7 +129,11 @@ void MusicPlayer::FadeOut(int ms) {
     if (Stream && gMusicPlaying) Halt(1);
     return;
   }
-  Mix_FadeOutMusic(std::min(ms, kMaxFadeMs));
+  ms = std::min(ms, kMaxFadeMs);
+  if (Mix_FadeOutMusic(ms) == 1) {
+    FadingOut = true;
+    FadeEndTicks = EngineTicks() + static_cast<Uint32>(ms);
+  }
 }
 
 void MusicPlayer::SetVolume(int percent) {
@@ -114,11 +145,19 @@ void MusicPlayer::SetVolume(int percent) {
 }
 
 void MusicPlayer::Pause() {
-  if (Stream && gMusicPlaying) Mix_PauseMusic();
+  if (Stream && gMusicPlaying) {
+    Mix_PauseMusic();
+    if (!PausedNow) PausedTicks = EngineTicks();
+    PausedNow = true;
+  }
 }
 
 void MusicPlayer::Resume() {
-  if (Stream && gMusicPlaying) Mix_ResumeMusic();
+  if (Stream && gMusicPlaying) {
+    Mix_ResumeMusic();
+    if (PausedNow) StartTicks += EngineTicks() - PausedTicks;
+    PausedNow = false;
+  }
 }
 
 }  // namespace adv

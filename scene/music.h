@@ -30,7 +30,26 @@ class MusicPlayer {
   void Resume();
   bool IsLoaded() const { return Stream != nullptr; }
 
+  // Milliseconds played since the last Play (pauses left out; loops count on, past the end of
+  // the stream); 0 when nothing plays.
+  int PositionMs() const;
+  // Jumps the playing stream to `ms` from its start, and the position counts on from `ms`.
+  // False when the stream did not move: nothing plays, or its format cannot seek (WAV, and
+  // MOD-like formats, which count patterns); the sound then plays on from where it is while
+  // the position still counts from `ms`, so that a game saved again holds the same place.
+  bool Seek(int ms);
+  // Remaining milliseconds of a fade-out in progress (0: none).
+  int FadeOutLeftMs() const;
+
   Mix_Music* Stream = nullptr;
+
+ private:
+  Uint32 StartTicks = 0;  // engine ticks when the position was StartMs
+  int StartMs = 0;
+  Uint32 PausedTicks = 0;  // non-zero: paused since then
+  bool PausedNow = false;
+  Uint32 FadeEndTicks = 0;  // a fade-out in progress ends then
+  bool FadingOut = false;
 };
 
 }  // namespace adv

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "platform/clock.h"
 #include "platform/media_fixture.h"
 #include "scene/sound_bank.h"
 #include "scene/sound_fixture.h"
@@ -133,6 +134,43 @@ TEST_F(MusicTest, SoundBankWavsAreCheckedToo) {
   ASSERT_EQ(bank.WavCount(), 2);
   EXPECT_NE(bank.Wavs[0]->Chunk, nullptr);
   EXPECT_EQ(bank.Wavs[1]->Chunk, nullptr);
+}
+
+Uint32 MusicNow = 0;
+Uint32 MusicTicks() {
+  return MusicNow;
+}
+
+// The place a save keeps: time played since Play, without pauses; a fade-out's time left. WAV
+// streams cannot seek: the sound plays on, the place counts from the one asked for.
+TEST_F(MusicTest, PositionLeavesPausesOutAndFadeOutCountsDown) {
+  MusicNow = 1000;
+  SetEngineClock(MusicTicks, nullptr);
+  MusicPlayer music;
+  music.Load(LongWav.c_str());
+  ASSERT_TRUE(music.IsLoaded());
+  EXPECT_EQ(music.PositionMs(), 0);
+  music.Play(-1, 0);
+  MusicNow += 500;
+  music.Pause();
+  MusicNow += 300;
+  EXPECT_EQ(music.PositionMs(), 500);
+  music.Resume();
+  MusicNow += 200;
+  EXPECT_EQ(music.PositionMs(), 700);
+  EXPECT_FALSE(music.Seek(100));
+  MusicNow += 50;
+  EXPECT_EQ(music.PositionMs(), 150);
+  EXPECT_EQ(music.FadeOutLeftMs(), 0);
+  music.FadeOut(1000);
+  MusicNow += 400;
+  EXPECT_EQ(music.FadeOutLeftMs(), 600);
+  music.Play(-1, 0);  // a new start: no fade, from 0
+  EXPECT_EQ(music.FadeOutLeftMs(), 0);
+  EXPECT_EQ(music.PositionMs(), 0);
+  music.Halt(0);
+  EXPECT_EQ(music.PositionMs(), 0);
+  SetEngineClock(nullptr, nullptr);
 }
 
 }  // namespace
