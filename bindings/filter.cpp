@@ -1,12 +1,12 @@
 #include "bindings/filter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <memory>
 
 #include "bindings/object_args.h"
 #include "bindings/save_state.h"
+#include "core/bit_cast.h"
 #include "scene/image.h"
 #include "scene/scene.h"
 #include "script/interpreter.h"
@@ -215,9 +215,9 @@ void RegisterFilterType() {
 // the one the game linked; a "setlevel" or "reversexy" output is rebuilt by the game.
 void SaveFilterMore(ScriptObject& obj, SaveBytesWriter& out) {
   auto& f = static_cast<FilterObject&>(obj);
-  out.U64(std::bit_cast<uint64_t>(f.Angle));
-  out.U64(std::bit_cast<uint64_t>(f.ZoomX));
-  out.U64(std::bit_cast<uint64_t>(f.ZoomY));
+  out.U64(BitCast<uint64_t>(f.Angle));
+  out.U64(BitCast<uint64_t>(f.ZoomX));
+  out.U64(BitCast<uint64_t>(f.ZoomY));
   out.I32(f.Smooth);
   out.I32(f.PivotType);
   out.I32(f.RotPointX);
@@ -226,8 +226,8 @@ void SaveFilterMore(ScriptObject& obj, SaveBytesWriter& out) {
 }
 
 bool RestoreFilterMore(ScriptObject* obj, SaveBytesReader& in) {
-  const double angle = std::bit_cast<double>(in.U64());
-  const double zx = std::bit_cast<double>(in.U64()), zy = std::bit_cast<double>(in.U64());
+  const double angle = BitCast<double>(in.U64());
+  const double zx = BitCast<double>(in.U64()), zy = BitCast<double>(in.U64());
   const int smooth = in.I32(), pivot = in.I32(), rx = in.I32(), ry = in.I32();
   const int opacity = in.I32();
   if (!in.Ok() || !std::isfinite(angle) || !std::isfinite(zx) || !std::isfinite(zy) ||

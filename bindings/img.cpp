@@ -232,7 +232,7 @@ bool RestoreImgValues(ScriptObject* obj, SaveBytesReader& in) {
 void SaveImgMore(ScriptObject& obj, SaveBytesWriter& out) {
   SDL_Surface* s = static_cast<ImgObject&>(obj).GetView().Surface;
   const bool set = s && (s->flags & SDL_SRCALPHA) && s->format->Amask == 0;
-  out.I32(set ? s->format->alpha : -1);
+  out.I32(set ? SurfaceAlpha(s) : -1);
 }
 
 bool RestoreImgMore(ScriptObject* obj, SaveBytesReader& in) {

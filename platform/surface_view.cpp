@@ -111,6 +111,14 @@ void SharedCopy(const SurfaceView& src, SurfaceView* dst) {
   dst->Borrowed = s ? 0 : 1;
 }
 
+Uint8 SurfaceAlpha(const SDL_Surface* surface) {
+#ifdef __EMSCRIPTEN__
+  return WebSurfaceAlpha(const_cast<SDL_Surface*>(surface));
+#else
+  return surface->format->alpha;
+#endif
+}
+
 SDL_Surface* ToArgb32(SDL_Surface* surface, AlphaChannel alpha) {
   if (!surface) return nullptr;
   const bool keep = alpha == AlphaChannel::kKeep;
@@ -149,11 +157,7 @@ void DeepCopy(const SurfaceView& src, SurfaceView* dst) {
     // The conversion must not blend: copy the pixels as they are, alpha included.
     SDL_Surface* s = src.Surface;
     Uint32 savedFlags = s->flags & SDL_SRCALPHA;
-#ifdef __EMSCRIPTEN__
-    Uint8 savedAlpha = WebSurfaceAlpha(s);
-#else
-    Uint8 savedAlpha = s->format->alpha;
-#endif
+    Uint8 savedAlpha = SurfaceAlpha(s);
     bool alpha = s->format->Amask != 0;
     copy = ToDisplayFormat(s, alpha ? AlphaChannel::kKeep : AlphaChannel::kDrop);
     if (copy && alpha && (savedFlags & SDL_SRCALPHA)) SDL_SetAlpha(copy, SDL_SRCALPHA, savedAlpha);

@@ -117,6 +117,8 @@ SDL_Surface* ToDisplayFormat(SDL_Surface* surface, AlphaChannel alpha);
 // A copy of `surface` in the one 32-bit layout the engine reads pixel by pixel: 0xAARRGGBB
 // (alpha only with kKeep). Null when SDL cannot convert it.
 SDL_Surface* ToArgb32(SDL_Surface* surface, AlphaChannel alpha);
+// The opacity SDL_SetAlpha gave the whole surface (255 when none).
+Uint8 SurfaceAlpha(const SDL_Surface* surface);
 
 // ---- Pixel access ---------------------------------------------------------------------
 

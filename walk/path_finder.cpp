@@ -1,9 +1,9 @@
 #include "walk/path_finder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "core/bit_cast.h"
 #include "walk/walk_math.h"
 
 namespace adv {
@@ -16,25 +16,12 @@ constexpr int kBlocked = -3;  // empty slot or disabled vertex
 
 constexpr uint64_t kIndexMask = 0xffffffffu;
 
-#ifdef __EMSCRIPTEN__
-// The browser's C++ library predates std::bit_cast.
-template <class To, class From>
-To BitCast(const From& from) {
-  To to;
-  std::memcpy(&to, &from, sizeof to);
-  return to;
-}
-#define ADV_BIT_CAST BitCast
-#else
-#define ADV_BIT_CAST std::bit_cast
-#endif
-
 inline uint64_t KeyOf(float dist, int v) {
-  return static_cast<uint64_t>(ADV_BIT_CAST<uint32_t>(dist)) << 32 | static_cast<uint32_t>(v);
+  return static_cast<uint64_t>(BitCast<uint32_t>(dist)) << 32 | static_cast<uint32_t>(v);
 }
 
 inline float DistOfKey(uint64_t key) {
-  return ADV_BIT_CAST<float>(static_cast<uint32_t>(key >> 32));
+  return BitCast<float>(static_cast<uint32_t>(key >> 32));
 }
 
 inline int VertexOfKey(uint64_t key) {

@@ -18,6 +18,16 @@ int Mix_FadeInMusic(Mix_Music* music, int loops, int) {
   return Mix_PlayMusic(music, loops);
 }
 
+// The browser's music is an audio element the engine cannot place: every piece counts as one
+// that starts from its beginning (the engine keeps the saved place in its own counter).
+Mix_MusicType Mix_GetMusicType(const Mix_Music*) {
+  return MUS_NONE;
+}
+
+int Mix_SetMusicPosition(double) {
+  return -1;
+}
+
 int Mix_QuerySpec(int* frequency, Uint16* format, int* channels) {
   // What the engine opens (platform/video.cpp); the browser mixes at its own rate.
   if (frequency) *frequency = 44100;
