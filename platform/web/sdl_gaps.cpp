@@ -1,5 +1,6 @@
-// SDL 1.2 and C library functions the engine calls that the browser's SDL lacks or only stubs (a C
-// definition replaces a JavaScript stub when the page is linked).
+// SDL 1.2 and C library functions the engine calls that the browser's SDL lacks, or offers only
+// as JavaScript that throws when called; a C definition here takes their place when the page is
+// linked, and does the whole job.
 #include <emscripten.h>
 #include <sys/stat.h>
 

@@ -10,15 +10,10 @@
 #include <iterator>
 #include <string>
 
+#include "support/headless_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Outcome {
-  std::string Out;
-  std::string Err;
-  int Status = -1;
-};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,18 +22,7 @@ std::string ReadText(const std::string& path) {
 
 // Runs the engine headless in `dir` with `options` and the game folder `game`.
 Outcome Engine(const std::string& dir, const std::string& options, const std::string& game) {
-  const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                          std::string(ADV_BINARY_DIR) + "/advengine' " + options + " '" + game +
-                          "' 2>'" + dir + "/stderr.txt'";
-  Outcome o;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.Out.append(buf, n);
-  const int status = pclose(p);
-  o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.Err = ReadText(dir + "/stderr.txt");
-  return o;
+  return RunHeadless(dir, options, game);
 }
 
 // The checkpoints a recording carries ("c FRAME SCREEN STATE" lines).

@@ -13,15 +13,10 @@
 #include <string>
 
 #include "app/real_input_support.h"
+#include "support/headless_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct Outcome {
-  std::string Out;
-  std::string Err;
-  int Status = -1;
-};
 
 // Clicks print a random number and the pointer's x and move a box there; keys print another
 // random number. Every click checks an assertion that holds.
@@ -65,20 +60,7 @@ class SessionTest : public ::testing::Test {
     std::ifstream in(Folder + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  Outcome Run(const std::string& options) {
-    const std::string cmd = "cd '" + Folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                            std::string(ADV_BINARY_DIR) + "/advengine' " + options + " '" + Folder +
-                            "' 2>'" + Folder + "/stderr.txt'";
-    Outcome o;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.Out.append(buf, n);
-    const int status = pclose(p);
-    o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.Err = Read("stderr.txt");
-    return o;
-  }
+  Outcome Run(const std::string& options) { return RunHeadless(Folder, options, Folder); }
   // The lines the game printed (not the checks).
   static std::string GameLines(const std::string& out) {
     std::string lines;
